@@ -1,0 +1,38 @@
+# Tessaphon: the two commands a fresh Debian 12 machine needs are `make test` and `make run`.
+# Everything else here is a step they use, or a developer convenience.
+
+JOBS    ?= $(shell nproc)
+BUILD   ?= build
+ASAN    ?= build-asan
+GEN     ?= Ninja
+
+.PHONY: all deps configure build test test-release test-asan run install clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G $(GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Release build with assertions on, then the same tests under ASan and UBSan.
+test: test-release test-asan
+
+test-release: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	@cmake -S . -B $(ASAN) -G $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTESSAPHON_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS)
+	@ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+# Builds, installs into the user's install folder, registers it and starts the program.
+run: build
+	@scripts/run-local $(BUILD)
+
+clean:
+	@rm -rf $(BUILD) $(ASAN)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "EngineConstants.h"
+
+#include <cstdint>
+
+struct ContourSettings
+{
+    int32_t voiceCount;    //  0
+    int32_t block;         //  1
+    int32_t contourNumber; //  2: 1 filter contour, 2 loudness contour
+    int32_t history;       //  3
+    int32_t unused4;       //  4
+    float attackMs;        //  5
+    float decayMs;         //  6
+    float thirdValue;      //  7 negative = hold at the sustain level
+    float fourthValue;     //  8 stored, not used
+    float fifthValue;      //  9 not read
+    float sustainLevel;    // 10
+    int32_t voice;         // 11
+};
+
+enum ContourCode : int32_t
+{
+    contourStartAttack = 50,
+    contourSetVoiceCount = 52, // also the init code that takes the sizes from the settings
+    contourForceIdle = 53,
+    contourSetTimes = 54,
+};
+
+// Stage codes of one voice.
+enum ContourStage : int32_t
+{
+    kStageAttackRequested = 65,
+    kStageAttack = 66,
+    kStageDecay = 67,
+    kStageSustain = 68,
+    kStageRelease = 70,
+    kStageFinished = 72,
+    kStageIdle = 73,
+};
+
+// Attack, decay, sustain and release contour of all voices; the engine holds two of them.
+class ContourGenerator
+{
+public:
+    ContourGenerator();
+    [[nodiscard]] int init(const ContourSettings& s, int code, int sampleRate);
+    int set(const ContourSettings& s, ContourCode code) noexcept; // audio thread
+    void setSampleRate(float rate) noexcept;
+    void process() noexcept; // audio thread
+    void release() noexcept;
+
+    int32_t stage(int voice) const noexcept; // kStageIdle while the instance is not in use
+    void setReleaseSwitch(int on) noexcept;
+    void setSustainHold(int on) noexcept;
+
+private:
+    float sampleRate = kInitialSampleRate;
+    int releaseSwitch = 1;
+    int sustainHold = 0;
+};

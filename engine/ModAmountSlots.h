@@ -1,0 +1,40 @@
+#pragma once
+
+#include "EngineConstants.h"
+
+#include <cstdint>
+
+struct ModSlotSettings
+{
+    int32_t block;      // 0
+    int32_t history;    // 1
+    int32_t voiceState; // 2
+    int32_t voiceCount; // 3
+    int32_t voice;      // 4
+    int32_t slot;       // 5
+    float amount;       // 6
+};
+
+enum ModSlotCode : int32_t
+{
+    slotSetAmount = 1,
+    slotSetVoiceState = 2,
+    slotSetVoiceCount = 5, // also the init code that takes the sizes from the settings
+};
+
+constexpr int kModSlots = 6;
+
+// The six user modulation slots: per voice, the slot's input times its amount.
+class ModAmountSlots
+{
+public:
+    ModAmountSlots();
+    [[nodiscard]] int init(const ModSlotSettings& s, int code, int sampleRate);
+    int set(const ModSlotSettings& s, ModSlotCode code) noexcept; // audio thread
+    void setSampleRate(float rate) noexcept;
+    void process() noexcept; // audio thread
+    void release() noexcept;
+
+private:
+    float sampleRate = kInitialSampleRate;
+};

@@ -1,0 +1,344 @@
+// One engine block: the order of these steps sets the latency of every route, so it must not
+// change.
+
+#include "SynthEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr float kSemitone = 1.0594630943592953f; // 2^(1/12)
+constexpr float kReferenceHz = 440.0f;
+constexpr float kReferenceLevel = 0.25f;
+constexpr float kVoiceSumGain = 0.25f;
+constexpr int kKeyTrackCentreNote = 41;
+
+float flushed(float value)
+{
+    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+}
+
+// One-pole step toward a target: value - (value - target) * c, flushed near zero.
+float smoothToward(float value, float target, float c)
+{
+    return flushed(value - (value - target) * c);
+}
+} // namespace
+
+void SynthEngine::renderBlock() noexcept
+{
+    if (!initialised)
+        return;
+
+    // TODO: the note queue drains and the phrase and arpeggiator clocks advance here, first;
+    // they arrive with voice allocation and the arpeggiator.
+    readExternalInput();
+
+    filterContour.setReleaseSwitch(controls.releaseSwitch != 0 ? 1 : 0);
+    filterContour.process();
+    loudnessContour.setReleaseSwitch(controls.releaseSwitch != 0 ? 1 : 0);
+    loudnessContour.process();
+
+    smoothGlobalControls();
+    runVoiceControls();
+    processComponents();
+
+    float* left = outputLeft.data() + outputFill;
+    float* right = outputRight.data() + outputFill;
+    std::fill(left, left + block, 0.0f);
+    std::fill(right, right + block, 0.0f);
+    if (controls.referenceTone == 1)
+        writeReferenceTone(left, right);
+    sumVoices(left, right);
+
+    if (chorusOn)
+        chorus.process(left, right);
+    if (delayOn)
+        delay.process(left, right);
+
+    for (int v = 0; v < activeVoices; ++v)
+    {
+        gateEvents[v].retrigger = 0;
+        gateEvents[v].steal = 0;
+        gateEvents[v].released = 0;
+    }
+}
+
+void SynthEngine::readExternalInput() noexcept
+{
+    externalIn.shiftHistory();
+    float* data = externalIn.block();
+    if (!externalActive)
+    {
+        std::fill(data, data + block, 0.0f);
+        return;
+    }
+    if (externalWrite - externalRead >= block)
+    {
+        std::memcpy(data, externalFifo.data() + externalRead,
+                    static_cast<std::size_t>(block) * sizeof(float));
+        externalRead += block;
+        externalShortBlocks = 0;
+        return;
+    }
+    // The FIFO ran short: one block repeats to bridge a brief under-run; a host that has stopped
+    // passing input is heard as silence, not as the last block buzzing on forever.
+    if (++externalShortBlocks > 1)
+        std::fill(data, data + block, 0.0f);
+}
+
+void SynthEngine::smoothGlobalControls() noexcept
+{
+    Controls& c = controls;
+    c.wheel = smoothToward(c.wheel, c.wheelTarget, c.wheelCoefficient);
+    c.expression = smoothToward(c.expression, c.expressionTarget, c.wheelCoefficient);
+    const float bendCoefficient = std::fabs(c.bend - c.bendTarget) <= 0.5f
+                                      ? c.bendSlowCoefficient
+                                      : c.bendFastCoefficient;
+    c.bend = smoothToward(c.bend, c.bendTarget, bendCoefficient);
+    wheelSource.block()[0] = c.wheel;
+    expressionSource.block()[0] = c.expression;
+    bendSource.block()[0] = c.bend;
+}
+
+void SynthEngine::runVoiceControls() noexcept
+{
+    // Voices left above a reduced count still run until they end, though they are not summed.
+    int highestPlaying = -1;
+    for (int v = 0; v < kNumVoices; ++v)
+        if (voices.state[v] == kVoicePlaying)
+            highestPlaying = v;
+    const int voiceCount = std::max(activeVoices, highestPlaying + 1);
+
+    for (int v = 0; v < voiceCount; ++v)
+    {
+        if (!prepareVoice(v))
+            continue;
+
+        const float frequencyHz = glideFrequency(v);
+        pitchOscillators(v, frequencyHz);
+
+        const float g = voices.glideNote[v];
+        voices.keyTrackFactor[v] =
+            controls.keyTrackingOn != 0
+                ? std::pow(kSemitone, (g - kKeyTrackCentreNote) * controls.keyTrackingAmount /
+                                          12.0f)
+                : 1.0f;
+        keyboardSource[v].block()[0] = (g - kKeyTrackCentreNote) * 0.22222222f / 12.0f;
+
+        filterSettings.voice = v;
+        filterSettings.cutoffHz = voices.cutoffHz[v] * voices.keyTrackFactor[v];
+        filterSettings.emphasis = voices.emphasis[v];
+        filter.set(filterSettings, fltSetCutoff);
+        filterSettings.voiceState = voices.state[v];
+        filter.set(filterSettings, fltSetVoiceState);
+
+        noiseSettings.voice = v;
+        noiseSettings.voiceState = voices.state[v];
+        noise.set(noiseSettings, noiseSetVoiceState);
+
+        const float mixModulation = modMixInputs[v].sumFirstSamples();
+        controls.voiceModMix = mixModulation != 0.0f
+                                   ? std::pow(10.0f, 2.0f * mixModulation) * controls.modMix
+                                   : controls.modMix;
+        mixerSettings.voice = v;
+        mixerSettings.channel = 5;
+        mixerSettings.level = 1.0f - controls.voiceModMix;
+        mixer.set(mixerSettings, mixSetLevel);
+        mixerSettings.channel = 6;
+        mixerSettings.level = controls.voiceModMix;
+        mixer.set(mixerSettings, mixSetLevel);
+
+        const float wheelModulation = wheelAmountInputs[v].sumFirstSamples();
+        if (wheelModulation != 0.0f)
+            applyWheelCurve(v, wheelModulation + controls.wheelTarget);
+    }
+}
+
+bool SynthEngine::prepareVoice(int v) noexcept
+{
+    const int32_t stage = loudnessContour.stage(v);
+    if (stage == kStageFinished || stage == kStageIdle)
+    {
+        const bool justEnded = voices.state[v] == kVoicePlaying;
+        if (justEnded)
+        {
+            voices.state[v] = kVoiceIdle;
+            contourSettings.voice = v;
+            filterContour.set(contourSettings, contourForceIdle);
+            loudnessContour.set(contourSettings, contourForceIdle);
+        }
+        voices.pressure[v] = 0.0f;
+        voices.pressureTarget[v] = 0.0f;
+        voices.velocity[v] = 0.0f;
+        keyboardSource[v].zero();
+        velocitySource[v].zero();
+        pressureSource[v].zero();
+        if (!justEnded && controls.monoHandling == 0)
+            return false;
+    }
+    else
+    {
+        voices.state[v] = kVoicePlaying;
+    }
+
+    voices.pressure[v] =
+        smoothToward(voices.pressure[v], voices.pressureTarget[v], controls.pressureCoefficient);
+    pressureSource[v].block()[0] = voices.pressure[v];
+
+    setVoiceState(v, voices.state[v]);
+    return true;
+}
+
+void SynthEngine::setVoiceState(int v, int32_t state) noexcept
+{
+    lfoSettings.voice = v;
+    lfoSettings.voiceState = state;
+    lfo.set(lfoSettings, lfoSetVoiceState);
+    ampSettings.voice = v;
+    ampSettings.voiceState = state;
+    amp.set(ampSettings, ampSetVoiceState);
+    mixerSettings.voice = v;
+    mixerSettings.voiceState = state;
+    mixer.set(mixerSettings, mixSetVoiceState);
+    slotSettings.voice = v;
+    slotSettings.voiceState = state;
+    modSlots.set(slotSettings, slotSetVoiceState);
+}
+
+float SynthEngine::glideFrequency(int v) noexcept
+{
+    float coefficient = controls.glideCoefficient;
+    float step = voices.glideStep[v];
+    const float modulation = glideInputs[v].sumFirstSamples();
+    if (modulation != 0.0f)
+    {
+        const float timeMs = controls.glideTimeMs + 5000.0f * modulation;
+        if (timeMs <= 0.0f)
+        {
+            coefficient = 1.0f;
+            step = 127.0f;
+        }
+        else
+        {
+            coefficient = 1.0f - std::exp(-1.0f / (timeMs * samplesPerMs));
+            step = 127.0f / (20.0f * timeMs);
+        }
+    }
+
+    const int32_t note = voices.note[v];
+    float& g = voices.glideNote[v];
+    if (coefficient != 1.0f && controls.glideSwitch != 0)
+    {
+        if (note > 0)
+        {
+            const float target = static_cast<float>(note);
+            g = g < target ? std::min(g + step, target) : std::max(g - step, target);
+        }
+        const float clamped = std::clamp(g, 0.0f, 127.0f);
+        const int i = static_cast<int>(clamped);
+        const float fraction = clamped - static_cast<float>(i);
+        const int upper = std::min(i + 1, 127);
+        return kNoteFrequencies[i] * (1.0f - fraction) + kNoteFrequencies[upper] * fraction;
+    }
+    if (note > 0)
+        g = static_cast<float>(note);
+    return voices.baseHz[v];
+}
+
+void SynthEngine::pitchOscillators(int v, float frequencyHz) noexcept
+{
+    oscSettings.voice = v;
+    oscSettings.voiceState = voices.state[v];
+
+    oscSettings.frequencyHz = frequencyHz * voices.frequencyFactor[0][v];
+    oscSettings.waveValue = voices.wave[0][v];
+    oscSettings.syncMode = 0;
+    oscSettings.lowFrequency = 0;
+    osc[0].set(oscSettings, oscSetPitch);
+
+    oscSettings.frequencyHz = frequencyHz * voices.frequencyFactor[1][v];
+    oscSettings.waveValue = voices.wave[1][v];
+    oscSettings.syncMode = voices.syncMode[v];
+    osc[1].set(oscSettings, oscSetPitch);
+
+    const float osc3Hz = voices.osc3KeyboardOn[v] != 0 ? frequencyHz : kOsc3FixedHz;
+    oscSettings.frequencyHz = osc3Hz * voices.frequencyFactor[2][v];
+    oscSettings.waveValue = voices.wave[2][v];
+    oscSettings.syncMode = 0;
+    oscSettings.lowFrequency = voices.osc3LowFrequency[v];
+    osc[2].set(oscSettings, oscSetPitch);
+}
+
+void SynthEngine::applyWheelCurve(int voice, float amount) noexcept
+{
+    float depth;
+    if (amount >= 1.0f)
+        depth = 1.0f;
+    else if (!(amount >= 0.0f))
+        depth = 0.0f;
+    else
+    {
+        const int i = static_cast<int>(10.0f * amount);
+        const float f = 10.0f * amount - static_cast<float>(i);
+        depth = kWheelCurve[i] * (1.0f - f) + f * kWheelCurve[i + 1];
+    }
+    filterSettings.voice = voice;
+    filterSettings.modDepth = depth;
+    filter.set(filterSettings, fltSetModDepth);
+    oscSettings.voice = voice;
+    oscSettings.modDepth = depth;
+    for (auto& bank : osc)
+        bank.set(oscSettings, oscSetModDepth);
+}
+
+void SynthEngine::processComponents() noexcept
+{
+    lfo.process();
+    noise.process();
+    osc[2].process();
+    osc[0].process();
+    osc[1].process();
+    mixer.process();
+    modSlots.process();
+    filter.process();
+    amp.process();
+}
+
+void SynthEngine::writeReferenceTone(float* left, float* right) noexcept
+{
+    const float* sine = tables.sineTable.data();
+    const float increment = kReferenceHz * EngineTables::kSineCount / rate;
+    float p = controls.referencePhase;
+    for (int n = 0; n < block; ++n)
+    {
+        p += increment;
+        while (p > EngineTables::kSineCount - 1)
+            p -= EngineTables::kSineCount;
+        const int i = static_cast<int>(p);
+        const float q = p - static_cast<float>(i);
+        const float sample = kReferenceLevel * (q * sine[i + 1] + (1.0f - q) * sine[i]);
+        left[n] = sample;
+        right[n] = sample;
+    }
+    controls.referencePhase = p;
+}
+
+void SynthEngine::sumVoices(float* __restrict left, float* __restrict right) noexcept
+{
+    for (int v = 0; v < activeVoices; ++v)
+    {
+        if (voices.state[v] != kVoicePlaying)
+            continue;
+        const float* __restrict out = voices.output[v];
+        const float gainLeft = kVoiceSumGain * voices.panLeft[v];
+        const float gainRight = kVoiceSumGain * voices.panRight[v];
+        for (int n = 0; n < block; ++n)
+        {
+            left[n] += out[n] * gainLeft;
+            right[n] += out[n] * gainRight;
+        }
+    }
+}

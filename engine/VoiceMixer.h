@@ -1,0 +1,50 @@
+#pragma once
+
+#include "EngineConstants.h"
+
+#include <cstdint>
+
+struct MixerSettings
+{
+    int32_t voiceCount; // 0
+    int32_t block;      // 1 init
+    int32_t history;    // 2 init
+    int32_t voice;      // 3
+    int32_t channel;    // 4
+    int32_t voiceState; // 5
+    float level;        // 6
+    int32_t unused7;    // 7
+    int32_t busMember;  // 8
+    int32_t saturation; // 9
+};
+
+enum MixerCode : int32_t
+{
+    mixSetVoiceCount = 116, // also the init code that takes the sizes from the settings
+    mixSetVoiceState = 118,
+    mixSetLevel = 119,
+    mixSetBusMember = 121,
+    mixSetSaturation = 128,
+    mixMonoHandling = 129,
+    mixPolyHandling = 130,
+};
+
+constexpr int kMixerChannels = 7;
+
+// Seven channels per voice summed into two buses, each through an oversampled saturator.
+class VoiceMixer
+{
+public:
+    VoiceMixer();
+    [[nodiscard]] int init(const MixerSettings& s, int code, int sampleRate);
+    int set(const MixerSettings& s, MixerCode code) noexcept; // audio thread
+    void setSampleRate(float rate) noexcept;
+    void process() noexcept; // audio thread
+    void release() noexcept;
+
+    int takeOverload() noexcept; // the overload flag, cleared by the reading
+
+private:
+    float sampleRate = kInitialSampleRate;
+    int overload = 0;
+};

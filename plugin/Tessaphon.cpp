@@ -1,0 +1,398 @@
+#include "Tessaphon.h"
+
+#include "PlaceholderEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Process-wide: set when the constructor of the creation under way failed.
+bool gConstructionFailed = false;
+
+constexpr const char* kEffectName = "tessaphon";
+constexpr const char* kVendorName = "Brisvane";
+constexpr const char* kProductName = "Tessaphon Varo";
+constexpr const char* kOutputLabel = "tessaphon %1d";
+
+// The capabilities the instrument answers 1 to; any other question is answered -1.
+constexpr const char* kCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent",
+                                         "midiProgramNames", "1in2out"};
+
+// The 440 Hz reference tone switch, and the program-record slot that holds it.
+constexpr VstInt32 kReferenceToneParameter = 104;
+constexpr int kReferenceToneSlot = 147;
+
+// Host texts are asked into buffers larger than the interface's limit and cleared first, so a
+// host that writes nothing leaves an empty text.
+constexpr int kHostTextBuffer = 128;
+
+void copyText(char* destination, const char* text, std::size_t capacity)
+{
+    std::snprintf(destination, capacity, "%s", text);
+}
+
+void zeroFrom(float* buffer, VstInt32 from, VstInt32 frames)
+{
+    if (buffer != nullptr && from < frames)
+        std::fill(buffer + from, buffer + frames, 0.0f);
+}
+} // namespace
+
+bool Tessaphon::constructionFailed()
+{
+    return gConstructionFailed;
+}
+
+void Tessaphon::clearConstructionFailure()
+{
+    gConstructionFailed = false;
+}
+
+Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters)
+{
+    // TODO: the product settings, the process-wide preset tree and the store sanitiser join the
+    // construction here once the preset library exists.
+    setEditor(new PlaceholderEditor(this));
+
+    programs.reset(new ProgramRecord[kNumPrograms]());
+
+    ownSampleRate = kInitialSampleRate;
+    inverseSampleRate = 1.0f / ownSampleRate;
+    outputCount = kTessaphonOutputs;
+
+    if (host != nullptr)
+    {
+        setNumInputs(kTessaphonInputs);
+        setNumOutputs(kTessaphonOutputs);
+        canProcessReplacing(true);
+        hasVu(false);
+        hasClip(false);
+        canMono(true);
+        programsAreChunks(true);
+        setUniqueID(kTessaphonUniqueId);
+    }
+
+    initEngine();
+    // TODO: the MIDI-learn map is read and the start presets are loaded here once the preset
+    // library and the map file exist; either failing sets gConstructionFailed.
+    curProgram = 0;
+}
+
+Tessaphon::~Tessaphon()
+{
+    programs.reset();
+    engine.release();
+}
+
+void Tessaphon::initEngine()
+{
+    ownSampleRate = kInitialSampleRate;
+    message.count = outputCount;
+    // A failed init leaves an engine that ignores every command and renders nothing; the
+    // instrument then answers silence.
+    (void)engine.init(message);
+    message.sampleRate = ownSampleRate;
+    engine.command(message, cmdSampleRate);
+    ready = true;
+}
+
+void Tessaphon::resume()
+{
+    wantEvents(1);
+}
+
+void Tessaphon::setSampleRate(float rate)
+{
+    AudioEffectX::setSampleRate(rate);
+    busy = true;
+    ownSampleRate = (std::isfinite(rate) && rate > 1.0f) ? rate : 1.0f;
+    inverseSampleRate = 1.0f / ownSampleRate;
+    message.sampleRate = ownSampleRate;
+    engine.command(message, cmdSampleRate);
+    busy = false;
+}
+
+void Tessaphon::setBlockSize(VstInt32 size)
+{
+    AudioEffectX::setBlockSize(size);
+}
+
+template <typename Render>
+void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames, Render render)
+{
+    // A previous call left by a sample-rate change: its block was skipped, so the held notes
+    // are gone and the voices restart from silence.
+    if (inBlock)
+        engine.resetVoices();
+    inBlock = true;
+    if (busy || !ready)
+    {
+        if (!busy)
+            inBlock = false;
+        return;
+    }
+
+    if (inputs != nullptr && inputs[0] != nullptr)
+        engine.feedInput(inputs[0], inputs[1], frames);
+
+    float* left = outputs != nullptr ? outputs[0] : nullptr;
+    float* right = (outputs != nullptr && outputCount > 1) ? outputs[1] : nullptr;
+    VstInt32 done = 0;
+    while (done < frames)
+    {
+        int written = frames - done;
+        int pending = 0;
+        render(left != nullptr ? left + done : nullptr, right != nullptr ? right + done : nullptr,
+               &written, &pending);
+        if (written <= 0)
+            break;
+        done += written;
+    }
+    inBlock = false;
+}
+
+void Tessaphon::process(float** inputs, float** outputs, VstInt32 frames)
+{
+    renderHostBlock(inputs, outputs, frames, [this](float* l, float* r, int* n, int* p) {
+        engine.renderAdding(l, r, n, p);
+    });
+}
+
+void Tessaphon::processReplacing(float** inputs, float** outputs, VstInt32 frames)
+{
+    VstInt32 written = 0;
+    renderHostBlock(inputs, outputs, frames, [&](float* l, float* r, int* n, int* p) {
+        engine.renderReplacing(l, r, n, p);
+        written += *n;
+    });
+    // A replacing call owns its output: what the engine could not deliver (a skipped block, an
+    // engine without memory) is silence, never what the host's buffer held before.
+    if (outputs != nullptr)
+    {
+        zeroFrom(outputs[0], written, frames);
+        if (outputCount > 1)
+            zeroFrom(outputs[1], written, frames);
+    }
+}
+
+void Tessaphon::setParameter(VstInt32 id, float value)
+{
+    // TODO: every other parameter is stored and dispatched once the parameter table exists.
+    if (id == kReferenceToneParameter)
+    {
+        programs[0].values[kReferenceToneSlot] = value;
+        message.selector = value >= 0.5f ? 1 : 0;
+        engine.command(message, cmdA440Tone);
+    }
+}
+
+float Tessaphon::getParameter(VstInt32 id)
+{
+    return id == kReferenceToneParameter ? programs[0].values[kReferenceToneSlot] : 0.0f;
+}
+
+void Tessaphon::setParameterAutomated(VstInt32 id, float value)
+{
+    if (id >= kNumParameters)
+        setParameter(id, value);
+    else
+        AudioEffectX::setParameterAutomated(id, value);
+}
+
+void Tessaphon::getParameterLabel(VstInt32, char* label)
+{
+    copyText(label, " ", kVstMaxParamStrLen);
+}
+
+float Tessaphon::getVu()
+{
+    return 0.5f;
+}
+
+bool Tessaphon::getOutputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    if (index < 0 || index >= outputCount)
+        return false;
+    std::snprintf(properties->label, sizeof properties->label, kOutputLabel,
+                  static_cast<int>(index + 1));
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+bool Tessaphon::getEffectName(char* name)
+{
+    copyText(name, kEffectName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool Tessaphon::getVendorString(char* text)
+{
+    copyText(text, kVendorName, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool Tessaphon::getProductString(char* text)
+{
+    copyText(text, kProductName, kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 Tessaphon::getVendorVersion()
+{
+    return kTessaphonVendorVersion;
+}
+
+VstInt32 Tessaphon::canDo(char* text)
+{
+    for (const char* capability : kCapabilities)
+        if (std::strcmp(text, capability) == 0)
+            return 1;
+    return -1;
+}
+
+bool Tessaphon::beginEdit(VstInt32 id)
+{
+    return AudioEffectX::beginEdit(id);
+}
+
+bool Tessaphon::endEdit(VstInt32 id)
+{
+    return AudioEffectX::endEdit(id);
+}
+
+bool Tessaphon::sizeWindow(VstInt32 width, VstInt32 height)
+{
+    return AudioEffectX::sizeWindow(width, height);
+}
+
+bool Tessaphon::getHostVendorString(char* text)
+{
+    return AudioEffectX::getHostVendorString(text);
+}
+
+bool Tessaphon::hostVendorIs(const char* vendor)
+{
+    char text[kHostTextBuffer] = {};
+    getHostVendorString(text);
+    text[kHostTextBuffer - 1] = 0;
+    return std::strcmp(text, vendor) == 0;
+}
+
+bool Tessaphon::isHostFXpansion()
+{
+    return hostVendorIs("FXpansion Audio");
+}
+
+bool Tessaphon::isHostImageLine()
+{
+    return hostVendorIs("Image-Line");
+}
+
+bool Tessaphon::isHostProTools()
+{
+    return hostVendorIs("ProTools");
+}
+
+bool Tessaphon::isHostDigitalPerformer()
+{
+    return hostVendorIs("DigitalPerformer");
+}
+
+bool Tessaphon::isHostBrisvaneAudioUnit()
+{
+    return hostVendorIs("BrisvaneAudioUnit");
+}
+
+bool Tessaphon::isHostLogic()
+{
+    // A host that writes no product string counts as Logic.
+    char text[kHostTextBuffer] = {};
+    getHostProductString(text);
+    return text[0] == 0 || std::strncmp(text, "Logic", 5) == 0;
+}
+
+bool Tessaphon::setEditorOrigin(int x, int y)
+{
+    editorOriginX = x;
+    editorOriginY = y;
+    return true;
+}
+
+void Tessaphon::getEditorOrigin(int& x, int& y) const
+{
+    x = editorOriginX;
+    y = editorOriginY;
+}
+
+int Tessaphon::takeOverload()
+{
+    return engine.takeOverload();
+}
+
+int Tessaphon::takeMidiActivity()
+{
+    return midiActivity.exchange(false) ? 1 : 0;
+}
+
+// TODO: the notes, display texts, long names and MIDI-learn operations below are filled in with
+// MIDI intake, the parameter table, the value curves and the MIDI-learn map.
+void Tessaphon::playNote(int, int, int) {}
+
+const char* Tessaphon::getParameterDisplayText(int)
+{
+    displayText[0] = 0;
+    return displayText;
+}
+
+const char* Tessaphon::getParameterLongName(int)
+{
+    return "";
+}
+
+void Tessaphon::assignController(int, int) {}
+
+int Tessaphon::getAssignedController(int)
+{
+    return -1;
+}
+
+int Tessaphon::addToLearnQueue(int)
+{
+    return 1;
+}
+
+int Tessaphon::clearLearnQueue()
+{
+    return 0;
+}
+
+void Tessaphon::clearMidiMap() {}
+
+void Tessaphon::clearController(int) {}
+
+int Tessaphon::isMidiAssignable(int)
+{
+    return 0;
+}
+
+PluginSpecific* Tessaphon::getPluginSpecific()
+{
+    return nullptr;
+}
+
+AudioEffect* createEffectInstance(audioMasterCallback host)
+{
+    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    Tessaphon::clearConstructionFailure();
+    auto* instance = new Tessaphon(host);
+    if (Tessaphon::constructionFailed())
+    {
+        delete instance;
+        return nullptr;
+    }
+    return instance;
+}
