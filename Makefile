@@ -4,9 +4,10 @@
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 ASAN    ?= build-asan
+TSAN    ?= build-tsan
 GEN     ?= Ninja
 
-.PHONY: all deps configure build test test-release test-asan run install clean
+.PHONY: all deps configure build test test-release test-asan test-tsan run clean
 
 all: build
 
@@ -19,8 +20,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Release build with assertions on, then the same tests under ASan and UBSan.
-test: test-release test-asan
+# Release build with assertions on, then the same tests under ASan and UBSan, then the tests of
+# threads meeting in the instrument under ThreadSanitizer.
+test: test-release test-asan test-tsan
 
 test-release: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -30,9 +32,14 @@ test-asan: deps
 	@cmake --build $(ASAN) -j $(JOBS)
 	@ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
+test-tsan: deps
+	@cmake -S . -B $(TSAN) -G $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAPHON_SANITIZE_THREAD=ON >/dev/null
+	@cmake --build $(TSAN) -j $(JOBS) --target plugin_concurrency_tests
+	@ctest --test-dir $(TSAN) --output-on-failure -L concurrency
+
 # Builds, installs into the user's install folder, registers it and starts the program.
 run: build
 	@scripts/run-local $(BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN)
+	@rm -rf $(BUILD) $(ASAN) $(TSAN)

@@ -182,6 +182,11 @@ void SynthEngine::setStartValues()
 
     controls = Controls{};
     controls.chaosValue = 0.1;
+    noteQueue.clear();
+    arpSettings = ArpeggiatorSettings{};
+    renderedBlocks = 0;
+    playedNoteEvents = 0;
+    lastNoteBlock = 0;
     for (int v = 0; v < kNumVoices; ++v)
     {
         voices.state[v] = kVoiceIdle;
@@ -351,26 +356,6 @@ void SynthEngine::changeSampleRate(float newRate) noexcept
     chorus.setSampleRate(rate);
 
     updateSmoothingCoefficients();
-}
-
-int SynthEngine::command(EngineMessage& message, int code) noexcept
-{
-    if (!initialised)
-        return 0;
-    switch (code)
-    {
-    case cmdSampleRate:
-        // A rate that is not a positive finite number would poison every coefficient.
-        if (std::isfinite(message.sampleRate) && message.sampleRate > 0.0f)
-            changeSampleRate(message.sampleRate);
-        break;
-    case cmdA440Tone:
-        controls.referenceTone = message.selector;
-        break;
-    default:
-        break;
-    }
-    return 0;
 }
 
 int SynthEngine::feedInput(const float* left, const float* right, int frames) noexcept

@@ -25,6 +25,7 @@
 // Threads: the engine takes no lock and starts no thread. Its owner calls it from the thread
 // that renders; rendering allocates nothing and makes no system call.
 
+#include "Arpeggiator.h"
 #include "ChorusEffect.h"
 #include "ContourGenerator.h"
 #include "DelayEffect.h"
@@ -37,6 +38,7 @@
 #include "LadderFilter.h"
 #include "ModAmountSlots.h"
 #include "NoiseSource.h"
+#include "NoteQueue.h"
 #include "OscillatorBank.h"
 #include "SignalBuffer.h"
 #include "VoiceAmp.h"
@@ -77,23 +79,8 @@ public:
     // Frees every table and buffer; safe after a failed init and when called twice.
     void release() noexcept;
 
-    // Read-only inspection for the instrument's lamps and for tests.
-    bool isInitialised() const noexcept { return initialised; }
-    float sampleRate() const noexcept { return rate; }
-    int outputChannels() const noexcept { return outputs; }
-    int blockLength() const noexcept { return block; }
-    int historyLength() const noexcept { return history; }
-    int activeVoiceCount() const noexcept { return activeVoices; }
-    int32_t voiceState(int voice) const noexcept;
-    int outputFifoFill() const noexcept { return outputFill; }
-    const SignalRecord& externalInputRecord() const noexcept { return externalIn.record(); }
-
-private:
-    enum class Delivery
-    {
-        Replace,
-        Add
-    };
+    // Free entries of the note queue; cmdNoteEvent queues nothing when it is 0.
+    int noteQueueRoom() const noexcept { return noteQueue.room(); }
 
     // Per-voice engine state, one array per field (lane v is voice v).
     struct VoiceLanes
@@ -150,6 +137,43 @@ private:
         float pressureCoefficient;  // 3 ms
     };
 
+    // Read-only inspection for the instrument's lamps and for tests.
+    bool isInitialised() const noexcept { return initialised; }
+    float sampleRate() const noexcept { return rate; }
+    int outputChannels() const noexcept { return outputs; }
+    int blockLength() const noexcept { return block; }
+    int historyLength() const noexcept { return history; }
+    int activeVoiceCount() const noexcept { return activeVoices; }
+    int32_t voiceState(int voice) const noexcept;
+    int outputFifoFill() const noexcept { return outputFill; }
+    const SignalRecord& externalInputRecord() const noexcept { return externalIn.record(); }
+    const VoiceLanes& voiceLanes() const noexcept { return voices; }
+    const Controls& controlState() const noexcept { return controls; }
+    const ArpeggiatorSettings& arpeggiator() const noexcept { return arpSettings; }
+    bool chorusIsOn() const noexcept { return chorusOn; }
+    bool delayIsOn() const noexcept { return delayOn; }
+    const OscillatorSettings& oscillatorRecord() const noexcept { return oscSettings; }
+    const FilterSettings& filterRecord() const noexcept { return filterSettings; }
+    const ContourSettings& contourRecord() const noexcept { return contourSettings; }
+    const MixerSettings& mixerRecord() const noexcept { return mixerSettings; }
+    const AmpSettings& ampRecord() const noexcept { return ampSettings; }
+    const ModSlotSettings& modSlotRecord() const noexcept { return slotSettings; }
+    const LfoSettings& lfoRecord() const noexcept { return lfoSettings; }
+    const NoiseSettings& noiseRecord() const noexcept { return noiseSettings; }
+    const ChorusSettings& chorusRecord() const noexcept { return chorusSettings; }
+    const DelaySettings& delayRecord() const noexcept { return delaySettings; }
+    // Blocks rendered since init, key events drained, and the block that drained the last one.
+    uint64_t blocksRendered() const noexcept { return renderedBlocks; }
+    uint64_t noteEventsPlayed() const noexcept { return playedNoteEvents; }
+    uint64_t lastNoteEventBlock() const noexcept { return lastNoteBlock; }
+
+private:
+    enum class Delivery
+    {
+        Replace,
+        Add
+    };
+
     [[nodiscard]] bool initComponents();
     [[nodiscard]] bool initVoiceSources();
     void setStartValues();
@@ -171,6 +195,35 @@ private:
     void sumVoices(float* left, float* right) noexcept;
     void applyWheelCurve(int voice, float amount) noexcept;
     void setVoiceState(int v, int32_t state) noexcept;
+
+    // Commands (SynthEngineCommands.cpp).
+    void oscillatorRange(int osc, const EngineMessage& m) noexcept;
+    void oscillatorFine(int osc, const EngineMessage& m) noexcept;
+    void oscillatorWave(int osc, EngineMessage& m) noexcept;
+    void modulationSection(const EngineMessage& m) noexcept;
+    void voiceCount(const EngineMessage& m) noexcept;
+    void contour(const EngineMessage& m) noexcept;
+    void chorusSettingsCommand(const EngineMessage& m) noexcept;
+    void keyPressure(const EngineMessage& m) noexcept;
+    void voiceMode(const EngineMessage& m) noexcept;
+    void modWheel(const EngineMessage& m) noexcept;
+    void arpeggiatorCommand(EngineMessage& m) noexcept;
+    void sustain(const EngineMessage& m) noexcept;
+    void bendRange(const EngineMessage& m) noexcept;
+    void voiceSpread(const EngineMessage& m) noexcept;
+    void delayLine(const EngineMessage& m, DelayCode code) noexcept;
+    void updateFrequencyFactors(int v) noexcept;
+    void glideTime(const EngineMessage& m) noexcept;
+
+    // Key handling.
+    void playQueuedNotes() noexcept;
+    void noteOn(int note, int velocity) noexcept;
+    void noteOff(int note, int velocity) noexcept;
+    void releaseAllKeys() noexcept;
+
+    // Modulation routing of the panel's modulation section and of the bend, per voice.
+    void routeModSection(int v) noexcept;
+    void routeBend(int v) noexcept;
 
     // Frame.
     bool initialised = false;
@@ -226,6 +279,11 @@ private:
 
     VoiceLanes voices{};
     Controls controls{};
+    NoteQueue noteQueue;
+    ArpeggiatorSettings arpSettings{};
+    uint64_t renderedBlocks = 0;
+    uint64_t playedNoteEvents = 0;
+    uint64_t lastNoteBlock = 0;
 
     // Engine-owned matrix sources.
     SignalBuffer velocitySource[kNumVoices];

@@ -32,8 +32,9 @@ void SynthEngine::renderBlock() noexcept
     if (!initialised)
         return;
 
-    // TODO: the note queue drains and the phrase and arpeggiator clocks advance here, first;
-    // they arrive with voice allocation and the arpeggiator.
+    playQueuedNotes();
+    // TODO: the phrase and arpeggiator clocks advance here, after the queue, once voice
+    // allocation and the arpeggiator are built.
     readExternalInput();
 
     filterContour.setReleaseSwitch(controls.releaseSwitch != 0 ? 1 : 0);
@@ -64,6 +65,7 @@ void SynthEngine::renderBlock() noexcept
         gateEvents[v].steal = 0;
         gateEvents[v].released = 0;
     }
+    ++renderedBlocks;
 }
 
 void SynthEngine::readExternalInput() noexcept

@@ -18,3 +18,18 @@ struct ProgramRecord
 static_assert(sizeof(ProgramRecord) == 740, "the chunk is 740 bytes");
 static_assert(offsetof(ProgramRecord, path) == 592);
 static_assert(offsetof(ProgramRecord, name) == 690);
+
+// Values are written and read from several threads (host automation, the editor, the audio
+// thread); each slot is one 32-bit word accessed atomically, so no reader sees a torn or raced
+// value.
+inline float loadValue(const ProgramRecord& program, int slot)
+{
+    float value;
+    __atomic_load(&program.values[slot], &value, __ATOMIC_RELAXED);
+    return value;
+}
+
+inline void storeValue(ProgramRecord& program, int slot, float value)
+{
+    __atomic_store(&program.values[slot], &value, __ATOMIC_RELAXED);
+}

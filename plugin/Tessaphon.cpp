@@ -1,5 +1,6 @@
 #include "Tessaphon.h"
 
+#include "ITessaphonEdit.h"
 #include "PlaceholderEditor.h"
 
 #include <algorithm>
@@ -21,10 +22,6 @@ constexpr const char* kOutputLabel = "tessaphon %1d";
 constexpr const char* kCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent",
                                          "midiProgramNames", "1in2out"};
 
-// The 440 Hz reference tone switch, and the program-record slot that holds it.
-constexpr VstInt32 kReferenceToneParameter = 104;
-constexpr int kReferenceToneSlot = 147;
-
 // Host texts are asked into buffers larger than the interface's limit and cleared first, so a
 // host that writes nothing leaves an empty text.
 constexpr int kHostTextBuffer = 128;
@@ -32,12 +29,6 @@ constexpr int kHostTextBuffer = 128;
 void copyText(char* destination, const char* text, std::size_t capacity)
 {
     std::snprintf(destination, capacity, "%s", text);
-}
-
-void zeroFrom(float* buffer, VstInt32 from, VstInt32 frames)
-{
-    if (buffer != nullptr && from < frames)
-        std::fill(buffer + from, buffer + frames, 0.0f);
 }
 } // namespace
 
@@ -53,6 +44,10 @@ void Tessaphon::clearConstructionFailure()
 
 Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters)
 {
+    std::fill(std::begin(parameterController), std::end(parameterController), -1);
+    for (auto& row : controllerParameters)
+        std::fill(std::begin(row), std::end(row), -1);
+
     // TODO: the product settings, the process-wide preset tree and the store sanitiser join the
     // construction here once the preset library exists.
     setEditor(new PlaceholderEditor(this));
@@ -79,6 +74,7 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     // TODO: the MIDI-learn map is read and the start presets are loaded here once the preset
     // library and the map file exist; either failing sets gConstructionFailed.
     curProgram = 0;
+    constructing = false;
 }
 
 Tessaphon::~Tessaphon()
@@ -90,13 +86,23 @@ Tessaphon::~Tessaphon()
 void Tessaphon::initEngine()
 {
     ownSampleRate = kInitialSampleRate;
+    inverseSampleRate = 1.0f / ownSampleRate;
     message.count = outputCount;
     // A failed init leaves an engine that ignores every command and renders nothing; the
     // instrument then answers silence.
     (void)engine.init(message);
     message.sampleRate = ownSampleRate;
     engine.command(message, cmdSampleRate);
+
     ready = true;
+    midiQueue.clear();
+    controllerGlide.clear();
+    midiClock.reset();
+    presetLoadArmed = false;
+    currentTempo = 120.0;
+    midiActivity = false;
+    inBlock = false;
+    channelFilter = -1;
 }
 
 void Tessaphon::resume()
@@ -104,102 +110,9 @@ void Tessaphon::resume()
     wantEvents(1);
 }
 
-void Tessaphon::setSampleRate(float rate)
-{
-    AudioEffectX::setSampleRate(rate);
-    busy = true;
-    ownSampleRate = (std::isfinite(rate) && rate > 1.0f) ? rate : 1.0f;
-    inverseSampleRate = 1.0f / ownSampleRate;
-    message.sampleRate = ownSampleRate;
-    engine.command(message, cmdSampleRate);
-    busy = false;
-}
-
 void Tessaphon::setBlockSize(VstInt32 size)
 {
     AudioEffectX::setBlockSize(size);
-}
-
-template <typename Render>
-void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames, Render render)
-{
-    // A previous call left by a sample-rate change: its block was skipped, so the held notes
-    // are gone and the voices restart from silence.
-    if (inBlock)
-        engine.resetVoices();
-    inBlock = true;
-    if (busy || !ready)
-    {
-        if (!busy)
-            inBlock = false;
-        return;
-    }
-
-    if (inputs != nullptr && inputs[0] != nullptr)
-        engine.feedInput(inputs[0], inputs[1], frames);
-
-    float* left = outputs != nullptr ? outputs[0] : nullptr;
-    float* right = (outputs != nullptr && outputCount > 1) ? outputs[1] : nullptr;
-    VstInt32 done = 0;
-    while (done < frames)
-    {
-        int written = frames - done;
-        int pending = 0;
-        render(left != nullptr ? left + done : nullptr, right != nullptr ? right + done : nullptr,
-               &written, &pending);
-        if (written <= 0)
-            break;
-        done += written;
-    }
-    inBlock = false;
-}
-
-void Tessaphon::process(float** inputs, float** outputs, VstInt32 frames)
-{
-    renderHostBlock(inputs, outputs, frames, [this](float* l, float* r, int* n, int* p) {
-        engine.renderAdding(l, r, n, p);
-    });
-}
-
-void Tessaphon::processReplacing(float** inputs, float** outputs, VstInt32 frames)
-{
-    VstInt32 written = 0;
-    renderHostBlock(inputs, outputs, frames, [&](float* l, float* r, int* n, int* p) {
-        engine.renderReplacing(l, r, n, p);
-        written += *n;
-    });
-    // A replacing call owns its output: what the engine could not deliver (a skipped block, an
-    // engine without memory) is silence, never what the host's buffer held before.
-    if (outputs != nullptr)
-    {
-        zeroFrom(outputs[0], written, frames);
-        if (outputCount > 1)
-            zeroFrom(outputs[1], written, frames);
-    }
-}
-
-void Tessaphon::setParameter(VstInt32 id, float value)
-{
-    // TODO: every other parameter is stored and dispatched once the parameter table exists.
-    if (id == kReferenceToneParameter)
-    {
-        programs[0].values[kReferenceToneSlot] = value;
-        message.selector = value >= 0.5f ? 1 : 0;
-        engine.command(message, cmdA440Tone);
-    }
-}
-
-float Tessaphon::getParameter(VstInt32 id)
-{
-    return id == kReferenceToneParameter ? programs[0].values[kReferenceToneSlot] : 0.0f;
-}
-
-void Tessaphon::setParameterAutomated(VstInt32 id, float value)
-{
-    if (id >= kNumParameters)
-        setParameter(id, value);
-    else
-        AudioEffectX::setParameterAutomated(id, value);
 }
 
 void Tessaphon::getParameterLabel(VstInt32, char* label)
@@ -337,9 +250,13 @@ int Tessaphon::takeMidiActivity()
     return midiActivity.exchange(false) ? 1 : 0;
 }
 
-// TODO: the notes, display texts, long names and MIDI-learn operations below are filled in with
-// MIDI intake, the parameter table, the value curves and the MIDI-learn map.
-void Tessaphon::playNote(int, int, int) {}
+ITessaphonEdit* Tessaphon::tessaphonEditor()
+{
+    return dynamic_cast<ITessaphonEdit*>(editor);
+}
+
+// TODO: the display texts, long names and MIDI-learn operations below are filled in with the
+// parameter table, the value curves and the MIDI-learn map.
 
 const char* Tessaphon::getParameterDisplayText(int)
 {

@@ -5,12 +5,19 @@
 // and answers the host (dispatcher, processing, parameters), its own editor (VstInstInterface)
 // and the preset library.
 //
-// Threads: the host's audio thread runs the processing calls and what they cause; its user-
-// interface thread constructs and destroys the instance, changes the sample rate and runs the
-// editor. The instance starts no thread.
+// Threads: the engine has one owner, the thread inside a processing call (processEvents,
+// process, processReplacing), and the constructor before any host holds the instance. A
+// parameter change, a note or a sample-rate change from any other thread (automation, the
+// editor, the on-screen keyboard) is stored at once and reaches the engine through a lock-free
+// queue that the owner drains before every engine render. The instance starts no thread and
+// takes no lock; nothing on the audio path allocates or calls the system.
 
 #include "AudioEffectX.h"
+#include "ControlQueue.h"
+#include "ControllerGlide.h"
 #include "EngineMessage.h"
+#include "MidiClock.h"
+#include "MidiEventQueue.h"
 #include "ProgramRecord.h"
 #include "SynthEngine.h"
 #include "VstInstInterface.h"
@@ -24,6 +31,11 @@ constexpr VstInt32 kTessaphonUniqueId = 0x00515A4B;
 constexpr VstInt32 kTessaphonVendorVersion = 1600;
 constexpr int kTessaphonOutputs = 2;
 constexpr int kTessaphonInputs = 2;
+constexpr int kMidiMapParameters = 194; // parameter to controller, by id
+constexpr int kControllers = 128;
+constexpr int kParametersPerController = 16;
+
+class ITessaphonEdit;
 
 class Tessaphon : public AudioEffectX, public VstInstInterface
 {
@@ -56,6 +68,7 @@ public:
     bool endEdit(VstInt32 id) override;
     bool sizeWindow(VstInt32 width, VstInt32 height) override;
     bool getHostVendorString(char* text) override;
+    VstInt32 processEvents(VstEvents* events) override;
 
     // Host identification, asked by the editor (user-interface thread).
     virtual bool isHostFXpansion();
@@ -88,17 +101,49 @@ public:
     int getEditorPage() const { return editorPage; }
     void setEditorPage(int page) { editorPage = page; }
 
+    // Read-only inspection for the editor's lamps and for tests.
+    const SynthEngine& engineState() const { return engine; }
+    double tempo() const { return currentTempo.load(std::memory_order_relaxed); }
+    int midiChannelFilter() const { return channelFilter; }
+
 private:
+    // A change from a thread that does not own the engine, waiting for the next render.
+    struct ControlEvent
+    {
+        enum Kind : int32_t
+        {
+            Parameter,
+            Note
+        };
+        int32_t kind;
+        int32_t id;   // parameter id, or note
+        float value;  // parameter value, or velocity
+    };
+    static constexpr std::size_t kControlQueueLength = 4096;
+
     void initEngine();
     bool hostVendorIs(const char* vendor);
+    ITessaphonEdit* tessaphonEditor();
+    bool ownsEngine() const;
     template <typename Render>
     void renderHostBlock(float** inputs, float** outputs, VstInt32 frames, Render render);
+    void applyPendingControls();
+    void applySampleRate(float rate);
+    void sendNote(int note, int velocity);
+    void allNotesOff();
+    void handleController(int controller, int value);
+    void glideControllers();
+    void setTempo(double bpm);
+    void resendTempoParameters();
+    void resendAllParameters();
+    void dispatchParameter(VstInt32 id, float value); // engine owner only
+    void selectFromMidi(VstInt32 id, int index, int count);
 
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
     std::unique_ptr<ProgramRecord[]> programs;
-    float ownSampleRate = kInitialSampleRate; // never below 1.0
-    float inverseSampleRate = 1.0f / kInitialSampleRate;
+    std::atomic<float> ownSampleRate{kInitialSampleRate}; // never below 1.0
+    std::atomic<float> inverseSampleRate{1.0f / kInitialSampleRate};
     int outputCount = kTessaphonOutputs;
     std::atomic<bool> ready{false};
     std::atomic<bool> busy{false};    // set while the sample rate changes
@@ -108,6 +153,34 @@ private:
     int editorOriginY = 0;
     int editorPage = 0;
     char displayText[64] = {};
+
+    // Engine ownership and the changes waiting for it.
+    bool constructing = true;
+    ControlQueue<ControlEvent, kControlQueueLength> controlQueue;
+    std::atomic<float> pendingSampleRate{0.0f}; // 0: none waiting
+    std::atomic<bool> resendPending{false};     // the queue overflowed: re-send every value
+    std::atomic<bool> releasePending{false};    // notes were lost: release every key
+
+    // MIDI intake (audio thread).
+    MidiEventQueue midiQueue;
+    ControllerGlide controllerGlide;
+    MidiClock midiClock;
+    int64_t processedFrames = 0; // sample time of the current host block's first frame
+    std::atomic<double> currentTempo{120.0};
+    int channelFilter = -1;      // 1-16: that channel only; anything else: every channel
+    bool presetLoadArmed = false;
+
+    // The preset selection and the counts cached from the preset tree.
+    int bankIndex = 0;
+    int subBankIndex = 0;
+    int presetIndex = 0;
+    int bankCount = 0;
+    int subBankCount = 0;
+    int presetCount = 0;
+
+    // MIDI-learn bindings: parameter to controller, and controller to up to 16 parameters.
+    int parameterController[kMidiMapParameters];
+    int controllerParameters[kControllers][kParametersPerController];
 };
 
 // The library's creation function: asks the host for its version (an answer of 0 gives no

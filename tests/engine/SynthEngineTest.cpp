@@ -1,6 +1,7 @@
 #include "SynthEngine.h"
 
 #include "AllocationTracker.h"
+#include "EngineFixture.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,6 @@ struct StereoPair
     std::vector<float> left;
     std::vector<float> right;
 };
-
-// An initialised engine as the instrument leaves it: init, then the sample rate.
-std::unique_ptr<SynthEngine> makeEngine(int channels = 2, float rate = 44100.0f)
-{
-    auto engine = std::make_unique<SynthEngine>();
-    EngineMessage message{};
-    message.count = channels;
-    EXPECT_EQ(engine->init(message), 0);
-    message.sampleRate = rate;
-    engine->command(message, cmdSampleRate);
-    return engine;
-}
 
 void setReferenceTone(SynthEngine& engine, int on)
 {

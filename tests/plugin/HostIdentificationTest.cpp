@@ -1,53 +1,20 @@
-#include "Tessaphon.h"
+#include "InstrumentHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-#include <string>
 
 namespace
 {
-// What the fake host answers; the callback has no user pointer, so the answers are globals.
-struct FakeHost
+VstIntPtr hostWithoutVersion(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
 {
-    VstIntPtr version = 2400;
-    std::string vendor;
-    std::string product;
-    bool writesProduct = true;
-} gHost;
-
-VstIntPtr fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
-{
-    switch (opcode)
-    {
-    case audioMasterVersion:
-        return gHost.version;
-    case audioMasterGetVendorString:
-        std::strcpy(static_cast<char*>(ptr), gHost.vendor.c_str());
-        return 1;
-    case audioMasterGetProductString:
-        if (!gHost.writesProduct)
-            return 0;
-        std::strcpy(static_cast<char*>(ptr), gHost.product.c_str());
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-std::unique_ptr<Tessaphon> makeInstrument()
-{
-    gHost.version = 2400;
-    return std::unique_ptr<Tessaphon>(
-        static_cast<Tessaphon*>(createEffectInstance(fakeHostCallback)));
+    return 0;
 }
 } // namespace
 
 TEST(HostIdentification, VendorTestsCompareTheWholeText)
 {
-    auto instrument = makeInstrument();
-    ASSERT_NE(instrument, nullptr);
+    InstrumentHarness harness;
+    Tessaphon* instrument = &harness.instrument();
     enum Host
     {
         None,
@@ -73,7 +40,7 @@ TEST(HostIdentification, VendorTestsCompareTheWholeText)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "vendor \"" << row.vendor << "\"");
-        gHost.vendor = row.vendor;
+        harness.host().vendor = row.vendor;
         EXPECT_EQ(instrument->isHostFXpansion(), row.expected == FXpansion);
         EXPECT_EQ(instrument->isHostImageLine(), row.expected == ImageLine);
         EXPECT_EQ(instrument->isHostProTools(), row.expected == ProTools);
@@ -84,8 +51,8 @@ TEST(HostIdentification, VendorTestsCompareTheWholeText)
 
 TEST(HostIdentification, LogicIsAPrefixOfTheProductAndAnEmptyProductCounts)
 {
-    auto instrument = makeInstrument();
-    ASSERT_NE(instrument, nullptr);
+    InstrumentHarness harness;
+    Tessaphon* instrument = &harness.instrument();
     struct Row
     {
         const char* product;
@@ -99,25 +66,22 @@ TEST(HostIdentification, LogicIsAPrefixOfTheProductAndAnEmptyProductCounts)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "product \"" << row.product << "\"");
-        gHost.product = row.product;
-        gHost.writesProduct = row.writes;
+        harness.host().product = row.product;
+        harness.host().writesProduct = row.writes;
         EXPECT_EQ(instrument->isHostLogic(), row.logic);
     }
-    gHost.writesProduct = true;
 }
 
 TEST(Creation, NoInstanceWithoutAHostOrAHostVersion)
 {
     EXPECT_EQ(createEffectInstance(nullptr), nullptr);
-    gHost.version = 0;
-    EXPECT_EQ(createEffectInstance(fakeHostCallback), nullptr);
-    gHost.version = 2400;
+    EXPECT_EQ(createEffectInstance(hostWithoutVersion), nullptr);
 }
 
 TEST(Creation, EditorOriginAndPageAreKeptByTheInstrument)
 {
-    auto instrument = makeInstrument();
-    ASSERT_NE(instrument, nullptr);
+    InstrumentHarness harness;
+    Tessaphon* instrument = &harness.instrument();
     int x = -1, y = -1;
     instrument->getEditorOrigin(x, y);
     EXPECT_EQ(x, 0);

@@ -1,0 +1,376 @@
+// The instrument's real-time side: MIDI intake, the processing calls that fill host blocks from
+// engine blocks, controller glide, tempo, and the hand-over of changes from other threads.
+
+#include "Tessaphon.h"
+
+#include "ITessaphonEdit.h"
+#include "ParameterTable.h"
+#include "PresetSelection.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The instance whose processing call runs on this thread; it owns its engine meanwhile.
+thread_local const Tessaphon* tEngineOwner = nullptr;
+
+class EngineOwnership
+{
+public:
+    explicit EngineOwnership(const Tessaphon* instrument) : previous(tEngineOwner)
+    {
+        tEngineOwner = instrument;
+    }
+    ~EngineOwnership() { tEngineOwner = previous; }
+    EngineOwnership(const EngineOwnership&) = delete;
+    EngineOwnership& operator=(const EngineOwnership&) = delete;
+
+private:
+    const Tessaphon* previous;
+};
+
+// MIDI status kinds (the high four bits), and the clock.
+constexpr int kNoteOff = 0x80;
+constexpr int kNoteOn = 0x90;
+constexpr int kKeyPressure = 0xA0;
+constexpr int kController = 0xB0;
+constexpr int kProgramChange = 0xC0;
+constexpr int kChannelPressure = 0xD0;
+constexpr int kPitchBend = 0xE0;
+constexpr int kClock = 0xF8;
+constexpr int kSystemMessages = 0xF0;
+
+// Controllers with a meaning of their own.
+constexpr int kBankSelect = 0;
+constexpr int kModulationWheel = 1;
+constexpr int kFootController = 4;
+constexpr int kExpressionController = 11;
+constexpr int kSubBankSelect = 32;
+constexpr int kSustainPedal = 64;
+constexpr int kFirstAllNotesOff = 123; // 123-127: all notes off, omni off/on, mono, poly
+
+// A measured clock tempo must move by more than this share before the tempo-locked parts are
+// re-sent; the frame quantisation of clock events stays well below it.
+constexpr double kClockTempoTolerance = 0.001;
+constexpr double kSmallestTempo = 0.0001;
+
+float controllerValue(int value)
+{
+    return static_cast<float>(value) / 127.0f;
+}
+
+void zeroFrom(float* buffer, VstInt32 from, VstInt32 frames)
+{
+    if (buffer != nullptr && from < frames)
+        std::fill(buffer + from, buffer + frames, 0.0f);
+}
+} // namespace
+
+bool Tessaphon::ownsEngine() const
+{
+    return constructing || tEngineOwner == this;
+}
+
+void Tessaphon::setSampleRate(float rate)
+{
+    AudioEffectX::setSampleRate(rate);
+    busy = true;
+    const float own = (std::isfinite(rate) && rate > 1.0f) ? rate : 1.0f;
+    ownSampleRate = own;
+    inverseSampleRate = 1.0f / own;
+    if (ownsEngine())
+        applySampleRate(own);
+    else
+        pendingSampleRate = own;
+    busy = false;
+}
+
+void Tessaphon::applySampleRate(float rate)
+{
+    // The voices restart at the new rate: keys are released and the lines cleared.
+    allNotesOff();
+    message.sampleRate = rate;
+    engine.command(message, cmdSampleRate);
+    engine.resetVoices();
+}
+
+void Tessaphon::playNote(int note, int velocity, int)
+{
+    if (ownsEngine())
+        sendNote(note, velocity);
+    else if (!controlQueue.push(ControlEvent{ControlEvent::Note, note, float(velocity)}))
+        releasePending = true;
+    if (ITessaphonEdit* edit = tessaphonEditor())
+    {
+        if (velocity != 0)
+            edit->keyOn(note);
+        else
+            edit->keyOff(note);
+    }
+}
+
+void Tessaphon::sendNote(int note, int velocity)
+{
+    message.note = note;
+    message.selector = velocity != 0 ? kNoteOnEvent : kNoteOffEvent;
+    message.velocity = velocity;
+    engine.command(message, cmdNoteEvent);
+}
+
+void Tessaphon::allNotesOff()
+{
+    if (engine.noteQueueRoom() > 0)
+        sendNote(-1, 0);
+    else
+        releasePending = true;
+}
+
+void Tessaphon::applyPendingControls()
+{
+    const float rate = pendingSampleRate.exchange(0.0f);
+    if (rate > 0.0f)
+        applySampleRate(rate);
+
+    ControlEvent event{};
+    while (controlQueue.front(event))
+    {
+        if (event.kind == ControlEvent::Note)
+        {
+            if (engine.noteQueueRoom() == 0)
+                break; // the rest waits for the next render, in order
+            sendNote(event.id, static_cast<int>(event.value));
+        }
+        else
+        {
+            dispatchParameter(event.id, event.value);
+        }
+        controlQueue.pop();
+    }
+    // After an overflow the record holds every value that could not be queued.
+    if (resendPending.exchange(false))
+        resendAllParameters();
+    if (releasePending && engine.noteQueueRoom() > 0)
+    {
+        releasePending = false;
+        sendNote(-1, 0);
+    }
+}
+
+VstInt32 Tessaphon::processEvents(VstEvents* events)
+{
+    const EngineOwnership owner(this);
+    for (VstInt32 i = 0; i < events->numEvents; ++i)
+    {
+        const VstEvent* event = events->events[i];
+        if (event == nullptr || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        // Data bytes are seven bits: read unsigned and masked, they can index nothing beyond
+        // the 128 controllers and notes.
+        const int status = static_cast<uint8_t>(midi->midiData[0]);
+        const int data1 = static_cast<uint8_t>(midi->midiData[1]) & 0x7F;
+        const int data2 = static_cast<uint8_t>(midi->midiData[2]) & 0x7F;
+        const int channel = status & 0x0F;
+        if (channelFilter >= 1 && channelFilter <= 16 && status < kSystemMessages &&
+            channel != channelFilter - 1)
+            continue;
+        const int kind = status == kClock ? kClock : (status & 0xF0);
+        const int32_t frame = std::max<int32_t>(midi->deltaFrames, 0);
+
+        switch (kind)
+        {
+        case kNoteOn:
+        case kNoteOff:
+            if (!midiQueue.push(MidiNoteEvent{data1, kind == kNoteOn ? data2 : 0, channel, frame}))
+                releasePending = true;
+            break;
+        case kController:
+            if (data1 >= kFirstAllNotesOff)
+            {
+                if (!midiQueue.push(MidiNoteEvent{-1, 0, channel, frame}))
+                    releasePending = true;
+                break;
+            }
+            if (data1 == kModulationWheel)
+                setParameter(Param::MODULATION_WHEEL_CONTROL, controllerValue(data2));
+            else if (data1 == kFootController || data1 == kExpressionController)
+                setParameter(Param::EXPRESSION, controllerValue(data2));
+            handleController(data1, data2);
+            break;
+        case kKeyPressure:
+            message.note = data1;
+            message.pressure = controllerValue(data2);
+            engine.command(message, cmdKeyPressure);
+            break;
+        case kChannelPressure:
+            message.note = -1;
+            message.pressure = controllerValue(data1);
+            engine.command(message, cmdKeyPressure);
+            break;
+        case kPitchBend:
+            setParameter(Param::PITCH_BEND, static_cast<float>((data2 << 7) | data1) / 16384.0f);
+            break;
+        case kProgramChange:
+            presetLoadArmed = true;
+            selectFromMidi(Param::INSTRUMENT_MENU, data1, presetCount);
+            break;
+        case kClock:
+        {
+            const double bpm = midiClock.clock(processedFrames + frame, ownSampleRate.load());
+            if (bpm > 0.0 && std::fabs(bpm - tempo()) > kClockTempoTolerance * tempo())
+                setTempo(bpm);
+            break;
+        }
+        default:
+            continue;
+        }
+        if (kind != kClock)
+            midiActivity = true;
+    }
+    return 1;
+}
+
+void Tessaphon::selectFromMidi(VstInt32 id, int index, int count)
+{
+    const float value = selectionValue(index, count);
+    if (value == getParameter(id))
+        return;
+    setParameter(id, value);
+    if (ITessaphonEdit* edit = tessaphonEditor())
+        edit->presetSelectionChanged();
+}
+
+void Tessaphon::handleController(int controller, int value)
+{
+    switch (controller)
+    {
+    case kSubBankSelect:
+        selectFromMidi(Param::BANQUE_MENU, value - 1, subBankCount);
+        break;
+    case kBankSelect:
+        selectFromMidi(Param::FICHIER_MENU, value - 1, bankCount);
+        break;
+    case kSustainPedal:
+        message.selector = value >= 64 ? 1 : 0;
+        engine.command(message, cmdSustain);
+        break;
+    default:
+        // TODO: a controller that moves while parameters wait in the learn queue is bound to
+        // them first, once the MIDI-learn map exists.
+        controllerGlide.setTarget(controller, controllerValue(value));
+        break;
+    }
+}
+
+void Tessaphon::glideControllers()
+{
+    controllerGlide.step([this](int controller, float value) {
+        for (int id : controllerParameters[controller])
+            if (id >= 0)
+                setParameter(id, value);
+    });
+}
+
+void Tessaphon::setTempo(double bpm)
+{
+    currentTempo = bpm;
+    resendTempoParameters();
+}
+
+void Tessaphon::resendTempoParameters()
+{
+    for (VstInt32 id : {Param::ARP_SYNC, Param::SYNC_DELAI, Param::LFO_SYNC})
+        setParameter(id, getParameter(id));
+}
+
+template <typename Render>
+void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames, Render render)
+{
+    const EngineOwnership owner(this);
+    // The previous call returned during a sample-rate change: its block was skipped, so the
+    // held notes are gone and the voices restart from silence.
+    if (inBlock)
+    {
+        allNotesOff();
+        engine.resetVoices();
+    }
+    inBlock = true;
+    if (busy)
+        return;
+    if (!ready)
+    {
+        midiQueue.clear();
+        inBlock = false;
+        return;
+    }
+
+    if (const VstTimeInfo* time = getTimeInfo(kVstTempoValid))
+    {
+        if ((time->flags & kVstTempoValid) != 0 && std::isfinite(time->tempo))
+        {
+            const double bpm = time->tempo > 0.0 ? time->tempo : kSmallestTempo;
+            if (bpm != tempo())
+                setTempo(bpm);
+        }
+    }
+
+    if (inputs != nullptr && inputs[0] != nullptr)
+        engine.feedInput(inputs[0], inputs[1], frames);
+
+    float* left = outputs != nullptr ? outputs[0] : nullptr;
+    float* right = (outputs != nullptr && outputCount > 1) ? outputs[1] : nullptr;
+    int played = 0;
+    VstInt32 done = 0;
+    while (done < frames)
+    {
+        applyPendingControls();
+        // The next engine block covers host frames [done + fill, done + fill + block): the
+        // events due before its end are played before it is rendered.
+        const int horizon = done + engine.outputFifoFill() + engine.blockLength();
+        while (played < midiQueue.size() && midiQueue[played].frame < horizon &&
+               engine.noteQueueRoom() > 0)
+        {
+            const MidiNoteEvent& event = midiQueue[played++];
+            playNote(event.note, event.velocity, event.channel);
+        }
+        glideControllers();
+
+        int written = frames - done;
+        int pending = 0;
+        render(left != nullptr ? left + done : nullptr, right != nullptr ? right + done : nullptr,
+               &written, &pending);
+        if (written <= 0)
+            break;
+        done += written;
+    }
+    // Events this block could not play (due at or past its end, or held back while the
+    // engine's queue was full) play first thing in the next block.
+    midiQueue.carryOver(played);
+    processedFrames += frames;
+    inBlock = false;
+}
+
+void Tessaphon::process(float** inputs, float** outputs, VstInt32 frames)
+{
+    renderHostBlock(inputs, outputs, frames, [this](float* l, float* r, int* n, int* p) {
+        engine.renderAdding(l, r, n, p);
+    });
+}
+
+void Tessaphon::processReplacing(float** inputs, float** outputs, VstInt32 frames)
+{
+    VstInt32 written = 0;
+    renderHostBlock(inputs, outputs, frames, [&](float* l, float* r, int* n, int* p) {
+        engine.renderReplacing(l, r, n, p);
+        written += *n;
+    });
+    // A replacing call owns its output: what the engine could not deliver (a skipped block, an
+    // engine without memory) is silence, never what the host's buffer held before.
+    if (outputs != nullptr)
+    {
+        zeroFrom(outputs[0], written, frames);
+        if (outputCount > 1)
+            zeroFrom(outputs[1], written, frames);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// A Tessaphon instance linked into the test, with a scripted host behind it: the answers to the
+// host calls are set on the harness, MIDI blocks are built with MidiBlock, and an editor that
+// records what the instrument tells it can be attached.
+//
+//     InstrumentHarness harness;
+//     MidiBlock midi;
+//     midi.noteOn(60, 100, /*frame=*/300);
+//     harness.process(midi, 512);          // processEvents, then processReplacing
+//     harness.engine().noteEventsPlayed(); // read back through the instrument's inspection
+
+#include "AEffEditor.h"
+#include "ITessaphonEdit.h"
+#include "Tessaphon.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The block's MIDI events as a host passes them to processEvents.
+class MidiBlock
+{
+public:
+    void add(int status, int data1, int data2, int frame);
+    void noteOn(int note, int velocity, int frame, int channel = 0);
+    void noteOff(int note, int frame, int channel = 0);
+    void controller(int number, int value, int frame = 0, int channel = 0);
+    void clock(int frame);
+    VstEvents* events();
+    bool empty() const { return midi.empty(); }
+
+private:
+    std::vector<VstMidiEvent> midi;
+    std::vector<unsigned char> list;
+};
+
+// An editor that records the instrument's notices.
+class RecordingEditor : public AEffEditor, public ITessaphonEdit
+{
+public:
+    explicit RecordingEditor(AudioEffect* effect) : AEffEditor(effect) {}
+    void keyOn(int note) override { keysOn.push_back(note); }
+    void keyOff(int note) override { keysOff.push_back(note); }
+    void presetSelectionChanged() override { ++selectionChanges; }
+
+    std::vector<int> keysOn;
+    std::vector<int> keysOff;
+    int selectionChanges = 0;
+};
+
+// What the scripted host answers.
+struct ScriptedHost
+{
+    bool giveTime = false;
+    VstTimeInfo time{};
+    std::string vendor = "test host";
+    std::string product = "test product";
+    bool writesProduct = true;
+};
+
+class InstrumentHarness
+{
+public:
+    InstrumentHarness();
+    ~InstrumentHarness();
+
+    Tessaphon& instrument() { return *plugin; }
+    const SynthEngine& engine() const { return plugin->engineState(); }
+    ScriptedHost& host();
+
+    // Replaces the editor with a recording one and gives it.
+    RecordingEditor& attachRecordingEditor();
+
+    // processEvents with the block (when it has events), then processReplacing of `frames`.
+    void process(MidiBlock& midi, int frames);
+    void process(int frames);
+
+private:
+    std::unique_ptr<Tessaphon> plugin;
+    std::vector<float> left;
+    std::vector<float> right;
+};
