@@ -87,3 +87,8 @@ TEST(AssertionSeam, TheShippedHandlerShowsAnAssertionBoxAndReturns)
     EXPECT_EQ(boxes.boxes()[0].text, std::string("File: ") + __FILE__ + "\nLine: " +
                                          std::to_string(line) + "\n\nExpression: 1 + 1 == 3");
 }
+
+TEST(AssertionSeam, TestProgramsAbortOnAFailedAssertion)
+{
+    EXPECT_DEATH(TESSAPHON_ASSERT(2 < 1), "Assertion failed: 2 < 1");
+}
