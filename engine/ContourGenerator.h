@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "InputSlots.h"
+#include "VoiceOutputs.h"
 
 #include <cstdint>
 
@@ -40,6 +42,16 @@ enum ContourStage : int32_t
     kStageIdle = 73,
 };
 
+// Input kinds of attachInput.
+enum ContourInput : int32_t
+{
+    kContourGateInput = 1, // attachGate
+    kContourSustainInput = 3,
+    kContourAttackInput = 4,
+    kContourDecayInput = 5,
+    kContourLevelInput = 7,
+};
+
 // Attack, decay, sustain and release contour of all voices; the engine holds two of them.
 class ContourGenerator
 {
@@ -55,8 +67,28 @@ public:
     void setReleaseSwitch(int on) noexcept;
     void setSustainHold(int on) noexcept;
 
+    // Matrix side: the gate, and the sustain, attack, decay and level modulation inputs of six
+    // slots each; attachInput answers 0 attached, 1 when full or of another kind.
+    SignalRecord* takeOutput(int voice) noexcept;
+    void releaseOutput(int voice) noexcept;
+    void attachGate(const SignalRecord* record, int voice) noexcept;
+    void detachGate(int voice) noexcept;
+    int attachInput(int32_t kind, const SignalRecord* record, int voice, int32_t key) noexcept;
+    void detachInput(int32_t kind, int voice, int32_t key) noexcept;
+
+    int outputUses(int voice) const noexcept { return outputs.uses(voice); }
+    int inputCount(int32_t kind, int voice) const noexcept;
+
 private:
+    InputSlots* modulationInputs(int32_t kind, int voice) noexcept;
+
     float sampleRate = kInitialSampleRate;
     int releaseSwitch = 1;
     int sustainHold = 0;
+    VoiceOutputs outputs;
+    SingleInput gateInput[kNumVoices];
+    InputSlots sustainInputs[kNumVoices];
+    InputSlots attackInputs[kNumVoices];
+    InputSlots decayInputs[kNumVoices];
+    InputSlots levelInputs[kNumVoices];
 };

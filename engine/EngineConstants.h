@@ -19,5 +19,11 @@ constexpr float kInitialSampleRate = 44100.0f;
 // Fixed frequency of oscillator 3 while its keyboard control is off (note 60).
 constexpr float kOsc3FixedHz = 261.62f;
 
+// A voice index held within 0-31, for indexes that come from outside a component.
+constexpr int clampVoice(int voice)
+{
+    return voice < 0 ? 0 : (voice >= kNumVoices ? kNumVoices - 1 : voice);
+}
+
 // Values this close to zero are flushed, so decaying states never go denormal.
 constexpr float kFlushThreshold = 1e-37f;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "InputSlots.h"
+#include "SignalBuffer.h"
 
 #include <cstdint>
 
@@ -27,6 +29,13 @@ enum LfoCode : int32_t
     lfoSetVoiceCount = 5, // also the init code that takes the sizes from the settings
 };
 
+// Input kinds of attachInput: the rate and amount modulation of the playing voices.
+enum LfoInput : int32_t
+{
+    kLfoRateInput = 80,
+    kLfoAmountInput = 81,
+};
+
 // The single low-frequency oscillator shared by every voice: one value per block.
 class GlobalLfo
 {
@@ -38,6 +47,19 @@ public:
     void process() noexcept; // audio thread
     void release() noexcept;
 
+    // Matrix side: one output for every voice; six rate and six amount slots per voice.
+    SignalRecord* takeOutput() noexcept;
+    void releaseOutput() noexcept;
+    int attachInput(int32_t kind, const SignalRecord* record, int voice, int32_t key) noexcept;
+    void detachInput(int32_t kind, int voice, int32_t key) noexcept;
+
+    int outputUses() const noexcept { return uses; }
+    int inputCount(int32_t kind, int voice) const noexcept;
+
 private:
     float sampleRate = kInitialSampleRate;
+    SignalBuffer output;
+    int uses = 0;
+    InputSlots rateInputs[kNumVoices];
+    InputSlots amountInputs[kNumVoices];
 };

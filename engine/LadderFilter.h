@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "InputSlots.h"
+#include "VoiceOutputs.h"
 
 #include <cstdint>
 
@@ -45,6 +47,16 @@ enum FilterCode : int32_t
     fltSetDrift = 11,
 };
 
+// Input kinds of attachMod and detachMod.
+enum FilterInput : int32_t
+{
+    kFilterModSectionInput = 16,
+    kFilterContourInput = 18,
+    kFilterCutoffInput = 20,
+    kFilterEmphasisInput = 21,
+    kFilterAudioInput = 23, // detachMod only; attachInput sets it
+};
+
 // The four-pole ladder low-pass filter of every voice.
 class LadderFilter
 {
@@ -56,6 +68,22 @@ public:
     void process() noexcept; // audio thread
     void release() noexcept;
 
+    // Matrix side: one audio input and the modulation inputs; answers 0 attached, 1 refused.
+    SignalRecord* takeOutput(int voice) noexcept;
+    void releaseOutput(int voice) noexcept;
+    int attachInput(const SignalRecord* record, int voice) noexcept;
+    int attachMod(int32_t kind, const SignalRecord* record, int voice, int32_t key) noexcept;
+    void detachMod(int32_t kind, int voice, int32_t key) noexcept;
+
+    int outputUses(int voice) const noexcept { return outputs.uses(voice); }
+    int inputCount(int32_t kind, int voice) const noexcept;
+
 private:
     float sampleRate = kInitialSampleRate;
+    VoiceOutputs outputs;
+    SingleInput audioInput[kNumVoices];
+    SingleInput modSectionInput[kNumVoices];
+    SingleInput contourInput[kNumVoices];
+    InputSlots cutoffInputs[kNumVoices];
+    InputSlots emphasisInputs[kNumVoices];
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "VoiceOutputs.h"
 
 #include <cstdint>
 
@@ -35,6 +36,19 @@ public:
     void process() noexcept; // audio thread
     void release() noexcept;
 
+    // Matrix side: per slot and voice one input and one output (slot limited to 0-5, a negative
+    // slot meaning slot 0; voice to 0-31).
+    SignalRecord* takeOutput(int slot, int voice) noexcept;
+    void releaseOutput(int slot) noexcept;
+    int attachInput(int slot, const SignalRecord* record, int voice, int32_t key) noexcept;
+    void detachInput(int slot, int voice, int32_t key) noexcept;
+
+    int outputUses(int slot) const noexcept;
+    bool inputAttached(int slot, int voice) const noexcept;
+
 private:
     float sampleRate = kInitialSampleRate;
+    VoiceOutputs outputs[kModSlots];
+    int slotUses[kModSlots] = {};
+    SingleInput inputs[kModSlots][kNumVoices];
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "HeapArray.h"
+#include "SignalRecord.h"
 
 #include <cstdint>
 
@@ -32,6 +34,14 @@ public:
     void process() noexcept; // audio thread
     void release() noexcept;
 
+    // Matrix side: voice v reads the shared stream v samples late.
+    SignalRecord* takeOutput(int voice) noexcept;
+    void releaseOutput(int voice) noexcept;
+    int outputUses() const noexcept { return uses; }
+
 private:
     float sampleRate = kInitialSampleRate;
+    HeapArray<float> shared; // history + 32 + block samples
+    SignalRecord outputs[kNumVoices]{};
+    int uses = 0;
 };

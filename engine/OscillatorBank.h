@@ -2,7 +2,9 @@
 
 #include "EngineConstants.h"
 #include "HeapArray.h"
+#include "InputSlots.h"
 #include "SignalBuffer.h"
+#include "VoiceOutputs.h"
 
 #include <cstdint>
 
@@ -47,6 +49,21 @@ enum OscillatorCode : int32_t
     oscPolyHandling = 17,
 };
 
+// Output kinds of takeOutput, and input kinds of attachInput.
+enum OscillatorPort : int32_t
+{
+    kOscSyncInput = 7,
+    kOscModSectionInput = 9,
+    kOscBendInput = 10,
+    kOscFmInput = 11,
+    kOscPwmInput = 12,
+    kOscAudioOutput = 6,
+    kOscSyncOutput = 7,
+};
+
+// Empty entries of a sync output's tick buffer.
+constexpr int32_t kNoSyncTick = -300000;
+
 // Three band-limited oscillators per voice (saw, pulse, triangle), one bank per oscillator.
 // Until the bank is built out it publishes silent outputs of the right shape.
 class OscillatorBank
@@ -63,10 +80,31 @@ public:
     int blockLength() const noexcept { return block; }
     int historyLength() const noexcept { return history; }
 
+    // Matrix side. takeOutput counts a use of the voice's audio (kind 6) or sync (kind 7)
+    // output; attachInput answers 0 when attached, 1 when refused (a full six-slot input, or a
+    // kind the bank has not). A sync input keeps only sync records and still answers 0.
+    SignalRecord* takeOutput(int32_t kind, int voice) noexcept;
+    void releaseOutput(int32_t kind, int voice) noexcept;
+    int attachInput(int32_t kind, const SignalRecord* record, int voice, int32_t key) noexcept;
+    void detachInput(int32_t kind, int voice, int32_t key) noexcept;
+    void setSelfModulation(bool on) noexcept { selfModulation = on; }
+
+    int outputUses(int32_t kind, int voice) const noexcept;
+    int inputCount(int32_t kind, int voice) const noexcept;
+    bool selfModulationOn() const noexcept { return selfModulation; }
+
 private:
     int instance = -1;
     int block = kEngineBlockSize;
     int history = 0;
     float sampleRate = kInitialSampleRate;
-    SignalBuffer audio[kNumVoices];
+    bool selfModulation = false;
+    VoiceOutputs audio;
+    VoiceOutputs sync;
+    HeapArray<int32_t> syncTicks[kNumVoices];
+    SingleInput syncInput[kNumVoices];
+    SingleInput modSectionInput[kNumVoices];
+    SingleInput bendInput[kNumVoices];
+    InputSlots fmInputs[kNumVoices];
+    InputSlots pwmInputs[kNumVoices];
 };

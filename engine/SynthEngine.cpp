@@ -51,6 +51,7 @@ int SynthEngine::init(EngineMessage& message)
     setStartValues();
     initialised = true;
 
+    connectDefaultPatch();
     for (int v = 0; v < kNumVoices; ++v)
         voices.output[v] = amp.output(kAmpMainOutput, v).data;
     setMixerDefaults();
@@ -183,7 +184,16 @@ void SynthEngine::setStartValues()
     controls = Controls{};
     controls.chaosValue = 0.1;
     noteQueue.clear();
+    keys = KeyState{};
+    std::fill(std::begin(keys.stack), std::end(keys.stack), -1);
+    // The phrase clock starts one above its threshold, so that the first note starts a phrase.
+    phrase.threshold = static_cast<int>(samplesPerMs * 200.0f / static_cast<float>(block));
+    phrase.blocks = phrase.threshold + 1;
+    phrase.firstNote = 72;
+    routing.clear();
+    engineSourceUses = 0;
     arpSettings = ArpeggiatorSettings{};
+    arpRestart = true;
     renderedBlocks = 0;
     playedNoteEvents = 0;
     lastNoteBlock = 0;

@@ -36,6 +36,7 @@
 #include "GlobalLfo.h"
 #include "InputSlots.h"
 #include "LadderFilter.h"
+#include "ModRouting.h"
 #include "ModAmountSlots.h"
 #include "NoiseSource.h"
 #include "NoteQueue.h"
@@ -81,6 +82,34 @@ public:
 
     // Free entries of the note queue; cmdNoteEvent queues nothing when it is 0.
     int noteQueueRoom() const noexcept { return noteQueue.room(); }
+
+    // Routes one source of a voice to a destination of the same voice: 0 connected, 1 refused
+    // (not initialised, an id or voice out of range, or every slot of the destination taken).
+    // A destination of -1 removes the source from every destination of the voice.
+    int connectMod(int32_t source, int32_t destination, int voice) noexcept;
+    // Removes routes of a voice; -1 as destination means every destination, -1 as source every
+    // source of the destination (not both at once).
+    void disconnectMod(int32_t destination, int32_t source, int voice) noexcept;
+
+    // The held keys: the stack (entries -1 when empty, not kept contiguous), how many keys it
+    // holds, how many of them own voices, the last voice chosen, and the keys currently down.
+    struct KeyState
+    {
+        int32_t stack[128];
+        int count;
+        int sounding;
+        int lastVoice;
+        int heldKeys;
+    };
+
+    // Blocks since the last phrase began; a note after more than `threshold` blocks (about
+    // 200 ms) without held keys starts a new one.
+    struct PhraseClock
+    {
+        int blocks;
+        int threshold;
+        int firstNote;
+    };
 
     // Per-voice engine state, one array per field (lane v is voice v).
     struct VoiceLanes
@@ -166,6 +195,15 @@ public:
     uint64_t blocksRendered() const noexcept { return renderedBlocks; }
     uint64_t noteEventsPlayed() const noexcept { return playedNoteEvents; }
     uint64_t lastNoteEventBlock() const noexcept { return lastNoteBlock; }
+    const RoutingTable& routes() const noexcept { return routing; }
+    int sourceUses(int32_t source, int voice) const noexcept; // at the source's provider
+    int destinationInputs(int32_t destination, int voice) const noexcept; // at its first owner
+    const KeyState& keyState() const noexcept { return keys; }
+    const PhraseClock& phraseClock() const noexcept { return phrase; }
+    const GateEvent& gate(int voice) const noexcept { return gateEvents[voice]; }
+    // The gate as the last rendered block saw it, before its event words were cleared.
+    const GateEvent& blockGate(int voice) const noexcept { return blockGates[voice]; }
+    bool osc3SelfModulation() const noexcept { return osc[2].selfModulationOn(); }
 
 private:
     enum class Delivery
@@ -215,13 +253,40 @@ private:
     void updateFrequencyFactors(int v) noexcept;
     void glideTime(const EngineMessage& m) noexcept;
 
-    // Key handling.
+    // Key handling (SynthEngineVoices.cpp).
     void playQueuedNotes() noexcept;
+    void advancePhraseClock() noexcept;
     void noteOn(int note, int velocity) noexcept;
     void noteOff(int note, int velocity) noexcept;
     void releaseAllKeys() noexcept;
+    void assignVoice(int note, int velocity, int mode, int previousFirst) noexcept;
+    void stackVoices(int note, int velocity, int mode) noexcept;
+    void releaseKey(int note) noexcept;
+    void startVoice(int note, int v, bool isNew) noexcept;
+    void releaseVoice(int v) noexcept;
+    void legatoNote(int note, int v) noexcept;
+    void setGate(int v, bool on, bool steal) noexcept;
+    void fillVelocity(int v) noexcept;
+    bool keyHeld(int note) const noexcept;
+    void pushKey(int note) noexcept;
+    void removeKey(int note) noexcept;
+    int firstVoicePlaying(int note) const noexcept;
+    int firstFreeVoice() const noexcept;
 
-    // Modulation routing of the panel's modulation section and of the bend, per voice.
+    // Routing (SynthEngineRouting.cpp).
+    void connectDefaultPatch() noexcept;
+    SignalRecord* modSource(int32_t source, int voice) noexcept; // counts a use
+    void releaseModSource(int32_t source, int voice) noexcept;
+    SignalBuffer& engineSource(int32_t source, int voice) noexcept;
+    InputSlots& engineInput(int32_t destination, int voice) noexcept;
+    void attachModDestination(int32_t destination, const SignalRecord* record, int voice,
+                              int32_t source) noexcept;
+    void detachModDestination(int32_t destination, int voice, int32_t source) noexcept;
+    // Attaches the record to every owner of the destination, or detaches (record null).
+    void wireDestination(int32_t destination, int voice, const SignalRecord* record,
+                         int32_t source) noexcept;
+    void setFixedRoute(int voice, int32_t source, int32_t destination, bool on) noexcept;
+    // The panel's modulation section and the bend routes of one voice, from its switches.
     void routeModSection(int v) noexcept;
     void routeBend(int v) noexcept;
 
@@ -280,7 +345,12 @@ private:
     VoiceLanes voices{};
     Controls controls{};
     NoteQueue noteQueue;
+    KeyState keys{};
+    PhraseClock phrase{};
+    RoutingTable routing;
+    int engineSourceUses = 0; // one count for all the engine's own sources
     ArpeggiatorSettings arpSettings{};
+    bool arpRestart = true;
     uint64_t renderedBlocks = 0;
     uint64_t playedNoteEvents = 0;
     uint64_t lastNoteBlock = 0;
@@ -291,6 +361,7 @@ private:
     SignalBuffer keyboardSource[kNumVoices];
     SignalBuffer gateSource[kNumVoices];
     GateEvent gateEvents[kNumVoices]{};
+    GateEvent blockGates[kNumVoices]{};
     SignalBuffer bendSource;
     SignalBuffer wheelSource;
     SignalBuffer expressionSource;

@@ -12,11 +12,6 @@ namespace
 constexpr float kRangeFactors[6] = {1.0f / 128.0f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
 constexpr float kDriftCoefficient = 2e-6f;
 
-int limitVoice(int32_t voice)
-{
-    return std::clamp<int>(voice, 0, kNumVoices - 1);
-}
-
 // A value that is not finite never reaches a table index or a float-to-int conversion: the
 // command that would read it is ignored.
 template <typename... Values>
@@ -43,7 +38,7 @@ int SynthEngine::command(EngineMessage& m, int code) noexcept
     case cmdFilterCutoff:
         if (finite(m.cutoff, m.emphasis))
         {
-            const int v = limitVoice(m.voice);
+            const int v = clampVoice(m.voice);
             voices.cutoffHz[v] = m.cutoff;
             voices.emphasis[v] = m.emphasis;
         }
@@ -75,7 +70,7 @@ int SynthEngine::command(EngineMessage& m, int code) noexcept
     case cmdFilterAmount:
         if (finite(m.value))
         {
-            filterSettings.voice = limitVoice(m.voice);
+            filterSettings.voice = clampVoice(m.voice);
             filterSettings.contourAmount = m.value;
             filter.set(filterSettings, fltSetContourAmount);
         }
@@ -186,7 +181,7 @@ int SynthEngine::command(EngineMessage& m, int code) noexcept
         amp.set(ampSettings, ampSetSaturation);
         break;
     case cmdOscSync:
-        voices.syncMode[limitVoice(m.voice)] = m.syncOn;
+        voices.syncMode[clampVoice(m.voice)] = m.syncOn;
         break;
     case cmdLfo:
         if (finite(m.rate, m.tempo, m.noteValue))
@@ -251,7 +246,7 @@ void SynthEngine::updateFrequencyFactors(int v) noexcept
 
 void SynthEngine::oscillatorRange(int k, const EngineMessage& m) noexcept
 {
-    const int v = limitVoice(m.voice);
+    const int v = clampVoice(m.voice);
     // The instrument sends ranges 0-5 and offsets -48-71; anything else is held at the nearest.
     const int range = std::clamp<int>(m.rangeIndex, 0, 5);
     const int coarse = std::clamp<int>(m.coarseIndex, EngineTables::kSemitoneLowest,
@@ -267,14 +262,14 @@ void SynthEngine::oscillatorRange(int k, const EngineMessage& m) noexcept
 
 void SynthEngine::oscillatorFine(int k, const EngineMessage& m) noexcept
 {
-    const int v = limitVoice(m.voice);
+    const int v = clampVoice(m.voice);
     voices.fineRatio[k][v] = m.fineRatio;
     updateFrequencyFactors(v);
 }
 
 void SynthEngine::oscillatorWave(int k, EngineMessage& m) noexcept
 {
-    const int v = limitVoice(m.voice);
+    const int v = clampVoice(m.voice);
     m.waveValue = std::clamp(m.waveValue, 0.0f, 0.99f);
     voices.wave[k][v] = m.waveValue;
     oscSettings.voice = v;
@@ -296,7 +291,7 @@ void SynthEngine::oscillatorWave(int k, EngineMessage& m) noexcept
 
 void SynthEngine::modulationSection(const EngineMessage& m) noexcept
 {
-    const int v = limitVoice(m.voice);
+    const int v = clampVoice(m.voice);
     controls.modMix = m.modMix;
     voices.filterModOn[v] = m.selector;
     voices.osc3KeyboardOn[v] = m.osc3KeyboardOn;
@@ -483,37 +478,3 @@ void SynthEngine::delayLine(const EngineMessage& m, DelayCode code) noexcept
     delaySettings.tempo = m.tempo;
     delay.set(delaySettings, code);
 }
-
-void SynthEngine::playQueuedNotes() noexcept
-{
-    noteQueue.drain([this](int32_t note, int32_t velocity) {
-        if (note >= 1)
-            noteOn(note, velocity);
-        else if (note == -1)
-            noteOff(-1, 0);
-        else
-            noteOff(-note, velocity);
-    });
-}
-
-// TODO: voice allocation, the held-key stack and the arpeggiator's hand-over take the drained
-// events here once they are built; until then an event is counted as played.
-void SynthEngine::noteOn(int, int) noexcept
-{
-    ++playedNoteEvents;
-    lastNoteBlock = renderedBlocks;
-}
-
-void SynthEngine::noteOff(int, int) noexcept
-{
-    ++playedNoteEvents;
-    lastNoteBlock = renderedBlocks;
-}
-
-void SynthEngine::releaseAllKeys() noexcept {}
-
-// TODO: the routes of the modulation section and of the bend are switched here once the
-// modulation matrix exists.
-void SynthEngine::routeModSection(int) noexcept {}
-
-void SynthEngine::routeBend(int) noexcept {}

@@ -33,8 +33,8 @@ void SynthEngine::renderBlock() noexcept
         return;
 
     playQueuedNotes();
-    // TODO: the phrase and arpeggiator clocks advance here, after the queue, once voice
-    // allocation and the arpeggiator are built.
+    advancePhraseClock();
+    // TODO: the arpeggiator's clock runs here, after the phrase clock, once it is built.
     readExternalInput();
 
     filterContour.setReleaseSwitch(controls.releaseSwitch != 0 ? 1 : 0);
@@ -61,6 +61,7 @@ void SynthEngine::renderBlock() noexcept
 
     for (int v = 0; v < activeVoices; ++v)
     {
+        blockGates[v] = gateEvents[v];
         gateEvents[v].retrigger = 0;
         gateEvents[v].steal = 0;
         gateEvents[v].released = 0;

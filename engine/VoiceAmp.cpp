@@ -1,11 +1,9 @@
 #include "VoiceAmp.h"
 
-#include <algorithm>
-
 namespace
 {
 constexpr int kDefaultHistory = 12;
-}
+} // namespace
 
 VoiceAmp::VoiceAmp() = default;
 
@@ -22,7 +20,11 @@ int VoiceAmp::init(const AmpSettings& s, int code, int rate)
             release();
             return 1;
         }
+        audioInput[v].clear();
+        contourInput[v].clear();
+        levelInputs[v].clear();
     }
+    outputCount = 0;
     return 0;
 }
 
@@ -49,6 +51,60 @@ void VoiceAmp::release() noexcept
 
 SignalRecord& VoiceAmp::output(AmpOutput kind, int voice) noexcept
 {
-    const int v = std::clamp(voice, 0, kNumVoices - 1);
+    const int v = clampVoice(voice);
+    ++outputCount;
     return kind == kAmpSecondOutput ? secondOut[v].record() : mainOut[v].record();
+}
+
+int VoiceAmp::attachInput(int32_t kind, const SignalRecord* record, int voice) noexcept
+{
+    if (kind != kAmpAudioInput)
+        return 1;
+    audioInput[clampVoice(voice)].attach(record, -1);
+    return 0;
+}
+
+void VoiceAmp::detachInput(int32_t kind, int voice) noexcept
+{
+    if (kind == kAmpAudioInput)
+        audioInput[clampVoice(voice)].clear();
+}
+
+int VoiceAmp::attachMod(int32_t kind, const SignalRecord* record, int voice,
+                        int32_t key) noexcept
+{
+    const int v = clampVoice(voice);
+    if (kind == kAmpLevelInput)
+        return levelInputs[v].attach(record, key);
+    if (kind == kAmpContourInput)
+    {
+        contourInput[v].attach(record, key);
+        return 0;
+    }
+    return 1;
+}
+
+void VoiceAmp::detachMod(int32_t kind, int voice, int32_t key) noexcept
+{
+    const int v = clampVoice(voice);
+    if (kind == kAmpLevelInput)
+        levelInputs[v].detach(key);
+    else if (kind == kAmpContourInput)
+        contourInput[v].clear();
+}
+
+int VoiceAmp::inputCount(int32_t kind, int voice) const noexcept
+{
+    const int v = clampVoice(voice);
+    switch (kind)
+    {
+    case kAmpAudioInput:
+        return audioInput[v].attached() ? 1 : 0;
+    case kAmpContourInput:
+        return contourInput[v].attached() ? 1 : 0;
+    case kAmpLevelInput:
+        return levelInputs[v].count();
+    default:
+        return 0;
+    }
 }

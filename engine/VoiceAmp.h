@@ -1,7 +1,9 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "InputSlots.h"
 #include "SignalBuffer.h"
+#include "VoiceOutputs.h"
 
 #include <cstdint>
 
@@ -27,11 +29,18 @@ enum AmpCode : int32_t
     ampSetSaturation = 105,
 };
 
-// Output kinds of VoiceAmp::output.
+// Output kinds of VoiceAmp::output, and input kinds of the matrix side.
 enum AmpOutput : int32_t
 {
     kAmpMainOutput = 2,
     kAmpSecondOutput = 3,
+};
+
+enum AmpInput : int32_t
+{
+    kAmpAudioInput = 1,
+    kAmpLevelInput = 4,
+    kAmpContourInput = 5,
 };
 
 // The voice amplifier: shapes each voice by the loudness contour; its main output is what the
@@ -46,11 +55,25 @@ public:
     void process() noexcept; // audio thread
     void release() noexcept;
 
-    // The record of one voice's output of the given kind (voice limited to 0-31).
+    // The record of one voice's output of the given kind (voice limited to 0-31). Counts a use,
+    // which is never counted down: the engine takes every main output for its voice sum.
     SignalRecord& output(AmpOutput kind, int voice) noexcept;
+
+    // Matrix side: the audio input, the contour and six level-modulation slots.
+    int attachInput(int32_t kind, const SignalRecord* record, int voice) noexcept;
+    void detachInput(int32_t kind, int voice) noexcept;
+    int attachMod(int32_t kind, const SignalRecord* record, int voice, int32_t key) noexcept;
+    void detachMod(int32_t kind, int voice, int32_t key) noexcept;
+
+    int outputUses() const noexcept { return outputCount; }
+    int inputCount(int32_t kind, int voice) const noexcept;
 
 private:
     float sampleRate = kInitialSampleRate;
     SignalBuffer mainOut[kNumVoices];
     SignalBuffer secondOut[kNumVoices];
+    int outputCount = 0;
+    SingleInput audioInput[kNumVoices];
+    SingleInput contourInput[kNumVoices];
+    InputSlots levelInputs[kNumVoices];
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "InputSlots.h"
+#include "VoiceOutputs.h"
 
 #include <cstdint>
 
@@ -44,7 +46,24 @@ public:
 
     int takeOverload() noexcept; // the overload flag, cleared by the reading
 
+    // Matrix side. Channel 0's output is the voice's bus A, channel 5's its bus B. Channels and
+    // voices outside their ranges are held at the nearest.
+    SignalRecord* takeOutput(int channel, int voice) noexcept;
+    void releaseOutput(int channel) noexcept;
+    int attachInput(int channel, const SignalRecord* record, int voice) noexcept;
+    void detachInput(int channel, int voice) noexcept;
+    int attachLevelMod(int channel, const SignalRecord* record, int voice, int32_t key) noexcept;
+    void detachLevelMod(int channel, int voice, int32_t key) noexcept;
+
+    int outputUses(int channel) const noexcept;
+    bool inputAttached(int channel, int voice) const noexcept;
+    int levelModCount(int channel, int voice) const noexcept;
+
 private:
     float sampleRate = kInitialSampleRate;
     int overload = 0;
+    VoiceOutputs channels[kMixerChannels];
+    int channelUses[kMixerChannels] = {};
+    SingleInput inputs[kMixerChannels][kNumVoices];
+    InputSlots levelMods[kMixerChannels][kNumVoices];
 };

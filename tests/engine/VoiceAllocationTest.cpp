@@ -1,0 +1,277 @@
+#include "EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// An engine in one voice mode, played key by key; each step renders one block.
+class Keyboard
+{
+public:
+    Keyboard(int mode, int voices, int legato = 0) : engine(makeEngine())
+    {
+        sendCommand(*engine, cmdVoiceCount, [&](EngineMessage& m) { m.count = voices; });
+        sendCommand(*engine, cmdVoiceMode, [&](EngineMessage& m) {
+            m.voiceMode = mode;
+            m.unison = legato;
+        });
+        block(); // the new voice count released every voice in this block
+    }
+
+    void on(int note, int velocity = 100) { queue(kNoteOnEvent, note, velocity); }
+    void off(int note) { queue(kNoteOffEvent, note, 0); }
+    void allOff() { queue(kNoteOffEvent, -1, 0); }
+    void block() { renderBlocks(*engine, 1); }
+    void press(int note, int velocity = 100)
+    {
+        on(note, velocity);
+        block();
+    }
+    void release(int note)
+    {
+        off(note);
+        block();
+    }
+
+    int note(int v) const { return engine->voiceLanes().note[v]; }
+    const GateEvent& gate(int v) const { return engine->blockGate(v); }
+
+    std::unique_ptr<SynthEngine> engine;
+
+private:
+    void queue(int32_t selector, int note, int velocity)
+    {
+        sendCommand(*engine, cmdNoteEvent, [&](EngineMessage& m) {
+            m.selector = selector;
+            m.note = note;
+            m.velocity = velocity;
+        });
+    }
+};
+} // namespace
+
+TEST(VoiceAllocation, NotesAreLimitedAsTheyArePlayed)
+{
+    Keyboard keys(3, 32);
+    keys.press(12, 127);
+    EXPECT_EQ(keys.note(0), 21);
+    EXPECT_EQ(keys.engine->voiceLanes().baseHz[0], 27.5f);
+    EXPECT_EQ(keys.gate(0).gate, 1);
+    EXPECT_EQ(keys.gate(0).steal, 0);
+    keys.release(12);
+    EXPECT_EQ(keys.note(0), -21);
+    EXPECT_EQ(keys.gate(0).gate, 0);
+    EXPECT_EQ(keys.gate(0).released, 1);
+}
+
+TEST(VoiceAllocation, EachModeChoosesItsVoices)
+{
+    struct Step
+    {
+        bool down;
+        int note;
+        std::vector<int> notes; // voice 0 ... after the step
+    };
+    struct Case
+    {
+        std::string name;
+        int mode, voices, legato;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"first free, the last voice taken over when none is free", 3, 2, 0,
+         {{true, 60, {60, -72}}, {true, 62, {60, 62}}, {true, 64, {60, 64}},
+          {false, 64, {60, 62}}, {false, 62, {60, -62}}, {false, 60, {-60, -62}}}},
+        {"round robin starts after the last voice used", 1, 4, 0,
+         {{true, 60, {-72, 60, -72, -72}}, {true, 62, {-72, 60, 62, -72}},
+          {false, 60, {-72, -60, 62, -72}}, {true, 64, {-72, -60, 62, 64}},
+          {true, 65, {65, -60, 62, 64}}, {true, 67, {65, 67, 62, 64}}}},
+        {"same voice again finds the voice that last played the key", 2, 3, 0,
+         {{true, 72, {72, -72, -72}}, {true, 60, {72, 60, -72}}, {true, 64, {72, 60, 64}},
+          {false, 60, {72, -60, 64}}, {false, 64, {72, -60, -64}}, {true, 64, {72, -60, 64}}}},
+        {"lowest key wins", 4, 3, 0,
+         {{true, 60, {60, 60, 60}}, {true, 64, {60, 60, 60}}, {false, 60, {64, 64, 64}},
+          {true, 55, {55, 55, 55}}, {false, 55, {64, 64, 64}}, {false, 64, {-64, -64, -64}}}},
+        {"highest key wins", 5, 2, 0,
+         {{true, 60, {60, 60}}, {true, 55, {60, 60}}, {true, 67, {67, 67}},
+          {false, 67, {60, 60}}, {false, 60, {55, 55}}, {false, 55, {-55, -55}}}},
+        {"last key wins", 6, 2, 1,
+         {{true, 60, {60, 60}}, {true, 64, {64, 64}}, {false, 64, {60, 60}},
+          {false, 60, {-60, -60}}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Keyboard keys(c.mode, c.voices, c.legato);
+        int step = 0;
+        for (const Step& s : c.steps)
+        {
+            SCOPED_TRACE(testing::Message() << "step " << step++ << (s.down ? " down " : " up ")
+                                            << s.note);
+            if (s.down)
+                keys.press(s.note);
+            else
+                keys.release(s.note);
+            for (int v = 0; v < c.voices; ++v)
+                EXPECT_EQ(keys.note(v), s.notes[static_cast<std::size_t>(v)]) << "voice " << v;
+        }
+    }
+}
+
+TEST(VoiceAllocation, StealingRetriggeringAndLegatoShowInTheGate)
+{
+    Keyboard keys(3, 2);
+    keys.press(60);
+    keys.press(62);
+    keys.press(64); // takes voice 1 from 62
+    EXPECT_EQ(keys.gate(1).steal, 1);
+    EXPECT_EQ(keys.gate(1).retrigger, 1);
+    keys.release(64); // voice 1 goes back to 62 without a new attack
+    EXPECT_EQ(keys.note(1), 62);
+    EXPECT_EQ(keys.gate(1).gate, 1);
+    EXPECT_EQ(keys.gate(1).retrigger, 0);
+    EXPECT_EQ(keys.gate(1).released, 0);
+
+    // A note-off and a note-on of the voice in one block retrigger it.
+    keys.off(60);
+    keys.on(60);
+    keys.block();
+    EXPECT_EQ(keys.gate(0).gate, 1);
+    EXPECT_EQ(keys.gate(0).retrigger, 1);
+    EXPECT_EQ(keys.gate(0).steal, 0);
+
+    // Stacked voices in legato move to a new key without a new attack.
+    Keyboard legato(6, 2, 1);
+    legato.press(60);
+    EXPECT_EQ(legato.gate(0).retrigger, 0);
+    legato.press(64);
+    EXPECT_EQ(legato.note(0), 64);
+    EXPECT_EQ(legato.gate(0).retrigger, 0);
+    EXPECT_EQ(legato.gate(0).steal, 0);
+}
+
+TEST(VoiceAllocation, LegatoGlidesBetweenHeldKeysOnlyAndPhrasesStartGlides)
+{
+    Keyboard legato(6, 1, 1);
+    sendCommand(*legato.engine, cmdGlideTime, [](EngineMessage& m) {
+        m.glideMs = 100.0f;
+        m.selector = 1;
+    });
+    legato.press(60);
+    EXPECT_EQ(legato.engine->voiceLanes().glideNote[0], 60.0f); // a detached note
+    legato.press(67); // glides from 60: one block moves it by 127 / (20 * 100 ms) notes
+    EXPECT_FLOAT_EQ(legato.engine->voiceLanes().glideNote[0], 60.0f + 127.0f / 2000.0f);
+    legato.release(67);
+    legato.release(60);
+    legato.press(72);
+    EXPECT_EQ(legato.engine->voiceLanes().glideNote[0], 72.0f); // after release: no glide
+
+    // Round robin: a new phrase's note glides from the previous phrase's first note.
+    Keyboard poly(1, 4);
+    poly.press(60); // first phrase after init: from note 72
+    EXPECT_EQ(poly.engine->voiceLanes().glideNote[1], 72.0f);
+    poly.press(64); // the same phrase: from 60
+    EXPECT_EQ(poly.engine->voiceLanes().glideNote[2], 60.0f);
+    EXPECT_EQ(poly.engine->phraseClock().firstNote, 60);
+}
+
+TEST(VoiceAllocation, ThePhraseClockCountsBlocksSinceThePhraseBegan)
+{
+    Keyboard keys(1, 4);
+    const SynthEngine::PhraseClock& clock = keys.engine->phraseClock();
+    EXPECT_EQ(clock.threshold, 200); // about 200 ms of 44-sample blocks at 44100 Hz
+    EXPECT_GT(clock.blocks, clock.threshold);
+    keys.press(60);
+    EXPECT_EQ(clock.firstNote, 60);
+    EXPECT_EQ(clock.blocks, 1);
+    renderBlocks(*keys.engine, 150);
+    keys.press(62);
+    EXPECT_EQ(clock.firstNote, 60);
+    renderBlocks(*keys.engine, 60);
+    keys.press(64);
+    EXPECT_EQ(clock.firstNote, 64);
+}
+
+TEST(VoiceAllocation, AllNotesOffReleasesEveryVoiceAndEmptiesTheStack)
+{
+    Keyboard keys(1, 8);
+    for (int note : {60, 62, 64, 65, 67})
+        keys.press(note);
+    EXPECT_EQ(keys.engine->keyState().count, 5);
+    keys.allOff();
+    keys.block();
+    EXPECT_EQ(keys.engine->keyState().count, 0);
+    EXPECT_EQ(keys.engine->keyState().sounding, 0);
+    for (int v = 0; v < kNumVoices; ++v)
+    {
+        EXPECT_LE(keys.note(v), 0) << "voice " << v;
+        EXPECT_EQ(keys.engine->gate(v).gate, 0) << "voice " << v;
+    }
+}
+
+TEST(VoiceAllocation, AKeyStruckAgainWhileHeldRestartsItsVoice)
+{
+    Keyboard keys(3, 4);
+    keys.press(60);
+    keys.press(60);
+    EXPECT_EQ(keys.note(0), 60);
+    EXPECT_EQ(keys.note(1), -72);
+    EXPECT_EQ(keys.gate(0).retrigger, 1);
+    EXPECT_EQ(keys.engine->keyState().count, 1);
+}
+
+TEST(VoiceAllocation, NoVoiceHoldsANoteOnceEveryKeyIsUpWhateverTheModeChanges)
+{
+    std::mt19937 random(1234);
+    for (int run = 0; run < 2000; ++run)
+    {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        Keyboard keys(static_cast<int>(random() % 7), 1 + static_cast<int>(random() % 8),
+                      static_cast<int>(random() % 3));
+        std::set<int> down;
+        const int events = 5 + static_cast<int>(random() % 30);
+        for (int e = 0; e < events; ++e)
+        {
+            const unsigned what = random() % 10;
+            const int note = 48 + static_cast<int>(random() % 24);
+            if (what < 5)
+            {
+                keys.on(note);
+                down.insert(note);
+            }
+            else if (what < 8)
+            {
+                keys.off(note);
+                down.erase(note);
+            }
+            else if (what == 8)
+            {
+                const int mode = static_cast<int>(random() % 7);
+                sendCommand(*keys.engine, cmdVoiceMode, [&](EngineMessage& m) {
+                    m.voiceMode = mode;
+                    m.unison = static_cast<int>(random() % 3);
+                });
+            }
+            else
+            {
+                keys.block(); // the queued keys play before the count changes
+                const int count = static_cast<int>(random() % 34);
+                sendCommand(*keys.engine, cmdVoiceCount, [&](EngineMessage& m) { m.count = count; });
+                down.clear(); // a new voice count releases every key
+            }
+            if (random() % 2 == 0)
+                keys.block();
+        }
+        for (int note : down)
+            keys.off(note);
+        keys.block();
+        for (int v = 0; v < kNumVoices; ++v)
+            ASSERT_LE(keys.note(v), 0) << "voice " << v;
+        ASSERT_EQ(keys.engine->keyState().count, 0);
+    }
+}
