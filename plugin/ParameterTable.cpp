@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include <cstring>
+
 namespace
 {
 // id, name, key, slot, short name, long name
@@ -116,6 +118,28 @@ constexpr ParameterInfo kRows[kParameterCount] = {
 constexpr int kFirstInternalId = 100;
 constexpr int kLastId = 163;
 constexpr int kHostParameters = 42;
+
+// The modulation key form: "MODULATION", two digits at 10 and 11, "_" at 12, the suffix from 13.
+constexpr char kModulationPrefix[] = "MODULATION";
+constexpr std::size_t kModulationPrefixLength = sizeof kModulationPrefix - 1;
+constexpr std::size_t kTripletDigits = kModulationPrefixLength;
+constexpr std::size_t kTripletUnderscore = kModulationPrefixLength + 2;
+constexpr std::size_t kTripletSuffix = kTripletUnderscore + 1;
+constexpr int kFirstTripletSlot = 48;
+
+struct TripletSuffix
+{
+    const char* text;
+    TripletField field;
+};
+constexpr TripletSuffix kTripletSuffixes[] = {{"OUTPUT", TripletField::Destination},
+                                              {"INPUT", TripletField::Source},
+                                              {"AMOUNT", TripletField::Amount}};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 const ParameterInfo* findParameter(int32_t id)
@@ -136,4 +160,42 @@ int parameterSlot(int32_t id)
 const ParameterInfo* parameterRows()
 {
     return kRows;
+}
+
+int tripletSlot(int triplet, TripletField field)
+{
+    return kFirstTripletSlot + 3 * (triplet - 1) + static_cast<int>(field);
+}
+
+const ParameterInfo* findParameterWithKey(const char* key)
+{
+    if (key == nullptr)
+        return nullptr;
+    for (const ParameterInfo& row : kRows)
+        if (row.key != nullptr && std::strcmp(row.key, key) == 0)
+            return &row;
+    return nullptr;
+}
+
+int modulationKeySlot(const char* key)
+{
+    if (key == nullptr || std::strncmp(key, kModulationPrefix, kModulationPrefixLength) != 0)
+        return -1;
+    // Each position is read only when the ones before it are not the terminator.
+    const char* digits = key + kTripletDigits;
+    if (!isDigit(digits[0]) || !isDigit(digits[1]) || key[kTripletUnderscore] != '_')
+        return -1;
+    const int triplet = (digits[0] - '0') * 10 + (digits[1] - '0');
+    if (triplet < 1 || triplet > kModulationTriplets)
+        return -1;
+    for (const TripletSuffix& suffix : kTripletSuffixes)
+        if (std::strcmp(key + kTripletSuffix, suffix.text) == 0)
+            return tripletSlot(triplet, suffix.field);
+    return -1;
+}
+
+void findParameterByKey(const char* key, int32_t& id)
+{
+    if (const ParameterInfo* row = findParameterWithKey(key))
+        id = row->id;
 }

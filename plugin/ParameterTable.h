@@ -140,3 +140,32 @@ int parameterSlot(int32_t id);
 
 // Every row, in id order.
 const ParameterInfo* parameterRows();
+
+// Modulation triplets: slots 48 to 107 of the program hold twenty of (destination, source,
+// amount). Triplets 1 to 6 are the six modulation slots of the editor and the host (ids
+// 150 + 2n, 151 + 2n and 35 + n); 7 to 20 have no id and only presets write them.
+constexpr int kModulationTriplets = 20;
+
+enum class TripletField : int
+{
+    Destination = 0, // key suffix OUTPUT
+    Source = 1,      // INPUT
+    Amount = 2,      // AMOUNT
+};
+
+// The program slot of one field of triplet `triplet` (1 to 20).
+int tripletSlot(int triplet, TripletField field);
+
+// The row whose key is `key`, compared whole, byte for byte and case-sensitive; null when none
+// is (the four keyless parameters never match).
+const ParameterInfo* findParameterWithKey(const char* key);
+
+// The slot that a key of the modulation form names: MODULATION, two decimal digits n from 01 to
+// 20, an underscore and OUTPUT, INPUT or AMOUNT. -1 for any other key.
+int modulationKeySlot(const char* key);
+
+// The MIDI-learn map reader's lookup: the id of the parameter whose key is `key` (the keys of the
+// selection parameters 120 to 122 included), written into `id`; `id` keeps what the caller put
+// there (-1) when the key names none. The six slots' MODULATIONnn_ keys are keys of the table;
+// triplets 7 to 20 have no id and match nothing here.
+void findParameterByKey(const char* key, int32_t& id);

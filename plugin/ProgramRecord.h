@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 constexpr int kProgramValues = 148;
 constexpr int kProgramPathLength = 98;
@@ -18,6 +20,11 @@ struct ProgramRecord
 static_assert(sizeof(ProgramRecord) == 740, "the chunk is 740 bytes");
 static_assert(offsetof(ProgramRecord, path) == 592);
 static_assert(offsetof(ProgramRecord, name) == 690);
+// Floats and bytes only, no pointer and no padding: the chunk has the same bytes in a 32-bit and
+// a 64-bit build, and a chunk from either loads in the other.
+static_assert(std::is_trivially_copyable_v<ProgramRecord> &&
+              std::is_standard_layout_v<ProgramRecord>);
+static_assert(sizeof(float) == 4 && alignof(ProgramRecord) == 4);
 
 // Values are written and read from several threads (host automation, the editor, the audio
 // thread); each slot is one 32-bit word accessed atomically, so no reader sees a torn or raced
@@ -32,4 +39,21 @@ inline float loadValue(const ProgramRecord& program, int slot)
 inline void storeValue(ProgramRecord& program, int slot, float value)
 {
     __atomic_store(&program.values[slot], &value, __ATOMIC_RELAXED);
+}
+
+// Copies a whole record, each value slot read and written atomically.
+inline void copyRecord(const ProgramRecord& from, ProgramRecord& to)
+{
+    for (int slot = 0; slot < kProgramValues; ++slot)
+        storeValue(to, slot, loadValue(from, slot));
+    std::memcpy(to.path, from.path, sizeof to.path);
+    std::memcpy(to.name, from.name, sizeof to.name);
+}
+
+// A record from outside (a chunk) may lack a terminator in its texts: the last byte of each
+// field becomes one.
+inline void terminateTexts(ProgramRecord& program)
+{
+    program.path[kProgramPathLength - 1] = 0;
+    program.name[kProgramNameLength - 1] = 0;
 }

@@ -1,11 +1,11 @@
 #include "Tessaphon.h"
 
+#include "BoundedText.h"
 #include "ITessaphonEdit.h"
 #include "PlaceholderEditor.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -25,11 +25,6 @@ constexpr const char* kCapabilities[] = {"receiveVstEvents", "receiveVstMidiEven
 // Host texts are asked into buffers larger than the interface's limit and cleared first, so a
 // host that writes nothing leaves an empty text.
 constexpr int kHostTextBuffer = 128;
-
-void copyText(char* destination, const char* text, std::size_t capacity)
-{
-    std::snprintf(destination, capacity, "%s", text);
-}
 } // namespace
 
 bool Tessaphon::constructionFailed()
@@ -71,9 +66,14 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     }
 
     initEngine();
-    // TODO: the MIDI-learn map is read and the start presets are loaded here once the preset
-    // library and the map file exist; either failing sets gConstructionFailed.
+    // TODO: the MIDI-learn map is read here once the map file exists; failing sets
+    // gConstructionFailed.
     curProgram = 0;
+    // TODO: the two start presets are loaded here once the preset library exists. A load starts
+    // from the default program and re-sends the whole program; until then that default is what
+    // a new instance holds.
+    setDefaultProgram();
+    setProgram(0);
     constructing = false;
 }
 
@@ -117,7 +117,7 @@ void Tessaphon::setBlockSize(VstInt32 size)
 
 void Tessaphon::getParameterLabel(VstInt32, char* label)
 {
-    copyText(label, " ", kVstMaxParamStrLen);
+    copyText(label, kVstMaxParamStrLen + 1, " ");
 }
 
 float Tessaphon::getVu()
@@ -129,27 +129,27 @@ bool Tessaphon::getOutputProperties(VstInt32 index, VstPinProperties* properties
 {
     if (index < 0 || index >= outputCount)
         return false;
-    std::snprintf(properties->label, sizeof properties->label, kOutputLabel,
-                  static_cast<int>(index + 1));
+    formatText(properties->label, sizeof properties->label, kOutputLabel,
+               static_cast<int>(index + 1));
     properties->flags = kVstPinIsActive | kVstPinIsStereo;
     return true;
 }
 
 bool Tessaphon::getEffectName(char* name)
 {
-    copyText(name, kEffectName, kVstMaxEffectNameLen);
+    copyText(name, kVstMaxEffectNameLen, kEffectName);
     return true;
 }
 
 bool Tessaphon::getVendorString(char* text)
 {
-    copyText(text, kVendorName, kVstMaxVendorStrLen);
+    copyText(text, kVstMaxVendorStrLen, kVendorName);
     return true;
 }
 
 bool Tessaphon::getProductString(char* text)
 {
-    copyText(text, kProductName, kVstMaxProductStrLen);
+    copyText(text, kVstMaxProductStrLen, kProductName);
     return true;
 }
 
@@ -255,19 +255,7 @@ ITessaphonEdit* Tessaphon::tessaphonEditor()
     return dynamic_cast<ITessaphonEdit*>(editor);
 }
 
-// TODO: the display texts, long names and MIDI-learn operations below are filled in with the
-// parameter table, the value curves and the MIDI-learn map.
-
-const char* Tessaphon::getParameterDisplayText(int)
-{
-    displayText[0] = 0;
-    return displayText;
-}
-
-const char* Tessaphon::getParameterLongName(int)
-{
-    return "";
-}
+// TODO: the MIDI-learn operations below are filled in with the MIDI-learn map.
 
 void Tessaphon::assignController(int, int) {}
 

@@ -11,6 +11,11 @@
 // editor, the on-screen keyboard) is stored at once and reaches the engine through a lock-free
 // queue that the owner drains before every engine render. The instance starts no thread and
 // takes no lock; nothing on the audio path allocates or calls the system.
+//
+// Programs: the instance holds one program, a ProgramRecord of every parameter's value that
+// is also the host's chunk. Each value slot is read and written atomically, so any thread may
+// set or read a parameter; re-sending a program (setProgram, setChunk) goes through setParameter
+// and so follows the rule above.
 
 #include "AudioEffectX.h"
 #include "ControlQueue.h"
@@ -18,15 +23,19 @@
 #include "EngineMessage.h"
 #include "MidiClock.h"
 #include "MidiEventQueue.h"
+#include "PresetSelection.h"
 #include "ProgramRecord.h"
 #include "SynthEngine.h"
 #include "VstInstInterface.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 constexpr int kNumParameters = 42;  // the host-automatable parameters 0-41
 constexpr int kNumPrograms = 1;
+constexpr int kFirstInternalParameter = 100; // the internal settings are 100-163
+constexpr int kLastParameter = 163;
 constexpr VstInt32 kTessaphonUniqueId = 0x00515A4B;
 constexpr VstInt32 kTessaphonVendorVersion = 1600;
 constexpr int kTessaphonOutputs = 2;
@@ -57,6 +66,14 @@ public:
     float getParameter(VstInt32 id) override;
     void setParameterAutomated(VstInt32 id, float value) override;
     void getParameterLabel(VstInt32 id, char* label) override;
+    void getParameterName(VstInt32 id, char* text) override; // 8 characters at most
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override; // 23 characters at most
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool copyProgram(VstInt32 destination) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
     float getVu() override;
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
     bool getEffectName(char* name) override;
@@ -95,6 +112,18 @@ public:
     int reservedOpC(int) override { return 0; }
     PluginSpecific* getPluginSpecific() override;
 
+    // Preset keys (the preset reader): stores a value read under `key` in the current program;
+    // a key that names nothing (or a selection parameter) changes nothing. Nothing is sent.
+    void setValueByKey(const char* key, float value);
+    // The MIDI-learn map writer's question: for a host parameter `index` is the id (0-41),
+    // otherwise the id minus 100. Writes the key (empty for 120-122) and the current value, and
+    // "None" as the label; for an id without a key, key and value are left as they are.
+    // Returns 0.
+    int getParameterKey(int index, bool isHostParameter, char* key, std::size_t keyCapacity,
+                        float& value, char* label, std::size_t labelCapacity);
+    // The names of the selection; each text takes kSelectionNameLength bytes.
+    void getSelectionNames(char* bank, char* subBank, char* preset);
+
     int takeOverload();     // the engine's overload flag, cleared by the reading
     int takeMidiActivity(); // set by any MIDI event, cleared by the reading
     void getEditorOrigin(int& x, int& y) const;
@@ -113,6 +142,7 @@ private:
         enum Kind : int32_t
         {
             Parameter,
+            ProgramParameter, // an internal parameter re-sent with its whole program
             Note
         };
         int32_t kind;
@@ -136,7 +166,16 @@ private:
     void setTempo(double bpm);
     void resendTempoParameters();
     void resendAllParameters();
-    void dispatchParameter(VstInt32 id, float value); // engine owner only
+    void dispatchParameter(VstInt32 id, float value, bool programResend); // engine owner only
+    void updateDetune();                                                  // engine owner only
+    void resendProgram();
+
+    // The single program: the table holds one, so the current program is always program 0.
+    ProgramRecord& currentProgram() { return programs[0]; }
+    void setDefaultProgram();
+    void setDefaultModulationSlot(int triplet);
+    void joinPresetPath();
+    void splitPresetPath();
     void selectFromMidi(VstInt32 id, int index, int count);
 
     SynthEngine engine;
@@ -152,7 +191,11 @@ private:
     int editorOriginX = 0;
     int editorOriginY = 0;
     int editorPage = 0;
-    char displayText[64] = {};
+    char displayText[64] = {};                // editor thread: the last getParameterDisplayText
+    char longNameText[64] = {};               // editor thread: the last getParameterLongName
+    ProgramRecord chunkCopy{};                // host thread: what the last getChunk handed out
+    std::atomic<int32_t> freqEcoutCounter{0}; // parameter 112, kept beside the program
+    bool bulkResend = false; // engine owner: a program's internal parameters are dispatched
 
     // Engine ownership and the changes waiting for it.
     bool constructing = true;
@@ -177,6 +220,8 @@ private:
     int bankCount = 0;
     int subBankCount = 0;
     int presetCount = 0;
+    SelectionNames selectionNames{}; // as last loaded or restored
+    SelectionNames savedNames{};     // by which the selection is found again after a reload
 
     // MIDI-learn bindings: parameter to controller, and controller to up to 16 parameters.
     int parameterController[kMidiMapParameters];

@@ -1,32 +1,55 @@
 // Parameter changes: every change is stored in the program first, then converted into engine
-// commands by the thread that owns the engine.
+// commands by the thread that owns the engine. Also the parameters' names, keys and value texts,
+// all read from the one parameter table.
 
 #include "Tessaphon.h"
 
+#include "BoundedText.h"
+#include "DisplayTexts.h"
 #include "ParameterTable.h"
+#include "ThreadMark.h"
+#include "ValueCurves.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// A parameter name for a host: the interface's 8 characters and the terminator.
+constexpr std::size_t kHostNameCapacity = kVstMaxParamStrLen + 1;
+
+// Set while the instance re-sends a whole program on this thread: the calls of setParameter it
+// makes for the internal parameters carry the program re-send mark to the dispatch.
+using ProgramResend = ThreadMark<struct ProgramResendTag>;
+
+bool isSelectionParameter(int32_t id)
+{
+    return id >= Param::FICHIER_MENU && id <= Param::INSTRUMENT_MENU;
+}
+} // namespace
+
 void Tessaphon::setParameter(VstInt32 id, float value)
 {
-    // A value that is not a number would be stored, saved and sent on; it is refused here.
+    // A value that is not a number would be saved and sent on: it counts as 0.
     if (!std::isfinite(value))
-        return;
+        value = 0.0f;
     const int slot = parameterSlot(id);
     if (slot >= 0)
-        storeValue(programs[0], slot, value);
+        storeValue(currentProgram(), slot, value);
     // TODO: the editor hears every change here once it exists.
+    const bool programResend = ProgramResend::holds(this);
     if (ownsEngine())
-        dispatchParameter(id, value);
-    else if (!controlQueue.push(ControlEvent{ControlEvent::Parameter, id, value}))
+        dispatchParameter(id, value, programResend);
+    else if (!controlQueue.push(ControlEvent{programResend ? ControlEvent::ProgramParameter
+                                                           : ControlEvent::Parameter,
+                                             id, value}))
         resendPending = true;
 }
 
 float Tessaphon::getParameter(VstInt32 id)
 {
     const int slot = parameterSlot(id);
-    return slot >= 0 ? loadValue(programs[0], slot) : 0.0f;
+    return slot >= 0 ? loadValue(currentProgram(), slot) : 0.0f;
 }
 
 void Tessaphon::setParameterAutomated(VstInt32 id, float value)
@@ -37,8 +60,21 @@ void Tessaphon::setParameterAutomated(VstInt32 id, float value)
         AudioEffectX::setParameterAutomated(id, value);
 }
 
-void Tessaphon::dispatchParameter(VstInt32 id, float value)
+void Tessaphon::resendProgram()
 {
+    for (VstInt32 id = 0; id < kNumParameters; ++id)
+        setParameter(id, getParameter(id));
+    const ProgramResend resend(this);
+    for (VstInt32 id = kFirstInternalParameter; id <= kLastParameter; ++id)
+        setParameter(id, getParameter(id));
+}
+
+void Tessaphon::dispatchParameter(VstInt32 id, float value, bool programResend)
+{
+    // While a program's internal parameters are dispatched, a waveform change keeps the stored
+    // widths (no previous waveform counts).
+    const bool outer = bulkResend;
+    bulkResend = outer || programResend;
     switch (id)
     {
     case Param::PITCH_BEND:
@@ -65,6 +101,19 @@ void Tessaphon::dispatchParameter(VstInt32 id, float value)
         // TODO: the other parameters reach the engine once parameter dispatch is built.
         break;
     }
+    bulkResend = outer;
+}
+
+void Tessaphon::updateDetune()
+{
+    const auto steps =
+        detuneCommands(getParameter(Param::DETUNE_VOIES), getParameter(Param::POLY_ON),
+                       getParameter(Param::UNISSON_ON));
+    for (const DetuneCommand& step : steps)
+    {
+        message.fineRatio = step.fineRatio;
+        engine.command(message, step.command);
+    }
 }
 
 void Tessaphon::resendAllParameters()
@@ -72,5 +121,64 @@ void Tessaphon::resendAllParameters()
     const ParameterInfo* rows = parameterRows();
     for (int i = 0; i < kParameterCount; ++i)
         if (rows[i].slot >= 0)
-            dispatchParameter(rows[i].id, loadValue(programs[0], rows[i].slot));
+            dispatchParameter(rows[i].id, loadValue(currentProgram(), rows[i].slot), false);
+}
+
+void Tessaphon::getParameterName(VstInt32 id, char* text)
+{
+    // Ids past the host's 42 have no short name; "param 100" and above are cut to 8 characters.
+    if (id < 0)
+        copyText(text, kHostNameCapacity, "def");
+    else if (id >= kNumParameters)
+        formatText(text, kHostNameCapacity, "param %d", static_cast<int>(id));
+    else
+        copyText(text, kHostNameCapacity, findParameter(id)->shortName);
+}
+
+const char* Tessaphon::getParameterLongName(int id)
+{
+    const ParameterInfo* row = findParameter(id);
+    copyText(longNameText, sizeof longNameText, row != nullptr ? row->longName : "");
+    return longNameText;
+}
+
+const char* Tessaphon::getParameterDisplayText(int id)
+{
+    formatDisplayText(currentProgram(), id, displayText, sizeof displayText);
+    return displayText;
+}
+
+void Tessaphon::setValueByKey(const char* key, float value)
+{
+    if (const ParameterInfo* row = findParameterWithKey(key))
+    {
+        // The selection keys serve only the MIDI-learn map.
+        if (row->id == Param::PARAM_FREQ_ECOUT)
+            freqEcoutCounter = truncateToInt(value);
+        else if (row->slot >= 0 && !isSelectionParameter(row->id))
+            storeValue(currentProgram(), row->slot, value);
+        return;
+    }
+    // Triplets 7 to 20 have no parameter: only their key form reaches them.
+    const int slot = modulationKeySlot(key);
+    if (slot >= 0)
+        storeValue(currentProgram(), slot, value);
+}
+
+int Tessaphon::getParameterKey(int index, bool isHostParameter, char* key, std::size_t keyCapacity,
+                               float& value, char* label, std::size_t labelCapacity)
+{
+    copyText(label, labelCapacity, "None");
+    const int count =
+        isHostParameter ? kNumParameters : kLastParameter - kFirstInternalParameter + 1;
+    if (index < 0 || index >= count)
+        return 0;
+    const int32_t id = isHostParameter ? index : index + kFirstInternalParameter;
+    const ParameterInfo* row = findParameter(id);
+    if (row == nullptr || row->key == nullptr)
+        return 0;
+    copyText(key, keyCapacity, isSelectionParameter(id) ? "" : row->key);
+    value = id == Param::PARAM_FREQ_ECOUT ? static_cast<float>(freqEcoutCounter.load())
+                                          : loadValue(currentProgram(), row->slot);
+    return 0;
 }

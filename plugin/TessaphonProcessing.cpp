@@ -6,29 +6,15 @@
 #include "ITessaphonEdit.h"
 #include "ParameterTable.h"
 #include "PresetSelection.h"
+#include "ThreadMark.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// The instance whose processing call runs on this thread; it owns its engine meanwhile.
-thread_local const Tessaphon* tEngineOwner = nullptr;
-
-class EngineOwnership
-{
-public:
-    explicit EngineOwnership(const Tessaphon* instrument) : previous(tEngineOwner)
-    {
-        tEngineOwner = instrument;
-    }
-    ~EngineOwnership() { tEngineOwner = previous; }
-    EngineOwnership(const EngineOwnership&) = delete;
-    EngineOwnership& operator=(const EngineOwnership&) = delete;
-
-private:
-    const Tessaphon* previous;
-};
+// Set while a processing call of the instance runs on this thread: it owns its engine meanwhile.
+using EngineOwnership = ThreadMark<struct EngineOwnerTag>;
 
 // MIDI status kinds (the high four bits), and the clock.
 constexpr int kNoteOff = 0x80;
@@ -69,7 +55,7 @@ void zeroFrom(float* buffer, VstInt32 from, VstInt32 frames)
 
 bool Tessaphon::ownsEngine() const
 {
-    return constructing || tEngineOwner == this;
+    return constructing || EngineOwnership::holds(this);
 }
 
 void Tessaphon::setSampleRate(float rate)
@@ -143,7 +129,7 @@ void Tessaphon::applyPendingControls()
         }
         else
         {
-            dispatchParameter(event.id, event.value);
+            dispatchParameter(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
         }
         controlQueue.pop();
     }

@@ -1,14 +1,19 @@
-// One thread renders while another automates parameters and plays the on-screen keyboard: every
-// note reaches the engine and nothing races (this binary also runs under ThreadSanitizer).
+// One thread renders while another automates parameters, plays the on-screen keyboard or saves
+// and restores the program: every note reaches the engine and nothing races (this binary also
+// runs under ThreadSanitizer).
 
 #include "InstrumentHarness.h"
+
+#include "ParameterTable.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -80,4 +85,50 @@ TEST(Concurrency, SampleRateChangesFromAnotherThreadAreAppliedBetweenRenders)
     ui.join();
     harness.process(128);
     EXPECT_EQ(harness.engine().sampleRate(), 96000.0f);
+}
+
+TEST(Concurrency, ChunksAndTextsFromAnotherThreadWhileTheAudioThreadChangesParameters)
+{
+    InstrumentHarness harness;
+    Tessaphon& t = harness.instrument();
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> restored{0};
+
+    std::thread ui(
+        [&]
+        {
+            std::vector<unsigned char> chunk(740);
+            for (int i = 0; !stop.load(); ++i)
+            {
+                // The host saves the program and restores it with one value changed, while the
+                // editor asks for value texts and names.
+                void* data = nullptr;
+                const VstInt32 size = t.getChunk(&data, false);
+                std::memcpy(chunk.data(), data, static_cast<std::size_t>(size));
+                const float cutoff = static_cast<float>(i % 10) / 10.0f;
+                std::memcpy(chunk.data() + 4 * 39, &cutoff, sizeof cutoff);
+                t.setChunk(chunk.data(), size, false);
+                for (int id : {0, 7, 12, 13, 21, 26, 35, 126, 150})
+                    (void)t.getParameterDisplayText(id);
+                (void)t.getParameterLongName(i % 164);
+                ++restored;
+            }
+        });
+
+    std::mt19937 random(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        MidiBlock midi;
+        midi.controller(1, static_cast<int>(random() % 128), 10); // the wheel
+        midi.add(0xE0, 0, static_cast<int>(random() % 128), 20);  // pitch bend
+        harness.process(midi, 256);
+    }
+    stop = true;
+    ui.join();
+
+    EXPECT_GT(restored.load(), 10u);
+    const float cutoff = t.getParameter(Param::CUT_OFF);
+    EXPECT_GE(cutoff, 0.0f);
+    EXPECT_LE(cutoff, 0.9f);
 }

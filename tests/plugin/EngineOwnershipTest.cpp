@@ -71,14 +71,20 @@ TEST(EngineOwnership, NotesThatCouldNotBeQueuedEndInAllNotesOff)
     EXPECT_EQ(harness.engine().noteEventsPlayed(), 4096u + 1u);
 }
 
-TEST(EngineOwnership, ValuesThatAreNotNumbersAreRefused)
+TEST(EngineOwnership, ValuesThatAreNotNumbersAreStoredAndSentAsZero)
 {
-    InstrumentHarness harness;
-    Tessaphon& t = harness.instrument();
-    t.setParameter(Param::PITCH_BEND, 0.75f);
-    t.setParameter(Param::PITCH_BEND, std::numeric_limits<float>::quiet_NaN());
-    t.setParameter(Param::PITCH_BEND, std::numeric_limits<float>::infinity());
-    EXPECT_EQ(t.getParameter(Param::PITCH_BEND), 0.75f);
-    harness.process(44);
-    EXPECT_EQ(harness.engine().controlState().bendTarget, 0.5f);
+    for (float value :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(testing::Message() << "value " << value);
+        InstrumentHarness harness;
+        Tessaphon& t = harness.instrument();
+        t.setParameter(Param::PITCH_BEND, 0.75f);
+        t.setParameter(Param::PITCH_BEND, value);
+        EXPECT_EQ(t.getParameter(Param::PITCH_BEND), 0.0f);
+        harness.process(44);
+        // Bend 0 is the wheel's lowest position.
+        EXPECT_EQ(harness.engine().controlState().bendTarget, -1.0f);
+    }
 }

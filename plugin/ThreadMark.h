@@ -1,0 +1,19 @@
+#pragma once
+
+// A mark that one instance holds something on the current thread for as long as a scope lasts
+// (it owns its engine inside a processing call, it re-sends its program). Marks nest: each
+// scope gives back the mark it found. One kind of mark per Tag.
+template <typename Tag> class ThreadMark
+{
+public:
+    explicit ThreadMark(const void* instance) : previous(current) { current = instance; }
+    ~ThreadMark() { current = previous; }
+    ThreadMark(const ThreadMark&) = delete;
+    ThreadMark& operator=(const ThreadMark&) = delete;
+
+    static bool holds(const void* instance) { return current == instance; }
+
+private:
+    static inline thread_local const void* current = nullptr;
+    const void* previous;
+};
