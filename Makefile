@@ -7,7 +7,7 @@ ASAN    ?= build-asan
 TSAN    ?= build-tsan
 GEN     ?= Ninja
 
-.PHONY: all deps configure build test test-release test-asan test-tsan run clean
+.PHONY: all deps configure build test test-release test-asan test-tsan run bench clean
 
 all: build
 
@@ -40,6 +40,10 @@ test-tsan: deps
 # Builds, installs into the user's install folder, registers it and starts the program.
 run: build
 	@scripts/run-local $(BUILD)
+
+# Benchmarks of the engine on one core (figures, never a pass/fail step).
+bench: build
+	@scripts/run-benchmarks $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(ASAN) $(TSAN)

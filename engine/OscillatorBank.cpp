@@ -1,71 +1,384 @@
+// The bank's protocol: init and release, set codes, the block, the output stage and the matrix
+// side. The per-sample rendering of one voice is in OscillatorRender.cpp.
+
 #include "OscillatorBank.h"
 
+#include "EngineTables.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
 
 namespace
 {
-// Past samples every signal buffer keeps in front of its block: one more than the step's
-// half-length at the 44100 Hz rate at which the engine initialises its oscillators.
-constexpr int kHistoryAt44100 = 9;
+std::atomic<int> gBanks{0};
+
+constexpr float kMinHz = 1e-6f;
+constexpr float kMaxHz = 20000.0f;
+constexpr float kWeightSnap = 0.01f;
+
+float smoothing(float samplesPerMs, float timeMs)
+{
+    return 1.0f - std::exp(-1.0f / (samplesPerMs * timeMs));
+}
+
+float flushed(float value)
+{
+    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+}
 } // namespace
 
-OscillatorBank::OscillatorBank() = default;
-
-int OscillatorBank::init(const OscillatorSettings&, int rate, int instanceNumber)
+OscillatorBank::OscillatorBank()
 {
+    ++gBanks;
+}
+
+OscillatorBank::~OscillatorBank()
+{
+    int banks = gBanks.load();
+    while (banks > 0 && !gBanks.compare_exchange_weak(banks, banks - 1))
+    {
+    }
+}
+
+int OscillatorBank::bankCount() noexcept
+{
+    return gBanks.load();
+}
+
+void OscillatorBank::selectStepTable() noexcept
+{
+    step = &stepTableFor(sampleRate);
+    ticksPerSecond = static_cast<double>(sampleRate) * step->oversampling;
+}
+
+int OscillatorBank::init(const OscillatorSettings& s, int rate, int instanceNumber)
+{
+    release();
     instance = instanceNumber;
     sampleRate = static_cast<float>(rate);
-    block = kEngineBlockSize;
-    history = kHistoryAt44100;
-    if (!audio.allocate(history, block, 0) || !sync.allocate(history, block, 0))
+    samplesPerMs = sampleRate / 1000.0f;
+    activeVoices = kNumVoices;
+    selectStepTable();
+    history = step->lookahead + 1;
+    pulseLevelMode = s.invertedSaw != 0 ? 1 : 0;
+
+    ratioTable = s.ratioTable;
+    if (ratioTable == nullptr)
+    {
+        if (!ownRatioTable.allocate(EngineTables::kPitchRatioCount))
+            return 1;
+        for (int i = 0; i < EngineTables::kPitchRatioCount; ++i)
+            ownRatioTable[i] =
+                static_cast<float>(semitonePower(i - EngineTables::kPitchRatioCentre));
+        ratioTable = ownRatioTable.data();
+    }
+
+    constexpr std::size_t kFloatRings = 6; // saw, pulse, triangle pulse, triangle, 1/f, width
+    constexpr std::size_t kTickRings = 2;  // tick and edge histories
+    const std::size_t syncLength = static_cast<std::size_t>(history + kEngineBlockSize);
+    const std::size_t perVoiceInts = kRingLength + syncLength; // tick ring, sync output
+    if (!ringStorage.allocate(kNumVoices * kFloatRings * kRingLength) ||
+        !tickStorage.allocate(kNumVoices * kTickRings * kRingLength) ||
+        !syncTickStorage.allocate(kNumVoices * perVoiceInts) ||
+        !pitchModulation.allocate(syncLength) ||
+        !audio.allocate(history, kEngineBlockSize, 0) ||
+        !sync.allocate(history, kEngineBlockSize, 0))
     {
         release();
         return 1;
     }
-    for (int v = 0; v < kNumVoices; ++v)
+    for (int i = 0; i < kNumVoices; ++i)
     {
-        if (!syncTicks[v].allocate(static_cast<std::size_t>(history + block)))
-        {
-            release();
-            return 1;
-        }
-        syncTicks[v].fill(kNoSyncTick);
-        SignalRecord& record = sync[v].record();
+        Voice& v = voices[i];
+        v = Voice{};
+        float* rings = ringStorage.data() + i * kFloatRings * kRingLength;
+        v.saw = rings;
+        v.pulse = rings + kRingLength;
+        v.trianglePulse = rings + 2 * kRingLength;
+        v.triangle = rings + 3 * kRingLength;
+        v.periodHistory = rings + 4 * kRingLength;
+        v.widthHistory = rings + 5 * kRingLength;
+        int64_t* ticks = tickStorage.data() + i * kTickRings * kRingLength;
+        v.tickHistory = ticks;
+        v.edgeHistory = ticks + kRingLength;
+        int32_t* ints = syncTickStorage.data() + i * perVoiceInts;
+        v.ticks = ints;
+        SignalRecord& record = sync[i].record();
         record.kind = kSignalSync;
-        record.syncTicks = syncTicks[v].data() + history;
-        syncInput[v].clear();
-        modSectionInput[v].clear();
-        bendInput[v].clear();
-        fmInputs[v].clear();
-        pwmInputs[v].clear();
+        record.syncTicks = ints + kRingLength + history;
+        resetVoice(v);
     }
-    selfModulation = false;
+
+    weightCoefficient = smoothing(samplesPerMs, 50.0f);
+    widthCoefficient = smoothing(samplesPerMs, 0.4f);
+    // The triangle's leak is set once at the rate of init and kept at other rates.
+    leakNormal = static_cast<float>(std::pow(10.0, -48.0 / sampleRate));
+    leakLow = static_cast<float>(std::pow(10.0, -0.16 / sampleRate));
+    driftState = 0;
+    driftValue = 0.0f;
+    driftCoefficient = 2e-6f;
+    driftAmount = 1.0f;
+    phaseChaos = 0.1 * instance;
+    jitterChaos = 0.01 * instance;
+    jitter = 0.0f;
+    bendRangeSemitones = 12;
+    sharedVoice = monoHandling = lowFrequency = selfModulation = false;
+    head = 0;
+    clearPending = false;
     return 0;
 }
 
-int OscillatorBank::set(const OscillatorSettings&, OscillatorCode) noexcept
+void OscillatorBank::release() noexcept
 {
-    return 0;
+    ownRatioTable.free();
+    ringStorage.free();
+    tickStorage.free();
+    syncTickStorage.free();
+    pitchModulation.free();
+    audio.free();
+    sync.free();
+    for (Voice& v : voices)
+    {
+        v.saw = v.pulse = v.trianglePulse = v.triangle = nullptr;
+        v.periodHistory = v.widthHistory = nullptr;
+        v.tickHistory = v.edgeHistory = nullptr;
+        v.ticks = nullptr;
+    }
+    ratioTable = nullptr;
 }
 
 void OscillatorBank::setSampleRate(float rate) noexcept
 {
     sampleRate = rate;
+    samplesPerMs = rate / 1000.0f;
+    selectStepTable();
+    weightCoefficient = smoothing(samplesPerMs, 50.0f);
+    widthCoefficient = smoothing(samplesPerMs, 0.4f);
+    head = 0;
 }
 
-void OscillatorBank::process() noexcept {}
-
-void OscillatorBank::release() noexcept
+void OscillatorBank::resetVoice(Voice& v) noexcept
 {
-    audio.free();
-    sync.free();
-    for (auto& ticks : syncTicks)
-        ticks.free();
+    v.integrator = 0.0;
+    v.leak = 0.0f;
+    const int index = static_cast<int>(&v - voices);
+    audio[index].zero();
+    SignalRecord& record = sync[index].record();
+    std::fill(record.syncTicks - history, record.syncTicks + kEngineBlockSize, kNoSyncTick);
+    std::fill(v.saw, v.saw + kRingLength, 0.0f);
+    std::fill(v.pulse, v.pulse + kRingLength, 0.0f);
+    std::fill(v.trianglePulse, v.trianglePulse + kRingLength, 0.0f);
+    std::fill(v.triangle, v.triangle + kRingLength, 0.0f);
+    std::fill(v.periodHistory, v.periodHistory + kRingLength, 1.0f);
+    std::fill(v.widthHistory, v.widthHistory + kRingLength, 0.5f);
+    std::fill(v.tickHistory, v.tickHistory + kRingLength, 0);
+    std::fill(v.edgeHistory, v.edgeHistory + kRingLength, 0);
+    std::fill(v.ticks, v.ticks + kRingLength, kNoSyncTick);
+    v.frequency = 1.0f;
+    v.inverseFrequency = 1.0;
+    v.widthInUse = 0.0f;
+    v.widthChanged = v.frequencyChanged = false;
+    v.jitterToggle = false;
+    v.restartPending = true;
+}
+
+int OscillatorBank::set(const OscillatorSettings& s, OscillatorCode code) noexcept
+{
+    Voice& v = voices[clampVoice(s.voice)];
+    switch (code)
+    {
+    case oscSetPitch:
+    {
+        v.state = s.voiceState;
+        v.baseHz = std::clamp(s.frequencyHz, kMinHz, kMaxHz);
+        v.waveValue = s.waveValue;
+        v.syncMode = s.syncMode;
+        const bool low = s.lowFrequency == 1;
+        audio[clampVoice(s.voice)].record().constantOverBlock = low ? 1 : 0;
+        lowFrequency = low;
+        if (sharedVoice)
+        {
+            // One oscillator serves every voice: voice 0 follows the voice just set.
+            Voice& first = voices[0];
+            first.state = v.state;
+            first.baseHz = v.baseHz;
+            first.waveValue = v.waveValue;
+            first.syncMode = 0;
+            audio[0].record().constantOverBlock = 1;
+            lowFrequency = true;
+        }
+        return 0;
+    }
+    case oscSetDrift:
+        driftAmount = s.driftAmount;
+        driftCoefficient = s.driftCoefficient;
+        return 0;
+    case oscSetWaves:
+    {
+        const float triangle = static_cast<float>(s.triangle);
+        if (triangle != v.triangleTarget && s.triangle != 0)
+            v.restartPending = true;
+        v.sawTarget = static_cast<float>(s.saw);
+        v.pulseTarget = static_cast<float>(s.pulse);
+        v.triangleTarget = triangle;
+        v.sawTriangle = s.sawTriangle != 0;
+        if (v.state != kVoicePlaying)
+        {
+            v.sawWeight = v.sawTarget;
+            v.pulseWeight = v.pulseTarget;
+            v.triangleWeight = v.triangleTarget;
+        }
+        v.invertedSaw = s.invertedSaw != 0;
+        return 0;
+    }
+    case oscSetVoiceCount:
+        activeVoices = std::clamp<int>(s.voiceCount, 0, kNumVoices);
+        return 0;
+    case oscSetBendRange:
+        bendRangeSemitones = static_cast<int>(s.bendRangeOctaves * 12.0f + 0.5f);
+        return bendRangeSemitones;
+    case oscSetModDepth:
+        v.modDepth = -18.0f * s.modDepth;
+        return 0;
+    case oscSetShared:
+        sharedVoice = s.sharedVoice != 0;
+        return 0;
+    case oscMonoHandling:
+        monoHandling = true;
+        return 0;
+    case oscPolyHandling:
+        monoHandling = false;
+        return 0;
+    }
+    return 0;
+}
+
+void OscillatorBank::process() noexcept
+{
+    if (audio.totalUses() + sync.totalUses() == 0)
+    {
+        if (clearPending)
+        {
+            for (int i = 0; i < kNumVoices; ++i)
+            {
+                audio[i].zero();
+                SignalRecord& record = sync[i].record();
+                std::fill(record.syncTicks - history, record.syncTicks + kEngineBlockSize,
+                          kNoSyncTick);
+            }
+            clearPending = false;
+        }
+        return;
+    }
+    if (activeVoices < 1)
+    {
+        head = (head + kEngineBlockSize) & kRingMask;
+        return;
+    }
+    for (int i = 0; i < activeVoices; ++i)
+    {
+        Voice& v = voices[i];
+        if (sharedVoice && i > 0)
+        {
+            // Every other voice hears voice 0's oscillator.
+            const SignalRecord& first = audio[0].record();
+            SignalRecord& own = audio[i].record();
+            std::memcpy(own.data - history, first.data - history,
+                        static_cast<std::size_t>(history + kEngineBlockSize) * sizeof(float));
+            continue;
+        }
+        const bool used = audio.uses(i) > 0 || sync.uses(i) > 0;
+        const bool needed = (v.state == kVoicePlaying && used) || monoHandling ||
+                            (sharedVoice && i == 0);
+        if (!needed)
+        {
+            if (v.started && !sharedVoice)
+            {
+                resetVoice(v);
+                v.started = false;
+            }
+            continue;
+        }
+        if (v.restartPending)
+            v.renderPosition = head;
+        renderVoice(v, i);
+        outputVoice(v, i);
+    }
+    head = (head + kEngineBlockSize) & kRingMask;
+}
+
+void OscillatorBank::outputVoice(Voice& v, int index) noexcept
+{
+    SignalBuffer& out = audio[index];
+    out.shiftHistory();
+    float* block = out.block();
+    bool wrote = false;
+
+    // One waveform into the block: its weight glides toward its target over about 50 ms and
+    // takes it once close; a weight that has reached 0 gives nothing.
+    auto mix = [&](const float* ring, float& weight, float target, float sign) {
+        if (target == 0.0f && weight == 0.0f)
+            return;
+        for (int n = 0; n < kEngineBlockSize; ++n)
+        {
+            weight -= (weight - target) * weightCoefficient;
+            if (std::fabs(weight - target) < kWeightSnap)
+                weight = target;
+            weight = flushed(weight);
+            const float sample = ring[(head + n) & kRingMask] * weight * sign;
+            block[n] = wrote ? block[n] + sample : sample;
+        }
+        wrote = true;
+    };
+    mix(v.triangle, v.triangleWeight, v.triangleTarget, 1.0f);
+    mix(v.pulse, v.pulseWeight, v.pulseTarget, 1.0f);
+    mix(v.saw, v.sawWeight, v.sawTarget, v.invertedSaw ? -1.0f : 1.0f);
+
+    // The rings accumulate: the slots one lead behind the head, read long ago, are cleared
+    // before the voice renders into them again.
+    const int clearFrom = (head - kLead) & kRingMask;
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const int slot = (clearFrom + n) & kRingMask;
+        v.saw[slot] = 0.0f;
+        v.pulse[slot] = 0.0f;
+        v.trianglePulse[slot] = 0.0f;
+    }
+
+    if (sync.uses(index) > 0)
+    {
+        SignalRecord& record = sync[index].record();
+        record.frequency = v.frequency;
+        record.periodSeconds = static_cast<float>(v.inverseFrequency);
+        std::memmove(record.syncTicks - history, record.syncTicks + kEngineBlockSize - history,
+                     static_cast<std::size_t>(history) * sizeof(int32_t));
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            record.syncTicks[n] = v.ticks[(head + n) & kRingMask];
+    }
+
+    if (wrote)
+    {
+        v.tailBlocks = 3;
+    }
+    else if (v.tailBlocks > 0)
+    {
+        // A waveform has just stopped: a vanishing signal for a few blocks, then silence.
+        --v.tailBlocks;
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            block[n] = static_cast<float>(nextPhaseChaos() * 1e-20);
+    }
+    else
+    {
+        std::fill(block, block + kEngineBlockSize, 0.0f);
+    }
 }
 
 SignalRecord* OscillatorBank::takeOutput(int32_t kind, int voice) noexcept
 {
     const int v = clampVoice(voice);
+    clearPending = true;
     return kind == kOscSyncOutput ? sync.take(v) : audio.take(v);
 }
 
@@ -73,31 +386,46 @@ void OscillatorBank::releaseOutput(int32_t kind, int voice) noexcept
 {
     const int v = clampVoice(voice);
     if (kind == kOscSyncOutput)
+    {
         sync.release(v);
+        if (sync.uses(v) == 0)
+        {
+            SignalRecord& record = sync[v].record();
+            std::fill(record.syncTicks - history, record.syncTicks + kEngineBlockSize,
+                      kNoSyncTick);
+        }
+    }
     else
+    {
         audio.release(v);
+        if (audio.uses(v) == 0)
+            audio[v].zero();
+    }
+    if (audio.totalUses() + sync.totalUses() == 0)
+        for (Voice& each : voices)
+            resetVoice(each);
 }
 
 int OscillatorBank::attachInput(int32_t kind, const SignalRecord* record, int voice,
                                 int32_t key) noexcept
 {
-    const int v = clampVoice(voice);
+    Voice& v = voices[clampVoice(voice)];
     switch (kind)
     {
     case kOscSyncInput:
         if (record->kind == kSignalSync)
-            syncInput[v].attach(record, key);
+            v.syncInput.attach(record, key);
         return 0;
     case kOscModSectionInput:
-        modSectionInput[v].attach(record, key);
+        v.modSectionInput.attach(record, key);
         return 0;
     case kOscBendInput:
-        bendInput[v].attach(record, key);
+        v.bendInput.attach(record, key);
         return 0;
     case kOscFmInput:
-        return fmInputs[v].attach(record, key);
+        return v.fmInputs.attach(record, key);
     case kOscPwmInput:
-        return pwmInputs[v].attach(record, key);
+        return v.pwmInputs.attach(record, key);
     default:
         return 1;
     }
@@ -105,23 +433,23 @@ int OscillatorBank::attachInput(int32_t kind, const SignalRecord* record, int vo
 
 void OscillatorBank::detachInput(int32_t kind, int voice, int32_t key) noexcept
 {
-    const int v = clampVoice(voice);
+    Voice& v = voices[clampVoice(voice)];
     switch (kind)
     {
     case kOscSyncInput:
-        syncInput[v].clear();
+        v.syncInput.clear();
         break;
     case kOscModSectionInput:
-        modSectionInput[v].clear();
+        v.modSectionInput.clear();
         break;
     case kOscBendInput:
-        bendInput[v].clear();
+        v.bendInput.clear();
         break;
     case kOscFmInput:
-        fmInputs[v].detach(key);
+        v.fmInputs.detach(key);
         break;
     case kOscPwmInput:
-        pwmInputs[v].detach(key);
+        v.pwmInputs.detach(key);
         break;
     default:
         break;
@@ -136,19 +464,19 @@ int OscillatorBank::outputUses(int32_t kind, int voice) const noexcept
 
 int OscillatorBank::inputCount(int32_t kind, int voice) const noexcept
 {
-    const int v = clampVoice(voice);
+    const Voice& v = voices[clampVoice(voice)];
     switch (kind)
     {
     case kOscSyncInput:
-        return syncInput[v].attached() ? 1 : 0;
+        return v.syncInput.attached() ? 1 : 0;
     case kOscModSectionInput:
-        return modSectionInput[v].attached() ? 1 : 0;
+        return v.modSectionInput.attached() ? 1 : 0;
     case kOscBendInput:
-        return bendInput[v].attached() ? 1 : 0;
+        return v.bendInput.attached() ? 1 : 0;
     case kOscFmInput:
-        return fmInputs[v].count();
+        return v.fmInputs.count();
     case kOscPwmInput:
-        return pwmInputs[v].count();
+        return v.pwmInputs.count();
     default:
         return 0;
     }

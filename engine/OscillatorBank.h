@@ -1,9 +1,23 @@
 #pragma once
 
+// OscillatorBank: one oscillator (saw, pulse, triangle) for all 32 voices.
+//
+// Each voice runs a phase counter that falls from +0.5 and wraps at -0.5, with a whole number
+// of ticks (F ticks a sample) per period, so every discontinuity falls exactly on a tick. The
+// naive waveforms are accumulated into per-voice rings, and every discontinuity adds the
+// band-limited step's residual around it: the voice renders up to a lead of 88 samples ahead of
+// the read head, so the step's pre-ringing always lands on samples not yet read. The triangle
+// integrates a band-limited zero-mean pulse 2K samples behind the render position, with a leak.
+//
+// Hard sync reads the master's sync output (per-sample tick counters since its cycle start).
+// Per voice the work is sequential and branchy, so a voice's state is one record and the
+// voices are rendered one after another.
+
 #include "EngineConstants.h"
 #include "HeapArray.h"
 #include "InputSlots.h"
 #include "SignalBuffer.h"
+#include "StepTables.h"
 #include "VoiceOutputs.h"
 
 #include <cstdint>
@@ -64,12 +78,18 @@ enum OscillatorPort : int32_t
 // Empty entries of a sync output's tick buffer.
 constexpr int32_t kNoSyncTick = -300000;
 
-// Three band-limited oscillators per voice (saw, pulse, triangle), one bank per oscillator.
-// Until the bank is built out it publishes silent outputs of the right shape.
 class OscillatorBank
 {
 public:
+    static constexpr int kRingLength = 256;
+    static constexpr int kRingMask = kRingLength - 1;
+    static constexpr int kLead = 88; // how far a voice renders ahead of the read head
+
     OscillatorBank();
+    ~OscillatorBank();
+    OscillatorBank(const OscillatorBank&) = delete;
+    OscillatorBank& operator=(const OscillatorBank&) = delete;
+
     // 0, or 1 when memory runs out (everything allocated so far is released first).
     [[nodiscard]] int init(const OscillatorSettings& s, int sampleRate, int instance);
     int set(const OscillatorSettings& s, OscillatorCode code) noexcept; // audio thread
@@ -77,7 +97,7 @@ public:
     void process() noexcept; // audio thread: one block for all voices
     void release() noexcept;
 
-    int blockLength() const noexcept { return block; }
+    int blockLength() const noexcept { return kEngineBlockSize; }
     int historyLength() const noexcept { return history; }
 
     // Matrix side. takeOutput counts a use of the voice's audio (kind 6) or sync (kind 7)
@@ -89,22 +109,139 @@ public:
     void detachInput(int32_t kind, int voice, int32_t key) noexcept;
     void setSelfModulation(bool on) noexcept { selfModulation = on; }
 
+    // Inspection.
     int outputUses(int32_t kind, int voice) const noexcept;
     int inputCount(int32_t kind, int voice) const noexcept;
     bool selfModulationOn() const noexcept { return selfModulation; }
+    int readHead() const noexcept { return head; }
+    const StepTable& table() const noexcept { return *step; }
+    static int bankCount() noexcept; // banks alive in the process
 
 private:
+    // One voice: its settings, its phase and edge state, the triangle integrator, its inputs,
+    // its render position and its rings.
+    struct Voice
+    {
+        // Set by the engine.
+        float baseHz = 1.0f;
+        float waveValue = 0.1f;
+        int32_t state = kVoiceIdle;
+        int32_t syncMode = 0;
+        float modDepth = 0.0f;
+        float sawTarget = 0.0f, pulseTarget = 0.0f, triangleTarget = 0.0f;
+        float sawWeight = 0.0f, pulseWeight = 0.0f, triangleWeight = 0.0f;
+        bool sawTriangle = false;
+        bool invertedSaw = false;
+
+        // Phase and period.
+        float frequency = 1.0f;
+        double inverseFrequency = 1.0;
+        float widthTarget = 0.1f;
+        float width = 0.1f;    // smoothed
+        float widthInUse = 0.1f;
+        double phase = 0.5;
+        double delta = 0.0;    // phase step per sample
+        int64_t period = 1;    // ticks
+        int64_t edgeTick = 0;  // ticks after the cycle start
+        double wrapThreshold = 0.0;
+        double edgeThreshold = 0.0;
+        int64_t tick = 0;      // ticks since the cycle start
+        bool pulseHigh = false;
+        float pulseLevel = 0.0f;
+        float trianglePulseLevel = 0.0f;
+        bool widthChanged = false;
+        bool frequencyChanged = false;
+        bool restartPending = true;
+        bool started = false;
+        bool jitterToggle = false;
+        int tailBlocks = 0; // blocks of vanishing signal after the last waveform stopped
+
+        // Triangle.
+        int warmup = 0;
+        double integrator = 0.0;
+        double gain = 0.0;
+        float gainWidth = 0.0f;
+        float gainPeriod = 0.0f;
+        float leak = 0.0f;
+
+        // Inputs.
+        SingleInput syncInput;
+        SingleInput modSectionInput;
+        SingleInput bendInput;
+        InputSlots fmInputs;
+        InputSlots pwmInputs;
+
+        int renderPosition = 0;
+        // Rings (kRingLength each) in the bank's one allocation.
+        float* saw = nullptr;
+        float* pulse = nullptr;
+        float* trianglePulse = nullptr;
+        float* triangle = nullptr;
+        int32_t* ticks = nullptr;
+        float* periodHistory = nullptr; // 1/f per rendered sample
+        float* widthHistory = nullptr;
+        int64_t* tickHistory = nullptr;
+        int64_t* edgeHistory = nullptr;
+    };
+
+    // Per-block values of the voice being rendered.
+    struct BlockInputs
+    {
+        bool perSamplePitch;
+        float pitch;            // semitones, one value for the block
+        const float* pitchSamples;
+        float pwm;
+        float sawTriangleWeight;
+        const SignalRecord* sync;
+        bool phaseNeeded, sawNeeded, pulseNeeded, triangleNeeded;
+    };
+
+    void resetVoice(Voice& v) noexcept;
+    void renderVoice(Voice& v, int index) noexcept;
+    void outputVoice(Voice& v, int index) noexcept;
+    bool updateFrequency(Voice& v, const BlockInputs& in, int n) noexcept;
+    void updatePeriod(Voice& v, const BlockInputs& in) noexcept;
+    void restart(Voice& v) noexcept;
+    void renderSample(Voice& v, const BlockInputs& in, int n) noexcept;
+    bool takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept;
+    void applyStep(Voice& v, const BlockInputs& in, int64_t ticksPast, bool pulseOnly,
+                   float sawHeight, float pulseHeight, float triangleHeight) noexcept;
+    void addResidual(float* ring, int position, int64_t ticksPast, float height) noexcept;
+    void cycleJitter(Voice& v, float& sawHeight, float& pulseHeight) noexcept;
+    void renderTriangle(Voice& v, const BlockInputs& in) noexcept;
+    float ratio(float semitones) const noexcept;
+    double nextPhaseChaos() noexcept;
+    void selectStepTable() noexcept;
+
     int instance = -1;
-    int block = kEngineBlockSize;
     int history = 0;
+    int activeVoices = kNumVoices;
     float sampleRate = kInitialSampleRate;
-    bool selfModulation = false;
+    float samplesPerMs = kInitialSampleRate / 1000.0f;
+    double ticksPerSecond = 0.0; // R * F
+    const StepTable* step = nullptr;
+    int head = 0;
+    float weightCoefficient = 0.0f; // 50 ms
+    float widthCoefficient = 0.0f;  // 0.4 ms
+    float leakNormal = 0.0f, leakLow = 0.0f;
+    uint32_t driftState = 0;
+    float driftValue = 0.0f, driftCoefficient = 2e-6f, driftAmount = 1.0f;
+    double phaseChaos = 0.1, jitterChaos = 0.01;
+    float jitter = 0.0f;
+    int bendRangeSemitones = 12;
+    bool sharedVoice = false, monoHandling = false, lowFrequency = false, selfModulation = false;
+    int pulseLevelMode = 0; // 1: pulse levels 0 and -1 (oscillator 3)
+    bool clearPending = false;
+
+    float& pitchBuffer(int n) noexcept { return pitchModulation[static_cast<std::size_t>(history + n)]; }
+
+    const float* ratioTable = nullptr;
+    HeapArray<float> ownRatioTable;
+    HeapArray<float> pitchModulation; // history + one block of per-sample pitch, semitones
+    HeapArray<float> ringStorage;
+    HeapArray<int64_t> tickStorage;
+    HeapArray<int32_t> syncTickStorage;
     VoiceOutputs audio;
     VoiceOutputs sync;
-    HeapArray<int32_t> syncTicks[kNumVoices];
-    SingleInput syncInput[kNumVoices];
-    SingleInput modSectionInput[kNumVoices];
-    SingleInput bendInput[kNumVoices];
-    InputSlots fmInputs[kNumVoices];
-    InputSlots pwmInputs[kNumVoices];
+    Voice voices[kNumVoices];
 };

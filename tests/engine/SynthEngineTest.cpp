@@ -233,15 +233,17 @@ TEST(EngineFrame, ResetVoicesClearsTheSamplesWaitingInTheFifo)
 
 TEST(EngineFrame, FailedInitLeavesAnEngineThatIgnoresEverything)
 {
-    // Count the allocations a successful init makes, then fail each one in turn.
+    // Count the allocations a successful init makes, then fail each one in turn. The first
+    // engine of the process also builds the process-wide tables; the count is of a later one.
+    makeEngine();
     std::size_t needed = 0;
     {
         SynthEngine engine;
         EngineMessage message{};
         message.count = 2;
-        const allocation::Counter counter;
+        const std::size_t before = allocation::nothrowCount();
         ASSERT_EQ(engine.init(message), 0);
-        needed = counter.allocations();
+        needed = allocation::nothrowCount() - before;
     }
     ASSERT_GT(needed, 0u);
 

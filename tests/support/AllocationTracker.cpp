@@ -11,6 +11,7 @@
 namespace
 {
 std::atomic<std::size_t> gAllocations{0};
+std::atomic<std::size_t> gNothrowAllocations{0};
 std::atomic<long long> gNothrowCountdown{-1}; // -1: never fail
 
 void* allocate(std::size_t size, std::size_t alignment)
@@ -34,6 +35,7 @@ void* allocateOrThrow(std::size_t size, std::size_t alignment)
 
 void* allocateNothrow(std::size_t size, std::size_t alignment) noexcept
 {
+    ++gNothrowAllocations;
     long long left = gNothrowCountdown.load();
     while (left >= 0)
     {
@@ -53,6 +55,11 @@ namespace allocation
 std::size_t count()
 {
     return gAllocations.load();
+}
+
+std::size_t nothrowCount()
+{
+    return gNothrowAllocations.load();
 }
 
 void failNothrowAfter(std::size_t n)

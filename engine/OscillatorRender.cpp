@@ -1,0 +1,435 @@
+// One voice of an oscillator bank, sample by sample: pitch and width, the phase counter, the
+// band-limited steps at every wrap, edge and sync reset, the cycle jitter and the triangle.
+
+#include "OscillatorBank.h"
+
+#include "EngineTables.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace
+{
+constexpr float kMinHz = 1e-6f;
+constexpr float kMaxHz = 20000.0f;
+constexpr float kPitchLimit = 119.0f; // semitones either way: the ratio table's reach
+constexpr int64_t kLongestPeriod = 2147483647; // ticks
+constexpr float kSawTriangleWeight = -0.28f;
+constexpr float kJitterStart = 1500.0f; // Hz: no jitter from here up
+
+// Cycle jitter by frequency band: k1 for the saw step and the phase jump, k2 for the pulse.
+struct JitterBand
+{
+    float belowHz;
+    float k1;
+    float k2;
+};
+constexpr JitterBand kJitterBands[] = {
+    {32.0f, 0.014f, 0.006f},  {65.0f, 0.008f, 0.003f},   {130.0f, 0.005f, 0.002f},
+    {1000.0f, 0.004f, 0.001f}, {1500.0f, 0.002f, 0.0005f},
+};
+
+// The logistic map of the bank's chaotic generators, kept off its fixed points.
+double logistic(double x, double r)
+{
+    x = 4.0 * r * x * (1.0 - x);
+    if (x == 0.0)
+        return 1e-6;
+    if (x == 1.0)
+        return 0.999999;
+    return x;
+}
+
+float flushed(float value)
+{
+    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+}
+} // namespace
+
+double OscillatorBank::nextPhaseChaos() noexcept
+{
+    phaseChaos = logistic(phaseChaos, 0.999);
+    return phaseChaos;
+}
+
+float OscillatorBank::ratio(float semitones) const noexcept
+{
+    // An audio-rate source on an FM slot can push the sum anywhere: it stays within the table.
+    const float p = std::clamp(semitones, -kPitchLimit, kPitchLimit);
+    const float whole = std::trunc(p);
+    const int i = EngineTables::kPitchRatioCentre + static_cast<int>(whole);
+    const float u = p - whole;
+    if (u == 0.0f)
+        return ratioTable[i];
+    return (1.0f - u) * ratioTable[i] + u * ratioTable[i + 1];
+}
+
+void OscillatorBank::renderVoice(Voice& v, int index) noexcept
+{
+    // A voice that was not rendered for a while (above a reduced voice count) has a render
+    // position behind the head: it starts afresh rather than play stale rings.
+    if (((v.renderPosition - head) & kRingMask) > kLead)
+    {
+        resetVoice(v);
+        v.renderPosition = head;
+    }
+
+    // Drift: one step of the bank's generator per voice block, in voice order.
+    driftState = driftState * 0x11A96539u + 0x39DAB12Eu;
+    const float u = static_cast<float>(static_cast<int32_t>(driftState)) * 4.656613e-10f;
+    driftValue -= driftCoefficient * (driftValue + u);
+    v.baseHz *= 1.0f + 1.2f * driftAmount * driftValue;
+
+    BlockInputs in{};
+    const bool triangleOn = v.triangleTarget != 0.0f || v.triangleWeight != 0.0f;
+    const bool pulseOn = v.pulseTarget != 0.0f || v.pulseWeight != 0.0f;
+    const bool sawOn = v.sawTarget != 0.0f || v.sawWeight != 0.0f;
+    in.pulseNeeded = pulseOn || triangleOn;
+    in.sawNeeded = sawOn || (triangleOn && v.sawTriangle);
+    in.triangleNeeded = triangleOn;
+    in.phaseNeeded = in.pulseNeeded || in.sawNeeded;
+
+    // Pitch modulation in semitones: the bend (common to all voices, read through voice 0),
+    // 24 per unit of FM, and the modulation section scaled by its depth.
+    float pitch = 0.0f;
+    const Voice& first = voices[0];
+    if (first.bendInput.attached())
+        pitch += first.bendInput.record->data[0] * static_cast<float>(bendRangeSemitones);
+    pitch += 24.0f * v.fmInputs.sumFirstSamples();
+    in.perSamplePitch = false;
+    if (v.modSectionInput.attached())
+    {
+        const SignalRecord& section = *v.modSectionInput.record;
+        if (section.constantOverBlock == 0)
+        {
+            in.perSamplePitch = true;
+            for (int n = -history; n < kEngineBlockSize; ++n)
+                pitchBuffer(n) = std::clamp(pitch + section.data[n] * v.modDepth, -kPitchLimit,
+                                            kPitchLimit);
+            in.pitchSamples = &pitchBuffer(0);
+        }
+        else
+        {
+            pitch += section.data[0] * v.modDepth;
+        }
+    }
+    in.pitch = std::clamp(pitch, -kPitchLimit, kPitchLimit);
+    in.pwm = v.pwmInputs.sumFirstSamples();
+    in.sawTriangleWeight = v.sawTriangle ? kSawTriangleWeight : 0.0f;
+    in.sync = (v.syncMode != 0 && !in.triangleNeeded && v.syncInput.attached())
+                  ? v.syncInput.record
+                  : nullptr;
+    (void)index;
+
+    bool moving = true;
+    for (int n = 0; ((v.renderPosition - head) & kRingMask) < kLead; ++n)
+    {
+        if (moving)
+            moving = updateFrequency(v, in, n);
+        renderSample(v, in, n);
+        v.renderPosition = (v.renderPosition + 1) & kRingMask;
+    }
+}
+
+bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noexcept
+{
+    bool moving = false;
+    // Width: smoothed toward the panel's value plus the pulse-width modulation, held narrower
+    // while the triangle needs it.
+    const float low = in.triangleNeeded ? 0.2f : 0.02f;
+    const float high = in.triangleNeeded ? 0.8f : 0.98f;
+    v.widthTarget = v.waveValue + 0.499f * in.pwm;
+    const float reachable = std::clamp(v.widthTarget, low, high);
+    float w = flushed(std::clamp(v.width - widthCoefficient * (v.width - v.widthTarget), low, high));
+    if (v.restartPending || std::fabs(w - reachable) < 0.001f)
+        w = reachable;
+    else
+        moving = true;
+    v.width = w;
+
+    // Frequency.
+    const int sample = std::min(n, kEngineBlockSize - 1);
+    float f;
+    if (selfModulation && !in.triangleNeeded)
+    {
+        const bool constant = audio[static_cast<int>(&v - voices)].record().constantOverBlock;
+        const float p = (in.perSamplePitch && !constant) ? in.pitchSamples[sample] : in.pitch;
+        const int previous = (v.renderPosition - 1) & kRingMask;
+        const float out = in.pulseNeeded ? v.pulse[previous] : v.saw[previous];
+        f = v.baseHz * ratio(p + out * v.modDepth);
+        moving = true;
+    }
+    else if (!in.perSamplePitch)
+    {
+        f = in.pitch == 0.0f ? v.baseHz : v.baseHz * ratio(in.pitch);
+    }
+    else
+    {
+        f = v.baseHz * ratio(in.pitchSamples[sample]);
+        moving = true;
+    }
+    f = std::clamp(f, kMinHz, kMaxHz);
+    if (f != v.frequency)
+    {
+        v.frequency = f;
+        v.inverseFrequency = 1.0 / f;
+        v.frequencyChanged = true;
+        moving = true;
+    }
+
+    if (v.width != v.widthInUse)
+        v.widthChanged = true;
+    if (v.frequencyChanged || v.restartPending)
+    {
+        if (v.restartPending)
+            v.widthInUse = v.width;
+        updatePeriod(v, in);
+    }
+    return moving;
+}
+
+void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in) noexcept
+{
+    v.frequencyChanged = false;
+    if (in.phaseNeeded)
+    {
+        const double ticks = std::round(ticksPerSecond * v.inverseFrequency);
+        v.period = std::clamp<int64_t>(static_cast<int64_t>(std::min(ticks, 9.0e18)), 1,
+                                       kLongestPeriod);
+        const double period = static_cast<double>(v.period);
+        v.delta = step->oversampling / period;
+        v.wrapThreshold = v.delta / 2.0 - 0.5;
+        v.edgeTick = std::llround(v.widthInUse * period);
+        v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
+    }
+    if (v.restartPending)
+        restart(v);
+}
+
+void OscillatorBank::restart(Voice& v) noexcept
+{
+    v.started = true;
+    v.restartPending = false;
+    v.warmup = 4 * step->lookahead;
+    // Every start takes the next value of the chaotic generator, so notes start at new phases.
+    v.phase = 0.5 - nextPhaseChaos();
+    v.pulseHigh = v.phase >= v.edgeThreshold;
+    if (v.pulseHigh)
+    {
+        v.pulseLevel = pulseLevelMode == 1 ? 0.0f : 0.5f;
+        v.trianglePulseLevel = (1.0f - v.widthInUse) / 2.0f;
+    }
+    else
+    {
+        v.pulseLevel = pulseLevelMode == 1 ? -1.0f : -0.5f;
+        v.trianglePulseLevel = -v.widthInUse / 2.0f;
+    }
+    v.tick = std::llround((0.5 - v.phase) * static_cast<double>(v.period));
+}
+
+void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexcept
+{
+    const int pos = v.renderPosition;
+    if (in.phaseNeeded)
+    {
+        v.tick += step->oversampling;
+        v.phase -= v.delta;
+        const bool synced = in.sync != nullptr && takeSyncReset(v, in, n);
+        // A very narrow pulse at a high pitch can wrap and fall within one sample.
+        for (int events = 0; !synced && events < 4; ++events)
+        {
+            const double period = static_cast<double>(v.period);
+            if (v.pulseHigh)
+            {
+                if (v.phase > v.edgeThreshold)
+                    break;
+                const int64_t ticksPast =
+                    std::llround((0.5 - v.phase) * period) - v.edgeTick;
+                applyStep(v, in, ticksPast, true, 0.0f, -1.0f, -0.5f);
+                v.pulseHigh = false;
+            }
+            else
+            {
+                if (v.phase > v.wrapThreshold)
+                    break;
+                float sawHeight = 1.0f;
+                float pulseHeight = 1.0f;
+                if (!lowFrequency)
+                    cycleJitter(v, sawHeight, pulseHeight);
+                const int64_t ticksPast = std::llround((0.5 - v.phase) * period) - v.period;
+                applyStep(v, in, ticksPast, false, sawHeight, pulseHeight, 0.5f);
+                v.phase += sawHeight;
+                v.pulseHigh = true;
+                v.tick = std::llround((0.5 - v.phase) * period);
+                // The width changes only at a cycle start.
+                if (v.widthChanged)
+                {
+                    v.widthChanged = false;
+                    v.widthInUse = v.width;
+                    v.trianglePulseLevel = (1.0f - v.widthInUse) / 2.0f;
+                    updatePeriod(v, in);
+                }
+            }
+        }
+        if (in.sawNeeded)
+            v.saw[pos] += static_cast<float>(v.phase);
+        if (in.pulseNeeded)
+        {
+            v.pulse[pos] += v.pulseLevel;
+            v.trianglePulse[pos] += v.trianglePulseLevel;
+        }
+        v.ticks[pos] = static_cast<int32_t>(std::min<int64_t>(v.tick, INT32_MAX));
+    }
+    v.periodHistory[pos] = static_cast<float>(v.inverseFrequency);
+    v.widthHistory[pos] = v.widthInUse;
+    v.tickHistory[pos] = v.tick;
+    v.edgeHistory[pos] = v.edgeTick;
+    if (in.triangleNeeded)
+        renderTriangle(v, in);
+}
+
+bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept
+{
+    // The master publishes one block of tick counters: samples past it (a restarted voice's
+    // first render runs a block further) see no master wrap.
+    if (n >= kEngineBlockSize)
+        return false;
+    const SignalRecord& master = *in.sync;
+    const int32_t now = master.syncTicks[n];
+    const int32_t before = master.syncTicks[n - 1];
+    const auto quarter = static_cast<int64_t>(
+        (static_cast<double>(master.periodSeconds) * ticksPerSecond + 0.5) * 0.25);
+    const bool wrapped = static_cast<int64_t>(before) - now > quarter && now < quarter &&
+                         now > -30 * step->oversampling;
+    if (!wrapped)
+        return false;
+    if (v.syncMode == 2 && !(static_cast<double>(v.tick) > 0.75 * static_cast<double>(v.period)))
+        return false;
+    // The master wrapped `now` ticks before this sample: the phase restarts at 0.5 there.
+    const double syncPhase = static_cast<double>(now) / static_cast<double>(v.period) + v.phase;
+    const float sawHeight = static_cast<float>(0.5 - syncPhase);
+    const float pulseHeight = v.pulseHigh ? 0.0f : 1.0f;
+    const float triangleHeight = v.pulseHigh ? 0.0f : 0.5f;
+    applyStep(v, in, now, false, sawHeight, pulseHeight, triangleHeight);
+    v.phase += sawHeight;
+    v.pulseHigh = true;
+    v.tick = now;
+    return true;
+}
+
+void OscillatorBank::applyStep(Voice& v, const BlockInputs& in, int64_t ticksPast,
+                               bool pulseOnly, float sawHeight, float pulseHeight,
+                               float triangleHeight) noexcept
+{
+    const int pos = v.renderPosition;
+    if (!pulseOnly && in.sawNeeded && sawHeight != 0.0f)
+        addResidual(v.saw, pos, ticksPast, sawHeight);
+    if (in.pulseNeeded)
+    {
+        if (pulseHeight != 0.0f)
+            addResidual(v.pulse, pos, ticksPast, pulseHeight);
+        if (triangleHeight != 0.0f)
+            addResidual(v.trianglePulse, pos, ticksPast, triangleHeight);
+    }
+    v.pulseLevel += pulseHeight;
+    v.trianglePulseLevel += triangleHeight;
+}
+
+void OscillatorBank::addResidual(float* ring, int position, int64_t ticksPast,
+                                 float height) noexcept
+{
+    // The sample at `position` lies `ticksPast` ticks after the step. Samples rendered with the
+    // jump already in their naive value take height * (S - 1), earlier ones height * S.
+    const StepTable& t = *step;
+    const int64_t length = t.length;
+    const int64_t f = t.oversampling;
+    const int64_t j0 = t.centre + ticksPast;
+    int k = 0;
+    for (int64_t j = j0; j < length; j += f, ++k)
+    {
+        const float s = j < 0 ? 0.0f : t.values[j];
+        ring[(position + k) & kRingMask] += height * (s - 1.0f);
+    }
+    k = 1;
+    for (int64_t j = std::min(j0 - f, length - 1); j > 0; j -= f, ++k)
+        ring[(position - k) & kRingMask] += height * t.values[j];
+}
+
+void OscillatorBank::cycleJitter(Voice& v, float& sawHeight, float& pulseHeight) noexcept
+{
+    v.jitterToggle = !v.jitterToggle;
+    const JitterBand* band = nullptr;
+    for (const JitterBand& b : kJitterBands)
+    {
+        if (v.frequency < b.belowHz)
+        {
+            band = &b;
+            break;
+        }
+    }
+    if (band == nullptr || v.frequency >= kJitterStart)
+        return;
+    // Periods alternate long and short: the offsets telescope, so the mean pitch stays exact.
+    if (v.jitterToggle)
+    {
+        sawHeight *= 1.0f + jitter * band->k1;
+        pulseHeight *= 1.0f + jitter * band->k2;
+    }
+    else
+    {
+        jitterChaos = logistic(jitterChaos, 0.98);
+        jitter -= 0.25f * (jitter - (1.0f - 2.0f * static_cast<float>(jitterChaos)));
+        sawHeight *= 1.0f - jitter * band->k1;
+        pulseHeight *= 1.0f - jitter * band->k2;
+    }
+}
+
+void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in) noexcept
+{
+    const int pos = v.renderPosition;
+    // The rings 2K samples back hold final values: every step that reaches them is in.
+    const int back = (pos - 2 * step->lookahead) & kRingMask;
+    if (v.warmup > 1)
+    {
+        v.triangle[pos] = 0.0f;
+        v.leak = 0.0f;
+        --v.warmup;
+        return;
+    }
+    const float w = std::clamp(v.widthHistory[back], 0.2f, 0.8f);
+    const float periodSeconds = v.periodHistory[back];
+    auto gainFor = [&](float width, float seconds) {
+        return 1.0 / (0.5 * width * (1.0 - width) * sampleRate * static_cast<double>(seconds));
+    };
+    if (v.warmup == 1)
+    {
+        // Start where the ideal triangle is at this phase, so it is centred from the first
+        // sample.
+        v.warmup = 0;
+        v.gain = gainFor(w, periodSeconds);
+        v.gainWidth = w;
+        v.gainPeriod = periodSeconds;
+        const double ticks = static_cast<double>(v.tickHistory[back]);
+        const double edge = static_cast<double>(v.edgeHistory[back]);
+        const double f = step->oversampling;
+        v.integrator = ticks > edge ? 0.5 / v.gain - ((ticks - edge) / f) * w * 0.5
+                                    : (1.0 - w) * 0.5 * (ticks / f) - 0.5 / v.gain;
+    }
+    else if (w != v.gainWidth || periodSeconds != v.gainPeriod)
+    {
+        // A new width or period: the gain changes and the integrator follows, so the output
+        // stays continuous.
+        const double gain = gainFor(w, periodSeconds);
+        v.integrator *= v.gain / gain;
+        v.gain = gain;
+        v.gainWidth = w;
+        v.gainPeriod = periodSeconds;
+    }
+    v.integrator += v.trianglePulse[back];
+    const float raw = (v.saw[back] + 0.5f) * in.sawTriangleWeight +
+                      static_cast<float>(v.gain * v.integrator);
+    const float a = lowFrequency ? leakLow : leakNormal;
+    v.leak = a * v.leak + (1.0f - a) * raw;
+    v.triangle[pos] = v.leak - raw;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+// Spectra of rendered sound for tests: a Blackman-Harris-windowed FFT and what is read off it.
+namespace spectrum
+{
+// Magnitudes of bins 0 ... N/2 of the first N samples (N a power of two, at most x.size()),
+// scaled so that a sine of amplitude A peaks near A.
+std::vector<double> magnitudes(const std::vector<float>& x, std::size_t n);
+
+// The strongest component that is not a harmonic of f0 (nor DC), below `limitHz`, in dB
+// relative to the fundamental.
+double worstAliasDb(const std::vector<float>& x, double f0, double sampleRate, double limitHz);
+
+// The frequency of the strongest peak near `guessHz`, refined by parabolic interpolation.
+double peakFrequency(const std::vector<float>& x, double guessHz, double sampleRate);
+
+// The amplitude of the component at hz (the largest bin within two of it).
+double amplitudeAt(const std::vector<float>& x, double hz, double sampleRate);
+} // namespace spectrum
