@@ -77,6 +77,10 @@ public:
     void detachInput(int32_t kind, int voice, int32_t key) noexcept;
 
     int outputUses(int voice) const noexcept { return outputs.uses(voice); }
+    const SignalRecord& outputRecord(int voice) const noexcept
+    {
+        return outputs[clampVoice(voice)].record();
+    }
     int inputCount(int32_t kind, int voice) const noexcept;
 
 private:

@@ -36,7 +36,20 @@ enum LfoInput : int32_t
     kLfoAmountInput = 81,
 };
 
-// The single low-frequency oscillator shared by every voice: one value per block.
+// Waveform codes.
+enum LfoWaveform : int32_t
+{
+    kLfoSine = 64,
+    kLfoSquare = 65,      // 1 during the rising half, 0 during the falling half
+    kLfoRisingSaw = 66,   // -1 to +1
+    kLfoFallingSaw = 67,  // +1 to -1
+    kLfoTriangle = 68,
+    kLfoRandomBlock = 69, // a new random value every block
+    kLfoRandomHeld = 70,  // a random value held for one period
+};
+
+// The single low-frequency oscillator shared by every voice: one value per block. Its rate and
+// amount inputs average the modulation of the voices that play.
 class GlobalLfo
 {
 public:
@@ -55,11 +68,51 @@ public:
 
     int outputUses() const noexcept { return uses; }
     int inputCount(int32_t kind, int voice) const noexcept;
+    const SignalRecord& outputRecord() const noexcept { return output.record(); }
+    float frequency() const noexcept { return frequencyHz; }
+    int playingVoices() const noexcept { return playingCount; }
 
 private:
+    void recompute() noexcept;
+
     float sampleRate = kInitialSampleRate;
+    float samplesPerMs = kInitialSampleRate / 1000.0f;
+    int block = kEngineBlockSize;
+    int voiceCount = kNumVoices;
     SignalBuffer output;
     int uses = 0;
+    bool inUse = false;
+    bool clearPending = false;
     InputSlots rateInputs[kNumVoices];
     InputSlots amountInputs[kNumVoices];
+    bool playing[kNumVoices] = {};
+    int playingCount = 0;
+    float normaliser = 1.0f;
+
+    const float* sine = nullptr;
+    int sineSize = 0;
+    HeapArray<float> ownSine;
+
+    // Settings.
+    int32_t waveform = kLfoSine;
+    float rateHz = 0.1f;
+    int32_t tempoSync = 0;
+    float tempo = 120.0f;
+    float noteValue = 1.0f;
+
+    // State.
+    float frequencyHz = 0.1f;
+    float period = 10.0f;
+    float pulseWidth = 0.5f;
+    float slopeDown = 0.0f, slopeUp = 0.0f, switchLevel = 0.0f;
+    float phase = 0.0f;
+    double ramp = 0.0, rampOutput = 0.0;
+    bool rampHigh = false;
+    float heldRandom = 0.0f;
+    float randomTime = 0.0f;
+    double chaos = 0.1;
+    double chaosMultiplier = 0.9999999;
+    float smoothedAmount = 1.0f;
+    float amountCoefficient = 0.0f;
+    bool recomputeRequested = true;
 };

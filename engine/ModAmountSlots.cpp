@@ -1,10 +1,13 @@
 #include "ModAmountSlots.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr int kDefaultHistory = 12;
+constexpr float kSmallAmount = 1e-20f;
 
 int limitSlot(int slot)
 {
@@ -16,10 +19,14 @@ ModAmountSlots::ModAmountSlots() = default;
 
 int ModAmountSlots::init(const ModSlotSettings& s, int code, int rate)
 {
+    release();
     sampleRate = static_cast<float>(rate);
     const bool fromSettings = code == slotSetVoiceCount;
-    const int block = fromSettings ? s.block : kEngineBlockSize;
-    const int history = fromSettings ? s.history : kDefaultHistory;
+    block = fromSettings ? s.block : kEngineBlockSize;
+    history = fromSettings ? s.history : kDefaultHistory;
+    voiceCount = fromSettings ? std::min<int>(s.voiceCount, kNumVoices) : kNumVoices;
+    // Computed once: at every usable rate it is 1, so an amount follows its target at once.
+    coefficient = 1.0f - std::exp(-static_cast<float>(block) / (sampleRate * 3e-6f));
     for (int k = 0; k < kModSlots; ++k)
     {
         if (!outputs[k].allocate(history, block, 1))
@@ -28,14 +35,34 @@ int ModAmountSlots::init(const ModSlotSettings& s, int code, int rate)
             return 1;
         }
         slotUses[k] = 0;
-        for (auto& input : inputs[k])
-            input.clear();
+        inUse[k] = false;
+        for (int v = 0; v < kNumVoices; ++v)
+        {
+            inputs[k][v].clear();
+            states[k][v] = kVoiceIdle;
+            wasPlaying[k][v] = false;
+            targets[k][v] = 1.0f;
+            amounts[k][v] = 1.0f;
+        }
     }
     return 0;
 }
 
-int ModAmountSlots::set(const ModSlotSettings&, ModSlotCode) noexcept
+int ModAmountSlots::set(const ModSlotSettings& s, ModSlotCode code) noexcept
 {
+    switch (code)
+    {
+    case slotSetAmount:
+        targets[limitSlot(s.slot)][clampVoice(s.voice)] = s.amount;
+        break;
+    case slotSetVoiceState:
+        for (int k = 0; k < kModSlots; ++k)
+            states[k][clampVoice(s.voice)] = s.voiceState;
+        break;
+    case slotSetVoiceCount:
+        voiceCount = std::min<int>(s.voiceCount, kNumVoices);
+        break;
+    }
     return 0;
 }
 
@@ -44,7 +71,61 @@ void ModAmountSlots::setSampleRate(float rate) noexcept
     sampleRate = rate;
 }
 
-void ModAmountSlots::process() noexcept {}
+void ModAmountSlots::process() noexcept
+{
+    for (int k = 0; k < kModSlots; ++k)
+    {
+        if (slotUses[k] < 1)
+        {
+            if (inUse[k])
+            {
+                inUse[k] = false;
+                outputs[k].zero();
+            }
+            continue;
+        }
+        for (int v = 0; v < voiceCount; ++v)
+        {
+            SignalBuffer& out = outputs[k][v];
+            if (states[k][v] != kVoicePlaying)
+            {
+                // Destinations that average over voices see nothing from a silent voice.
+                if (wasPlaying[k][v])
+                {
+                    wasPlaying[k][v] = false;
+                    out.zero();
+                }
+                continue;
+            }
+            float& amount = amounts[k][v];
+            amount -= (amount - targets[k][v]) * coefficient;
+            if (std::fabs(amount) < kSmallAmount)
+                amount = 0.0f;
+            SignalRecord& record = out.record();
+            float* data = out.block();
+            const SignalRecord* input = inputs[k][v].record;
+            if (input == nullptr)
+            {
+                data[0] = 0.0f;
+                data[-1] = 0.0f;
+            }
+            else if (input->constantOverBlock != 0)
+            {
+                record.constantOverBlock = 1;
+                data[0] = input->data[0] * amount;
+                data[-1] = data[0];
+            }
+            else
+            {
+                record.constantOverBlock = 0;
+                out.shiftHistory();
+                for (int n = 0; n < block; ++n)
+                    data[n] = input->data[n] * amount;
+            }
+            wasPlaying[k][v] = true;
+        }
+    }
+}
 
 void ModAmountSlots::release() noexcept
 {
@@ -56,6 +137,7 @@ SignalRecord* ModAmountSlots::takeOutput(int slot, int voice) noexcept
 {
     const int k = limitSlot(slot);
     ++slotUses[k];
+    inUse[k] = true;
     return &outputs[k][clampVoice(voice)].record();
 }
 
@@ -86,4 +168,9 @@ int ModAmountSlots::outputUses(int slot) const noexcept
 bool ModAmountSlots::inputAttached(int slot, int voice) const noexcept
 {
     return inputs[limitSlot(slot)][clampVoice(voice)].attached();
+}
+
+const SignalRecord& ModAmountSlots::outputRecord(int slot, int voice) const noexcept
+{
+    return outputs[limitSlot(slot)][clampVoice(voice)].record();
 }

@@ -45,10 +45,20 @@ public:
 
     int outputUses(int slot) const noexcept;
     bool inputAttached(int slot, int voice) const noexcept;
+    const SignalRecord& outputRecord(int slot, int voice) const noexcept;
 
 private:
     float sampleRate = kInitialSampleRate;
+    int voiceCount = kNumVoices;
+    int block = kEngineBlockSize;
+    int history = 0;
+    float coefficient = 1.0f;
     VoiceOutputs outputs[kModSlots];
     int slotUses[kModSlots] = {};
+    bool inUse[kModSlots] = {};
     SingleInput inputs[kModSlots][kNumVoices];
+    int32_t states[kModSlots][kNumVoices];
+    bool wasPlaying[kModSlots][kNumVoices];
+    float targets[kModSlots][kNumVoices];
+    float amounts[kModSlots][kNumVoices];
 };

@@ -23,7 +23,8 @@ enum NoiseCode : int32_t
     noiseSetType = 39,
 };
 
-// One shared white or pink noise stream per block, read by each voice at its own delay.
+// One shared white or pink noise stream per block, read by each voice at its own delay: voice v
+// reads the stream v samples late, so stacked voices never sum the same noise.
 class NoiseSource
 {
 public:
@@ -38,10 +39,21 @@ public:
     SignalRecord* takeOutput(int voice) noexcept;
     void releaseOutput(int voice) noexcept;
     int outputUses() const noexcept { return uses; }
+    const SignalRecord& output(int voice) const noexcept { return outputs[clampVoice(voice)]; }
 
 private:
     float sampleRate = kInitialSampleRate;
+    int voiceCount = 1;
+    int block = kEngineBlockSize;
+    int history = 0;
     HeapArray<float> shared; // history + 32 + block samples
     SignalRecord outputs[kNumVoices]{};
+    int32_t states[kNumVoices]{};
     int uses = 0;
+    bool inUse = false;
+    bool clearPending = false;
+    int32_t noiseType = 3;
+    double chaos = 0.1;
+    double pink[7] = {}; // b0 ... b5 and the delayed term b6
+    double dcState = 0.0;
 };

@@ -114,6 +114,11 @@ public:
     int inputCount(int32_t kind, int voice) const noexcept;
     bool selfModulationOn() const noexcept { return selfModulation; }
     int readHead() const noexcept { return head; }
+    const SignalRecord& outputRecord(int32_t kind, int voice) const noexcept
+    {
+        return kind == kOscSyncOutput ? sync[clampVoice(voice)].record()
+                                      : audio[clampVoice(voice)].record();
+    }
     const StepTable& table() const noexcept { return *step; }
     static int bankCount() noexcept; // banks alive in the process
 

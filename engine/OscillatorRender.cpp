@@ -3,6 +3,7 @@
 
 #include "OscillatorBank.h"
 
+#include "Chaos.h"
 #include "EngineTables.h"
 
 #include <algorithm>
@@ -30,17 +31,6 @@ constexpr JitterBand kJitterBands[] = {
     {1000.0f, 0.004f, 0.001f}, {1500.0f, 0.002f, 0.0005f},
 };
 
-// The logistic map of the bank's chaotic generators, kept off its fixed points.
-double logistic(double x, double r)
-{
-    x = 4.0 * r * x * (1.0 - x);
-    if (x == 0.0)
-        return 1e-6;
-    if (x == 1.0)
-        return 0.999999;
-    return x;
-}
-
 float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
@@ -49,7 +39,7 @@ float flushed(float value)
 
 double OscillatorBank::nextPhaseChaos() noexcept
 {
-    phaseChaos = logistic(phaseChaos, 0.999);
+    phaseChaos = logisticStep(phaseChaos, 0.999);
     return phaseChaos;
 }
 
@@ -378,7 +368,7 @@ void OscillatorBank::cycleJitter(Voice& v, float& sawHeight, float& pulseHeight)
     }
     else
     {
-        jitterChaos = logistic(jitterChaos, 0.98);
+        jitterChaos = logisticStep(jitterChaos, 0.98);
         jitter -= 0.25f * (jitter - (1.0f - 2.0f * static_cast<float>(jitterChaos)));
         sawHeight *= 1.0f - jitter * band->k1;
         pulseHeight *= 1.0f - jitter * band->k2;

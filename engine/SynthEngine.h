@@ -197,6 +197,8 @@ public:
     uint64_t lastNoteEventBlock() const noexcept { return lastNoteBlock; }
     const RoutingTable& routes() const noexcept { return routing; }
     int sourceUses(int32_t source, int voice) const noexcept; // at the source's provider
+    // A source's record as the matrix would hand it, without counting a use.
+    const SignalRecord& peekSource(int32_t source, int voice) const noexcept;
     int destinationInputs(int32_t destination, int voice) const noexcept; // at its first owner
     const KeyState& keyState() const noexcept { return keys; }
     const PhraseClock& phraseClock() const noexcept { return phrase; }

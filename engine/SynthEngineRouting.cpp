@@ -442,6 +442,39 @@ int SynthEngine::sourceUses(int32_t source, int voice) const noexcept
     }
 }
 
+const SignalRecord& SynthEngine::peekSource(int32_t source, int voice) const noexcept
+{
+    const int v = clampVoice(voice);
+    const SourceProvider& p = sourceProvider(std::clamp<int32_t>(source, 0, kModSourceCount - 1));
+    switch (p.provider)
+    {
+    case RouteEnd::Osc1:
+        return osc[0].outputRecord(p.kind, v);
+    case RouteEnd::Osc2:
+        return osc[1].outputRecord(p.kind, v);
+    case RouteEnd::Osc3:
+        return osc[2].outputRecord(p.kind, v);
+    case RouteEnd::Noise:
+        return noise.output(v);
+    case RouteEnd::Filter:
+        return filter.outputRecord(v);
+    case RouteEnd::FilterContour:
+        return filterContour.outputRecord(v);
+    case RouteEnd::LoudnessContour:
+        return loudnessContour.outputRecord(v);
+    case RouteEnd::Mixer:
+        return mixer.outputRecord(p.kind, v);
+    case RouteEnd::Amp:
+        return amp.outputRecord(static_cast<AmpOutput>(p.kind), v);
+    case RouteEnd::Lfo:
+        return lfo.outputRecord();
+    case RouteEnd::ModSlots:
+        return modSlots.outputRecord(p.kind, v);
+    default:
+        return const_cast<SynthEngine*>(this)->engineSource(source, v).record();
+    }
+}
+
 int SynthEngine::destinationInputs(int32_t destination, int voice) const noexcept
 {
     if (modSlotsForDestination(destination) == 0 || !validVoice(voice))

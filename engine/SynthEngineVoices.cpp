@@ -4,6 +4,8 @@
 
 #include "SynthEngine.h"
 
+#include "Chaos.h"
+
 #include <algorithm>
 
 namespace
@@ -169,11 +171,7 @@ void SynthEngine::assignVoice(int note, int velocity, int mode, int previousFirs
                 free[freeCount++] = v;
         if (freeCount == 0)
             return; // the key stays held without sounding
-        double x = advanceChaos();
-        if (x == 0.0)
-            x = controls.chaosValue = 1e-6;
-        else if (x == 1.0)
-            x = controls.chaosValue = 0.999999;
+        const double x = controls.chaosValue = logisticStep(controls.chaosValue, 0.9999999);
         const int v = free[std::min(freeCount - 1, static_cast<int>(freeCount * x))];
         ++keys.sounding;
         assign(v, true);

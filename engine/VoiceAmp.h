@@ -66,6 +66,11 @@ public:
     void detachMod(int32_t kind, int voice, int32_t key) noexcept;
 
     int outputUses() const noexcept { return outputCount; }
+    const SignalRecord& outputRecord(AmpOutput kind, int voice) const noexcept
+    {
+        const int v = clampVoice(voice);
+        return kind == kAmpSecondOutput ? secondOut[v].record() : mainOut[v].record();
+    }
     int inputCount(int32_t kind, int voice) const noexcept;
 
 private:

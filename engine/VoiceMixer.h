@@ -2,6 +2,7 @@
 
 #include "EngineConstants.h"
 #include "InputSlots.h"
+#include "OversampledSaturator.h"
 #include "VoiceOutputs.h"
 
 #include <cstdint>
@@ -33,7 +34,10 @@ enum MixerCode : int32_t
 
 constexpr int kMixerChannels = 7;
 
-// Seven channels per voice summed into two buses, each through an oversampled saturator.
+// Seven channels per voice, each with a level, a level-modulation input and a switchable
+// oversampled saturator. A channel whose bus-member flag is 0 heads a bus and every following
+// member adds into it: as the engine sets it up, bus A is channels 0 to 4 (oscillators, noise,
+// external input, into the filter) and bus B channels 5 and 6 (the modulation mix).
 class VoiceMixer
 {
 public:
@@ -58,12 +62,32 @@ public:
     int outputUses(int channel) const noexcept;
     bool inputAttached(int channel, int voice) const noexcept;
     int levelModCount(int channel, int voice) const noexcept;
+    const SignalRecord& outputRecord(int channel, int voice) const noexcept;
 
 private:
+    static constexpr int kExternalChannel = 4;
+
+    bool needsProcessing(int channel) const noexcept;
+    void processVoice(int channel, int voice) noexcept;
+    void applyLevel(int channel, int voice, const float* in, float* out) noexcept;
+    float levelModulation(int channel, int voice) const noexcept;
+
     float sampleRate = kInitialSampleRate;
+    int voiceCount = kNumVoices;
+    int block = kEngineBlockSize;
+    float coefficient = 0.0f; // 5 ms
+    bool monoHandling = false;
     int overload = 0;
     VoiceOutputs channels[kMixerChannels];
     int channelUses[kMixerChannels] = {};
+    bool clearMark[kMixerChannels] = {};
+    bool busMember[kMixerChannels] = {};
+    bool saturation[kMixerChannels] = {};
+    OversampledSaturator saturators[kMixerChannels];
     SingleInput inputs[kMixerChannels][kNumVoices];
     InputSlots levelMods[kMixerChannels][kNumVoices];
+    float levels[kMixerChannels][kNumVoices];
+    float smoothed[kMixerChannels][kNumVoices];
+    int32_t states[kMixerChannels][kNumVoices];
+    SignalRecord* bus[kNumVoices] = {}; // the head channel last processed for each voice
 };

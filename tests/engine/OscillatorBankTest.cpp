@@ -4,6 +4,8 @@
 #include "SignalMeasure.h"
 #include "Spectrum.h"
 
+#include "ConstantSource.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,20 +38,6 @@ std::vector<double> risingCrossings(const std::vector<float>& x)
     return times;
 }
 
-// A constant matrix source: one value on every sample of its block.
-struct ConstantSource
-{
-    explicit ConstantSource(float value)
-    {
-        std::fill(std::begin(samples), std::end(samples), value);
-        record.constantOverBlock = 1;
-        record.data = samples + 12;
-        record.history = 12;
-        record.block = kEngineBlockSize;
-    }
-    float samples[12 + kEngineBlockSize];
-    SignalRecord record{};
-};
 
 // Largest difference between x and x shifted by `period` samples, after `from`.
 double periodicity(const std::vector<float>& x, int period, std::size_t from)

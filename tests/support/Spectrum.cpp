@@ -110,6 +110,36 @@ double peakFrequency(const std::vector<float>& x, double guessHz, double sampleR
     return (static_cast<double>(best) + offset) * binHz;
 }
 
+std::vector<double> averagePower(const std::vector<float>& x, std::size_t segment)
+{
+    std::vector<double> sum(segment / 2 + 1, 0.0);
+    std::size_t segments = 0;
+    for (std::size_t start = 0; start + segment <= x.size(); start += segment)
+    {
+        const std::vector<float> part(x.begin() + static_cast<long>(start),
+                                      x.begin() + static_cast<long>(start + segment));
+        const std::vector<double> m = magnitudes(part, segment);
+        for (std::size_t k = 0; k < m.size(); ++k)
+            sum[k] += m[k] * m[k];
+        ++segments;
+    }
+    for (double& p : sum)
+        p /= static_cast<double>(std::max<std::size_t>(segments, 1));
+    return sum;
+}
+
+double bandPower(const std::vector<double>& power, double lowHz, double highHz, double sampleRate,
+                 std::size_t segment)
+{
+    const double binHz = sampleRate / static_cast<double>(segment);
+    const auto first = static_cast<std::size_t>(std::ceil(lowHz / binHz));
+    const auto last = std::min(power.size() - 1, static_cast<std::size_t>(highHz / binHz));
+    double sum = 0.0;
+    for (std::size_t k = first; k <= last; ++k)
+        sum += power[k];
+    return sum / static_cast<double>(last - first + 1);
+}
+
 double amplitudeAt(const std::vector<float>& x, double hz, double sampleRate)
 {
     const std::size_t n = largestPowerOfTwo(x.size());

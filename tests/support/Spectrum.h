@@ -16,6 +16,13 @@ double worstAliasDb(const std::vector<float>& x, double f0, double sampleRate, d
 // The frequency of the strongest peak near `guessHz`, refined by parabolic interpolation.
 double peakFrequency(const std::vector<float>& x, double guessHz, double sampleRate);
 
+// Power per bin (bins 0 ... segment/2) averaged over consecutive windowed segments.
+std::vector<double> averagePower(const std::vector<float>& x, std::size_t segment);
+
+// The mean power per bin between two frequencies, from averagePower's bins.
+double bandPower(const std::vector<double>& power, double lowHz, double highHz, double sampleRate,
+                 std::size_t segment);
+
 // The amplitude of the component at hz (the largest bin within two of it).
 double amplitudeAt(const std::vector<float>& x, double hz, double sampleRate);
 } // namespace spectrum

@@ -1,0 +1,97 @@
+// The saturator alone, and the mixer with all seven channels of all 32 voices playing (with and
+// without the saturators), in time per voice-sample.
+
+#include "OversampledSaturator.h"
+#include "VoiceMixer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+benchmark::Counter perVoiceSample(int voices)
+{
+    return benchmark::Counter(static_cast<double>(voices * kEngineBlockSize),
+                              benchmark::Counter::kIsIterationInvariantRate |
+                                  benchmark::Counter::kInvert);
+}
+
+void saturator(benchmark::State& state)
+{
+    OversampledSaturator s;
+    if (s.init(44100) != 0)
+    {
+        state.SkipWithError("no memory");
+        return;
+    }
+    std::vector<float> block(kEngineBlockSize);
+    float phase = 0.0f;
+    for (auto _ : state)
+    {
+        for (int v = 0; v < kNumVoices; ++v)
+        {
+            for (float& x : block)
+            {
+                phase += 0.05f;
+                x = 1.5f * std::sin(phase);
+            }
+            s.process(block.data(), kEngineBlockSize, v);
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
+}
+
+void mixerAllChannels(benchmark::State& state)
+{
+    const bool saturated = state.range(0) != 0;
+    VoiceMixer mixer;
+    MixerSettings s{};
+    s.voiceCount = kNumVoices;
+    s.block = kEngineBlockSize;
+    s.history = 9;
+    if (mixer.init(s, mixSetVoiceCount, 44100) != 0)
+    {
+        state.SkipWithError("no memory");
+        return;
+    }
+    std::vector<float> samples(9 + kEngineBlockSize);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * std::sin(0.1f * static_cast<float>(i));
+    SignalRecord input{0, 0, samples.data() + 9, 9, kEngineBlockSize, nullptr, nullptr, 0, 0, 0};
+    mixer.takeOutput(0, 0);
+    mixer.takeOutput(5, 0);
+    for (int c = 0; c < kMixerChannels; ++c)
+    {
+        s.channel = c;
+        s.busMember = (c == 0 || c == 5) ? 0 : 1;
+        mixer.set(s, mixSetBusMember);
+        s.saturation = saturated ? 1 : 0;
+        mixer.set(s, mixSetSaturation);
+        for (int v = 0; v < kNumVoices; ++v)
+        {
+            mixer.attachInput(c, &input, v);
+            s.voice = v;
+            s.level = 0.7f;
+            mixer.set(s, mixSetLevel);
+        }
+    }
+    for (int v = 0; v < kNumVoices; ++v)
+    {
+        s.voice = v;
+        s.voiceState = kVoicePlaying;
+        mixer.set(s, mixSetVoiceState);
+    }
+    for (auto _ : state)
+    {
+        mixer.process();
+        benchmark::ClobberMemory();
+    }
+    state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
+}
+} // namespace
+
+BENCHMARK(saturator);
+BENCHMARK(mixerAllChannels)->Arg(0)->Arg(1);

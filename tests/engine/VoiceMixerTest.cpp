@@ -1,0 +1,213 @@
+#include "EngineFixture.h"
+
+#include "SignalMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// An engine stacking every voice on one note (so every voice renders), oscillators 1 and 2 on
+// saws and every mixer level 0 until a test sets it.
+std::unique_ptr<SynthEngine> mixingEngine()
+{
+    auto engine = makeEngine();
+    sendCommand(*engine, cmdDrift, [](EngineMessage& m) { m.fineRatio = 0.0f; });
+    sendCommand(*engine, cmdVoiceMode, [](EngineMessage& m) { m.voiceMode = 5; });
+    for (int v = 0; v < kNumVoices; ++v)
+        for (int code : {cmdOsc1Wave, cmdOsc2Wave, cmdOsc3Wave})
+            sendCommand(*engine, code, [&](EngineMessage& m) {
+                m.voice = v;
+                m.waveValue = 0.5f;
+                m.waveMix[0] = 1;
+            });
+    sendCommand(*engine, cmdNoteEvent, [](EngineMessage& m) {
+        m.selector = kNoteOnEvent;
+        m.note = 69;
+        m.velocity = 100;
+    });
+    return engine;
+}
+
+void level(SynthEngine& engine, int channel, float value)
+{
+    for (int v = 0; v < kNumVoices; ++v)
+        sendCommand(engine, cmdMixerLevel, [&](EngineMessage& m) {
+            m.voice = v;
+            m.index = channel;
+            m.amount = value;
+        });
+}
+
+std::vector<float> blockOf(const SignalRecord& r)
+{
+    return std::vector<float>(r.data, r.data + r.block);
+}
+} // namespace
+
+TEST(VoiceMixer, BusAIsTheSumOfItsChannelsAtTheirLevels)
+{
+    auto engine = mixingEngine();
+    level(*engine, 0, 0.5f);
+    level(*engine, 1, 0.25f);
+    renderBlocks(*engine, 200); // past the 5 ms level glide
+    for (int b = 0; b < 5; ++b)
+    {
+        renderBlocks(*engine, 1);
+        const std::vector<float> bus = blockOf(engine->peekSource(srcMixerBusA, 3));
+        const std::vector<float> osc1 = blockOf(engine->peekSource(srcOsc1, 3));
+        const std::vector<float> osc2 = blockOf(engine->peekSource(srcOsc2, 3));
+        ASSERT_GT(measure::peak(osc1), 0.3);
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            ASSERT_FLOAT_EQ(bus[n], 0.5f * osc1[n] + 0.25f * osc2[n]) << "sample " << n;
+    }
+}
+
+TEST(VoiceMixer, ALevelStepGlidesWithAFiveMillisecondTimeConstant)
+{
+    auto engine = mixingEngine();
+    renderBlocks(*engine, 20);
+    level(*engine, 0, 1.0f);
+    std::vector<float> bus, osc;
+    for (int b = 0; b < 10; ++b)
+    {
+        renderBlocks(*engine, 1);
+        const std::vector<float> a = blockOf(engine->peekSource(srcMixerBusA, 0));
+        const std::vector<float> o = blockOf(engine->peekSource(srcOsc1, 0));
+        bus.insert(bus.end(), a.begin(), a.end());
+        osc.insert(osc.end(), o.begin(), o.end());
+    }
+    // The smoothed level at samples where the oscillator is well away from zero follows
+    // 1 - e^(-t / 5 ms): about 1 - 1/e after 5 ms.
+    const double coefficient = 1.0 - std::exp(-1.0 / (0.005 * 44100.0));
+    int checked = 0;
+    for (std::size_t n = 0; n < bus.size(); ++n)
+    {
+        if (std::fabs(osc[n]) < 0.2f)
+            continue;
+        const double expected = 1.0 - std::pow(1.0 - coefficient, static_cast<double>(n + 1));
+        EXPECT_NEAR(bus[n] / osc[n], expected, 1e-4) << "sample " << n;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_NEAR(1.0 - std::pow(1.0 - coefficient, 220.5), 1.0 - std::exp(-1.0), 1e-3);
+}
+
+TEST(VoiceMixer, BusBMixesChannelsFiveAndSixApartFromBusA)
+{
+    auto engine = mixingEngine();
+    level(*engine, 0, 1.0f);
+    for (int v = 0; v < kNumVoices; ++v)
+    {
+        ASSERT_EQ(engine->connectMod(srcOsc3, dstMixerIn0 + 5, v), 0);
+        // Bus B is mixed while something takes it.
+        ASSERT_EQ(engine->connectMod(srcMixerBusB, dstFilterModSection, v), 0);
+    }
+    // The voice loop sets channel 5 to 1 - the modulation mix (0) every block.
+    renderBlocks(*engine, 200);
+    const std::vector<float> busA = blockOf(engine->peekSource(srcMixerBusA, 1));
+    const std::vector<float> busB = blockOf(engine->peekSource(srcMixerBusB, 1));
+    const std::vector<float> osc1 = blockOf(engine->peekSource(srcOsc1, 1));
+    const std::vector<float> osc3 = blockOf(engine->peekSource(srcOsc3, 1));
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        ASSERT_FLOAT_EQ(busA[n], osc1[n]) << "sample " << n;
+        ASSERT_FLOAT_EQ(busB[n], osc3[n]) << "sample " << n;
+    }
+}
+
+TEST(VoiceMixer, WithEveryLevelAtZeroBusAIsSilent)
+{
+    auto engine = mixingEngine();
+    renderBlocks(*engine, 50);
+    EXPECT_EQ(measure::peak(blockOf(engine->peekSource(srcMixerBusA, 0))), 0.0);
+    EXPECT_GT(measure::peak(blockOf(engine->peekSource(srcOsc1, 0))), 0.3);
+}
+
+TEST(VoiceMixer, LevelModulationScalesTheLevelByUpToTenToThe2Point2)
+{
+    auto engine = mixingEngine();
+    level(*engine, 0, 0.001f);
+    // Wheel and expression both at 1: a sum of 2, held at 1.1.
+    sendCommand(*engine, cmdModWheel, [](EngineMessage& m) { m.wheel = 1.0f; });
+    sendCommand(*engine, cmdExpression, [](EngineMessage& m) { m.wheel = 1.0f; });
+    for (int v = 0; v < kNumVoices; ++v)
+    {
+        engine->connectMod(srcWheel, dstMixerLevel0, v);
+        engine->connectMod(srcExpression, dstMixerLevel0, v);
+    }
+    renderBlocks(*engine, 3000);
+    const std::vector<float> bus = blockOf(engine->peekSource(srcMixerBusA, 0));
+    const std::vector<float> osc = blockOf(engine->peekSource(srcOsc1, 0));
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        if (std::fabs(osc[n]) > 0.2f)
+        {
+            EXPECT_NEAR(bus[n] / osc[n], 0.001 * std::pow(10.0, 2.2), 1e-3) << "sample " << n;
+        }
+    }
+}
+
+TEST(VoiceMixer, TheExternalInputLightsTheOverloadLampAndIsHeldWithinFour)
+{
+    struct Row
+    {
+        float input;
+        int overload;
+        float busPeak;
+    };
+    const Row rows[] = {{0.5f, 0, 0.5f}, {0.95f, 1, 0.95f}, {6.0f, 1, 4.0f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "input " << row.input);
+        auto engine = mixingEngine();
+        level(*engine, 4, 1.0f);
+        renderBlocks(*engine, 300);
+        EXPECT_EQ(engine->takeOverload(), 0);
+        const std::vector<float> in(4 * kEngineBlockSize, row.input);
+        engine->feedInput(in.data(), nullptr, static_cast<int>(in.size()));
+        renderBlocks(*engine, 3); // the input FIFO starts two blocks deep
+        EXPECT_FLOAT_EQ(static_cast<float>(measure::peak(
+                            blockOf(engine->peekSource(srcMixerBusA, 0)))),
+                        row.busPeak);
+        EXPECT_EQ(engine->takeOverload(), row.overload);
+        EXPECT_EQ(engine->takeOverload(), 0);
+    }
+}
+
+TEST(VoiceMixer, AVoiceThatStopsHasEveryChannelCleared)
+{
+    VoiceMixer mixer;
+    MixerSettings s{};
+    s.voiceCount = kNumVoices;
+    s.block = kEngineBlockSize;
+    s.history = 9;
+    ASSERT_EQ(mixer.init(s, mixSetVoiceCount, 44100), 0);
+    float samples[9 + kEngineBlockSize];
+    std::fill(std::begin(samples), std::end(samples), 0.5f);
+    SignalRecord input{0, 0, samples + 9, 9, kEngineBlockSize, nullptr, nullptr, 0, 0, 0};
+    for (int c = 0; c < kMixerChannels; ++c)
+    {
+        mixer.takeOutput(c, 2);
+        mixer.attachInput(c, &input, 2);
+        s.voice = 2;
+        s.channel = c;
+        s.level = 1.0f;
+        mixer.set(s, mixSetLevel);
+    }
+    s.voiceState = kVoicePlaying;
+    mixer.set(s, mixSetVoiceState);
+    for (int b = 0; b < 10; ++b)
+        mixer.process();
+    EXPECT_GT(mixer.outputRecord(3, 2).data[0], 0.4f);
+    s.voiceState = kVoiceIdle;
+    mixer.set(s, mixSetVoiceState);
+    for (int c = 0; c < kMixerChannels; ++c)
+    {
+        const SignalRecord& r = mixer.outputRecord(c, 2);
+        for (int n = -r.history; n < r.block; ++n)
+            ASSERT_EQ(r.data[n], 0.0f) << "channel " << c;
+    }
+}
