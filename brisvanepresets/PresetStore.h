@@ -69,7 +69,8 @@ int countPresetFolders(PluginSpecific* settings, const std::string& bankFolder, 
 
 // The first word of the element's name file into name, empty when the file holds none, cut to
 // kNameWordBytes - 1 bytes: 0, or the code of the open that failed. A bank is a factory bank
-// when the second word of its name file, or its only word, is exactly FACTORY.
+// when the second word of its name file is exactly FACTORY; with any other second word, or
+// none, it is a user bank (a name file holding only FACTORY names a user bank FACTORY).
 int readBankName(PluginSpecific* settings, int i, std::string& name, bool& factory);
 int readSubBankName(PluginSpecific* settings, const std::string& bankFolder, int j,
                     std::string& name);
