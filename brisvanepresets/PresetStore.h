@@ -37,6 +37,10 @@ constexpr const char* kSubBankNameFile = "NomBanque";
 constexpr const char* kPresetNameFile = "NomInstrument";
 constexpr const char* kParametersFile = "Parametres";
 constexpr const char* kFactoryMark = "FACTORY";
+// What the sanitiser writes into a name file it has to create.
+constexpr const char* kDefaultBankName = "Default_Bank";
+constexpr const char* kDefaultSubBankName = "Default_SubBank";
+constexpr const char* kDefaultPresetName = "Default_Preset";
 
 // Room for a name word and one byte more: a word too long for a name is cut, but stays too long,
 // and is refused as a whole.
