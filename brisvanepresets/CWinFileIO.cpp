@@ -66,22 +66,29 @@ CWinFileIO::~CWinFileIO()
         std::fclose(mFile);
 }
 
-int CWinFileIO::getInstallDir(std::string* dest)
+int findInstallDir(PluginSpecific* settings, std::string* dest)
 {
     if (dest == nullptr)
         return kErrMissingArgument;
     std::string folder;
     const int found = platform::registry::readValue(platform::registry::Hive::Machine,
-                                                    mSettings->getWindowsRegistryKeyPath(),
+                                                    settings->getWindowsRegistryKeyPath(),
                                                     kInstallFolderValue, folder);
     if (found != platform::registry::kRegistryOk || !isInstallFolder(folder))
-    {
-        platform::messageBox(mSettings->getInstallError().c_str(), kInstallErrorCaption,
-                             platform::kMessageBoxOk);
         return kErrInstallFolderMissing;
-    }
     *dest = folder;
     return kFileOk;
+}
+
+int CWinFileIO::getInstallDir(std::string* dest)
+{
+    if (dest == nullptr)
+        return kErrMissingArgument;
+    const int found = findInstallDir(mSettings, dest);
+    if (found != kFileOk)
+        platform::messageBox(mSettings->getInstallError().c_str(), kInstallErrorCaption,
+                             platform::kMessageBoxOk);
+    return found;
 }
 
 int CWinFileIO::inInstallDir(const std::string& relative, std::string& path)
@@ -236,6 +243,17 @@ int CWinFileIO::renameFile(const std::string& base, const std::string& oldName,
     if (!exists(to))
         std::rename(from.c_str(), to.c_str());
     return kFileOk;
+}
+
+int CWinFileIO::replaceFile(const std::string& from, const std::string& to)
+{
+    std::string source;
+    std::string target;
+    if (const int result = inInstallDir(from, source); result != kFileOk)
+        return result;
+    if (const int result = inInstallDir(to, target); result != kFileOk)
+        return result;
+    return std::rename(source.c_str(), target.c_str()) == 0 ? kFileOk : kErrOpenFailed;
 }
 
 int CWinFileIO::readLine(int max, char* dest)

@@ -49,6 +49,10 @@ public:
     // The install folder: 0, kErrMissingArgument for no dest, or kErrInstallFolderMissing after
     // the install error box when the registry names no absolute path of an existing folder.
     [[nodiscard]] int getInstallDir(std::string* dest);
+    // Renames from over to, both in the install folder, replacing a file that bears the name
+    // to in one step: a reader opens the old file or the new one, never neither. 0,
+    // kErrOpenFailed when it was not renamed, or kErrInstallFolderMissing.
+    [[nodiscard]] int replaceFile(const std::string& from, const std::string& to);
 
 private:
     int openFile(const std::string& path, const char* mode);
@@ -65,3 +69,7 @@ private:
     std::FILE* mFile = nullptr;
     int mState = kFileStateClosed;
 };
+
+// The install folder as getInstallDir finds it, without the install error box: for callers that
+// only try whether it is there. 0, kErrMissingArgument, or kErrInstallFolderMissing.
+[[nodiscard]] int findInstallDir(PluginSpecific* settings, std::string* dest);

@@ -59,8 +59,7 @@ template <typename Exists> int countWhile(Exists exists)
     return count;
 }
 
-// The first word of the name file at path, and the second one (the first again when there is
-// no second, so that a name file holding only FACTORY marks a factory bank).
+// The first word of the name file at path, and the second one (empty when there is none).
 int readNameWords(PluginSpecific* settings, const std::string& path, std::string& first,
                   std::string* second)
 {
@@ -70,7 +69,7 @@ int readNameWords(PluginSpecific* settings, const std::string& path, std::string
     char word[kNameWordBytes];
     first = file->readToken(word, sizeof word) == kFileOk ? word : "";
     if (second != nullptr)
-        *second = file->readToken(word, sizeof word) == kFileOk ? word : first;
+        *second = file->readToken(word, sizeof word) == kFileOk ? word : "";
     (void)file->close();
     return kFileOk;
 }

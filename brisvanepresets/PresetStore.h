@@ -37,6 +37,10 @@ constexpr const char* kSubBankNameFile = "NomBanque";
 constexpr const char* kPresetNameFile = "NomInstrument";
 constexpr const char* kParametersFile = "Parametres";
 constexpr const char* kFactoryMark = "FACTORY";
+// What the sanitiser writes into a name file it has to create.
+constexpr const char* kDefaultBankName = "Default_Bank";
+constexpr const char* kDefaultSubBankName = "Default_SubBank";
+constexpr const char* kDefaultPresetName = "Default_Preset";
 
 // Room for a name word and one byte more: a word too long for a name is cut, but stays too long,
 // and is refused as a whole.
@@ -69,7 +73,8 @@ int countPresetFolders(PluginSpecific* settings, const std::string& bankFolder, 
 
 // The first word of the element's name file into name, empty when the file holds none, cut to
 // kNameWordBytes - 1 bytes: 0, or the code of the open that failed. A bank is a factory bank
-// when the second word of its name file, or its only word, is exactly FACTORY.
+// when the second word of its name file is exactly FACTORY; with any other second word, or
+// none, it is a user bank (a name file holding only FACTORY names a user bank FACTORY).
 int readBankName(PluginSpecific* settings, int i, std::string& name, bool& factory);
 int readSubBankName(PluginSpecific* settings, const std::string& bankFolder, int j,
                     std::string& name);

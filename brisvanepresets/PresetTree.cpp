@@ -10,15 +10,27 @@
 #include "TreeSnapshot.h"
 
 #include <algorithm>
+#include <cstring>
 
-PresetTree::PresetTree(PluginSpecific* settings) : mPublished(nullptr), mSettings(settings)
+PresetTree::PresetTree(PluginSpecific* settings, InMemory)
+    : mPublished(nullptr), mSettings(settings), mStoreLock(settings)
 {
     mPublished.store(emptySnapshot().release());
-    // TODO: the instance number (countRunningInstances() + 1) and this process's running marker
-    // wait for the process markers; then the cache code "0000", the clean-up at start and the
-    // load from the tree cache or a scan of the store wait for the tree cache. Until they come a
-    // new tree holds no bank.
     buildAllBank();
+}
+
+PresetTree::PresetTree(PluginSpecific* settings) : PresetTree(settings, kInMemory)
+{
+    mOnStore = true;
+    BankList banks;
+    {
+        const StoreLock::Hold hold = mStoreLock.hold();
+        takeInstanceNumber();
+        std::memcpy(mCode, "0000", sizeof mCode);
+        cleanUpAtStart();
+        (void)loadBanks(banks);
+    }
+    replaceBanks(std::move(banks));
 }
 
 PresetTree::~PresetTree()
@@ -106,9 +118,16 @@ void PresetTree::clearLists()
 
 void PresetTree::close()
 {
-    // TODO: first the tree cache is rewritten from the store, then the clean-shutdown marker is
-    // written when this is the only running process and this process's running marker deleted;
-    // they wait for the tree cache and the process markers.
+    if (mOnStore)
+    {
+        // One hold for both, so that no other process comes between the cache this process
+        // leaves and the clean-shutdown marker that vouches for it.
+        const StoreLock::Hold hold = mStoreLock.hold();
+        BankList scanned;
+        (void)rewriteCache(scanned);
+        leaveSession();
+        mOnStore = false;
+    }
     std::lock_guard<std::recursive_mutex> lock(mWriting);
     mListeners.clear();
     publish(emptySnapshot(), false);

@@ -21,14 +21,33 @@
 // Changes (adding banks, building the "All" bank, replacing the banks, listeners) are made one
 // at a time, under a lock that readers never take.
 //
+// On disk. The tree of a process lives beside the other processes that share the install folder
+// and its preset store, and meets them through small files there:
+//
+//     running<n>    this process's running marker, n its instance number, held locked for the
+//                   tree's life: a marker nobody locks was left by a process that is gone
+//     modified<n>   asks process n to read the store again (reloadIfModified)
+//     session.dat   left by the last process to end: the cache it wrote can be trusted
+//     ptcf.dat      the tree cache: the banks as a scan of the store found them (Chunk.h)
+//
+// Every piece of work on these files and on the store (taking the number, the clean-up at start
+// and the load, every rewrite of the cache, the sanitiser, leaving) holds an exclusive lock on
+// the install folder (StoreLock), so processes do it one at a time; the cache is written aside
+// and renamed over the old one, so no process ever reads half a cache. The banks of a load or a
+// reload are built aside and replace the old ones in one change: readers never see part of a
+// tree, and what cannot be read whole never replaces what was there.
+//
 // Ownership: the tree owns its banks, each bank its sub-banks, each sub-bank its presets, each
 // preset its attributes. "All" sub-banks belong to the "All" bank but own no preset. Listeners
 // are never deleted by the tree.
 
+#include "FileLock.h"
 #include "PresetTreeView.h"
 #include "ReadGate.h"
+#include "StoreLock.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,12 +57,26 @@ class CCPFileIO;
 class PluginSpecific;
 class PresetTreeListener;
 
+using BankList = std::vector<std::unique_ptr<Bank>>;
+
 class PresetTree
 {
 public:
-    // A tree with no bank yet and an empty "All" bank, keeping settings, which must outlive it.
+    struct InMemory
+    {
+        explicit InMemory() = default;
+    };
+    static constexpr InMemory kInMemory{};
+
+    // The process's tree on its store, keeping settings, which must outlive it: takes the
+    // instance number and this process's running marker, cleans up after the last session and
+    // loads the banks from the cache or the store. Any thread (the one that creates the first
+    // instrument of the process); waits while another process works on the install folder.
     explicit PresetTree(PluginSpecific* settings);
-    ~PresetTree(); // no reader may still hold a view
+    // A tree in memory only, with no bank yet and an empty "All" bank: it reads and writes
+    // nothing on disk by itself, takes no marker, and its close leaves the disk alone.
+    PresetTree(PluginSpecific* settings, InMemory);
+    ~PresetTree(); // no reader may still hold a view; a running marker still held goes stale
     PresetTree(const PresetTree&) = delete;
     PresetTree& operator=(const PresetTree&) = delete;
 
@@ -72,6 +105,39 @@ public:
     // file access that failed.
     [[nodiscard]] int createBankFolder(const std::string& name, int i);
 
+    // The tree cache, any thread but the audio thread; each waits for the install folder lock.
+    // Like the changes below, none of these that replace the banks may be called by a thread
+    // that holds a view of the tree.
+    // Builds the banks from the cache when it can be read whole, else from a scan of the store,
+    // which writes a new cache: 0, the scan's code, or kErrChunkReadShort when the install
+    // folder cannot be read. Listeners are told as for a reload.
+    int load();
+    // Scans the store and replaces the cache with what it found; with build the tree takes the
+    // banks found too. 0, or the code of the name file that stopped the scan; a cache that
+    // cannot be written whole is removed rather than left behind, stale or partial.
+    int writeCacheFile(bool build);
+    // Reads a cache from file, open for reading, and replaces the banks with what it holds when
+    // it reads whole: 0, or the first failure (kErrNoChunkFile, kErrChunkReadShort,
+    // kErrChunkTooLong, kErrCacheCountBelowOne), and then the banks stay as they were.
+    int readCache(CCPFileIO* file);
+
+    // The processes sharing the install folder, any thread but the audio thread.
+    // The running markers that a live process holds. Markers left by processes that are gone
+    // are removed on the way; 0 when the install folder cannot be listed.
+    int countRunningInstances();
+    // This process's number (its running marker's), taken at construction; 0 in memory only.
+    int getInstanceNumber() const { return mInstanceNumber; }
+    // The editor's idle, user-interface thread: when another process runs and this process's
+    // reload marker is there, rereads the store and replaces the banks (see replaceBanks), then
+    // removes the marker. A reread that fails keeps the old banks and the marker, for a later
+    // idle. Always 0.
+    int reloadIfModified();
+    // The store sanitiser: when this process is the only one running, brings the store into
+    // the shape the scan expects (only the files and folders the layout names, every name file,
+    // a first child at each level, folders numbered 0, 1, 2, ...) and, when that changed the
+    // store, rebuilds the banks from it. Every removal is written to stderr. Always 0.
+    int sanitizeStore();
+
     // Changing, one thread at a time (the user-interface thread). None of these may be called
     // by a thread that holds a view of the tree.
 
@@ -91,8 +157,10 @@ public:
     // Empties the bank list and the listener list. The "All" bank stays as it is, with the banks
     // whose presets it lists.
     void clearLists();
-    // The end of the tree, called once by the last instance after clearLists: forgets the
-    // listeners and frees every bank and the "All" bank.
+    // The end of the tree, called once by the last instance after clearLists: on its store
+    // rewrites the cache, leaves the clean-shutdown marker when no other process runs and
+    // removes this process's running marker; then forgets the listeners and frees every bank
+    // and the "All" bank.
     void close();
 
     // Listeners, on any thread but one that holds a view of the tree (a change in progress may
@@ -106,13 +174,29 @@ public:
     void notifySubBankListChanged();
     void notifyPresetListChanged();
 
-    // TODO: the tree cache (load, writeCacheFile, readCache and their steps, with the codec,
-    // the scratch buffer and the cache code), the process markers (countRunningInstances, the
-    // markers, cleanUpAtStart, leaveSession, reloadIfModified with its guard, the instance number
-    // and the name table) and the store sanitiser (sanitizeStore and its levels) join this class
-    // with those pieces. A reload builds its new banks aside and hands them to replaceBanks.
-
 private:
+    struct FolderLevel;
+
+    // Each of these runs under the store lock.
+    int loadBanks(BankList& banks);
+    int rewriteCache(BankList& banks);
+    int readCacheFile(CCPFileIO* file, BankList& banks);
+    void takeInstanceNumber();
+    bool createRunningMarker(int n, bool* nameTaken);
+    void deleteRunningMarker(int n);
+    bool modifiedMarkerExists(int n);
+    void deleteModifiedMarker(int n);
+    void cleanUpAtStart();
+    void leaveSession();
+    int sanitizeBankFolder(int bank);
+    int sanitizeSubBankFolder(int bank, int subBank);
+    int sanitizePresetFolder(int bank, int subBank, int preset);
+    void sanitizeFolder(const std::string& folder, const FolderLevel& level,
+                        const std::function<void(int)>& sanitizeChild);
+    void removeEntry(CCPFileIO& file, const std::string& folder, const std::string& name,
+                     bool isFolder);
+    void writeNewFile(CCPFileIO& file, const std::string& path, const std::string& bytes);
+
     const TreeSnapshot& current() const; // the writer's view of its own last publication
     // Publishes next; with tellListeners runs the three passes; frees the replaced snapshot once
     // no reader can still hold it.
@@ -130,4 +214,13 @@ private:
     // register, leave or change the tree from inside a notice.
     std::recursive_mutex mWriting;
     PluginSpecific* mSettings; // of the instance that created the tree; owned by it
+
+    // The disk side; under mStoreLock but for mReloading.
+    StoreLock mStoreLock;
+    bool mOnStore = false;
+    int mInstanceNumber = 0;
+    platform::FileLock mRunningMarker;    // this process's, while it runs
+    char mCode[4] = {'0', '0', '0', '0'}; // carried in the cache's first chunk
+    std::atomic<bool> mReloading{false};  // a reload in progress
+    int mSanitizerChanges = 0;            // of the sanitiser's run in progress
 };

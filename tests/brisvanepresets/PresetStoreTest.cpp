@@ -127,7 +127,7 @@ TEST_F(PresetStoreOnDisk, ABankNameFileGivesTheFirstWordAndFactoryAsTheSecondMar
         {"Analog FACTORYX", "Analog", false},
         {"Analog FACTORY and more words", "Analog", true},
         {"\r\n  Analog\r\nFACTORY\r\n", "Analog", true}, // written on Windows
-        {"FACTORY", "FACTORY", true},                    // the only word counts as the second
+        {"FACTORY", "FACTORY", false},                   // a name, and no second word
         {"Analog", "Analog", false},
         {"back\\slash", "back\\slash", false}, // an ordinary character in a name
         {"", "", false},
@@ -185,7 +185,7 @@ TEST_F(PresetStoreOnDisk, NamesAreSingleWordsOfAtMost255Characters)
 TEST_F(PresetStoreOnDisk, TheParameterTextOpensOnlyForAPresetThatIsThere)
 {
     store.write({{"Analog", {{"Bass", {"A", "B", "C", "D", {"E", "CUT_OFF 0.25\n"}}}}}});
-    const PresetTree tree(settings());
+    const PresetTree tree(settings(), PresetTree::kInMemory);
     EXPECT_EQ(tree.bankFolderPath(12), "save/P12");
     EXPECT_EQ(tree.bankFolderPath(0), "save/P0");
 
@@ -213,7 +213,7 @@ TEST_F(PresetStoreOnDisk, TheParameterTextOpensOnlyForAPresetThatIsThere)
 
 TEST_F(PresetStoreOnDisk, TheCreatorsWriteAStoreThatReadsBack)
 {
-    PresetTree tree(settings());
+    PresetTree tree(settings(), PresetTree::kInMemory);
     auto bank = std::make_unique<Bank>(settings());
     ASSERT_EQ(bank->setName("Mine"), 0);
     tree.addBank(std::move(bank), true);
@@ -261,7 +261,7 @@ TEST_F(PresetStoreOnDisk, ACreatorThatCannotWriteAnswersTheCodeOfTheFailure)
 {
     writeTextFile(installed("save/P0"), "a file where the bank folder should be");
     store.writeBank(1, "Bank");
-    PresetTree tree(settings());
+    PresetTree tree(settings(), PresetTree::kInMemory);
     SubBank subBank(settings());
     Bank bank(settings());
     const struct
@@ -295,7 +295,7 @@ TEST_F(PresetStoreOnDisk, AnUnreadableInstallFolderMakesTheStoreLookEmpty)
 {
     store.write({{"Analog", {{"Bass", {"Fat"}}}}});
     product.unregisterKey();
-    const PresetTree tree(settings());
+    const PresetTree tree(settings(), PresetTree::kInMemory);
 
     EXPECT_EQ(bankFolderExists(settings(), 0), kErrInstallFolderMissing);
     EXPECT_EQ(boxes.count("Alert"), 1);

@@ -111,7 +111,7 @@ public:
 TEST(PresetTreeConcurrency, ReadersSeeOneWholeGenerationWhileTheBanksAreReplaced)
 {
     PluginSpecific settings("tessaphon", "TESS");
-    PresetTree tree(&settings);
+    PresetTree tree(&settings, PresetTree::kInMemory);
     tree.replaceBanks(generationOfBanks(&settings, 0));
     PassCounter listener;
     tree.addListener(&listener);

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -42,29 +41,10 @@ protected:
     }
 
     PluginSpecific settings{"tessaphon", "TESS"};
-    PresetTree tree{&settings};
+    PresetTree tree{&settings, PresetTree::kInMemory};
 };
 
-// Writes what it hears into a log shared by several recorders.
-class Recorder : public PresetTreeListener
-{
-public:
-    Recorder(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
-    void bankListChanged() override { hear("B"); }
-    void subBankListChanged() override { hear("S"); }
-    void presetListChanged() override { hear("P"); }
-    std::function<void(const std::string&)> onNotice;
-
-private:
-    void hear(const std::string& notice)
-    {
-        log.push_back(name + notice);
-        if (onNotice)
-            onNotice(notice);
-    }
-    std::string name;
-    std::vector<std::string>& log;
-};
+using Recorder = RecordingListener;
 
 std::vector<std::unique_ptr<Bank>> banksNamed(PluginSpecific* settings,
                                               const std::vector<StoreBank>& shapes)
@@ -178,7 +158,7 @@ TEST_F(Tree, MissingElementsAnswerTheirFixedAnswers)
     EXPECT_EQ(tree.findBank("analog"), -1);
     EXPECT_EQ(tree.findBank("All"), 1) << "a real bank of that name";
     EXPECT_EQ(tree.findBank(nullptr), -1);
-    PresetTree other(&settings);
+    PresetTree other(&settings, PresetTree::kInMemory);
     other.addBank(makeBank(&settings, {"Analog", {}}), false);
     other.buildAllBank();
     EXPECT_EQ(other.findBank("All"), -1);
@@ -416,7 +396,7 @@ TEST_F(Tree, AnAllBankPresetOpensTheParameterTextAtItsOrigin)
         {"Second", {{"Pad", {{"p", "CUT_OFF 0.2\n"}}}, {"Lead", {{"b", "CUT_OFF 0.3\n"}}}}},
     };
     PresetStoreFixture(product.installDir()).write(banks);
-    PresetTree onDisk(&product.settings());
+    PresetTree onDisk(&product.settings(), PresetTree::kInMemory);
     onDisk.replaceBanks(banksNamed(&product.settings(), banks));
 
     const PresetTreeView view = onDisk.view();

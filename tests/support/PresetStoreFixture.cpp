@@ -2,6 +2,7 @@
 
 #include "Bank.h"
 #include "Preset.h"
+#include "PresetTree.h"
 #include "SubBank.h"
 #include "TempFolder.h"
 
@@ -84,4 +85,24 @@ std::unique_ptr<Bank> makeBank(PluginSpecific* settings, const StoreBank& bank, 
         made->addSubBank(std::move(madeSubBank), "", false);
     }
     return made;
+}
+
+std::string describeTree(const PresetTree& tree)
+{
+    const PresetTreeView view = tree.view();
+    std::string text;
+    for (int i = 0; i < view.getRealBankCount(); ++i)
+    {
+        const Bank& bank = *view.getBank(i);
+        text += (i > 0 ? " | " : "") + std::string(bank.getName()) + (bank.isUser() ? "" : "*");
+        for (int j = 0; j < bank.getSubBankCount(); ++j)
+        {
+            const SubBank& subBank = *bank.getSubBank(j);
+            text += " " + std::string(subBank.getName()) + "[";
+            for (int k = 0; k < subBank.getPresetCount(); ++k)
+                text += (k > 0 ? " " : "") + std::string(subBank.getPreset(k)->getName());
+            text += "]";
+        }
+    }
+    return text;
 }

@@ -13,8 +13,12 @@
 // test can write several words, or none); a preset's parameter text is empty unless given.
 // Writing adds to what is there and replaces files of the same name. Paths are absolute.
 //
-// makeBank builds the same description in memory, for tests of the tree that need no disk.
+// makeBank builds the same description in memory, for tests of the tree that need no disk;
+// describeTree tells what a tree holds in one line, and RecordingListener what it was told.
 
+#include "PresetTreeListener.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +26,7 @@
 
 class Bank;
 class PluginSpecific;
+class PresetTree;
 
 struct StorePreset
 {
@@ -73,3 +78,30 @@ private:
 // A bank named name as it stands (no word is split off), with its sub-banks and presets, all
 // numbered in the order given.
 std::unique_ptr<Bank> makeBank(PluginSpecific* settings, const StoreBank& bank, bool isUser = true);
+
+// The real banks, in order: "Analog* Bass[Fat Thin] | Mine Lead[Solo]" (* marks a factory bank).
+std::string describeTree(const PresetTree& tree);
+
+// Writes each notice it hears into a log shared by several listeners: its name and B, S or P.
+class RecordingListener : public PresetTreeListener
+{
+public:
+    RecordingListener(std::string name, std::vector<std::string>& log)
+        : name(std::move(name)), log(log)
+    {
+    }
+    void bankListChanged() override { hear("B"); }
+    void subBankListChanged() override { hear("S"); }
+    void presetListChanged() override { hear("P"); }
+    std::function<void(const std::string&)> onNotice; // after the notice is logged
+
+private:
+    void hear(const std::string& notice)
+    {
+        log.push_back(name + notice);
+        if (onNotice)
+            onNotice(notice);
+    }
+    std::string name;
+    std::vector<std::string>& log;
+};

@@ -45,3 +45,45 @@ bool fileExists(const std::string& path)
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
 }
+
+FolderContents folderContents(const std::string& root)
+{
+    FolderContents contents;
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(root, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error))
+    {
+        const std::string relative = entry->path().lexically_relative(root).string();
+        if (entry->is_symlink(error))
+            contents[relative] = "-> " + fs::read_symlink(entry->path(), error).string();
+        else if (entry->is_directory(error))
+            contents[relative] = "/";
+        else
+            contents[relative] = readTextFile(entry->path().string());
+    }
+    return contents;
+}
+
+void writeFolderContents(const std::string& root, const FolderContents& contents)
+{
+    for (const auto& [relative, what] : contents)
+    {
+        const fs::path path = fs::path(root) / relative;
+        std::error_code error;
+        if (what == "/")
+        {
+            fs::create_directories(path, error);
+        }
+        else if (what.rfind("-> ", 0) == 0)
+        {
+            fs::create_directories(path.parent_path(), error);
+            fs::create_symlink(what.substr(3), path, error);
+        }
+        else
+        {
+            writeTextFile(path.string(), what);
+        }
+        if (error)
+            ADD_FAILURE() << "cannot make " << path << ": " << error.message();
+    }
+}
