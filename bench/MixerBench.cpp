@@ -1,6 +1,7 @@
 // The saturator alone, and the mixer with all seven channels of all 32 voices playing (with and
 // without the saturators), in time per voice-sample.
 
+#include "BenchCounters.h"
 #include "OversampledSaturator.h"
 #include "VoiceMixer.h"
 
@@ -11,13 +12,6 @@
 
 namespace
 {
-benchmark::Counter perVoiceSample(int voices)
-{
-    return benchmark::Counter(static_cast<double>(voices * kEngineBlockSize),
-                              benchmark::Counter::kIsIterationInvariantRate |
-                                  benchmark::Counter::kInvert);
-}
-
 void saturator(benchmark::State& state)
 {
     OversampledSaturator s;

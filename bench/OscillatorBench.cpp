@@ -1,6 +1,7 @@
 // The oscillator bank alone: 32 playing voices of saw and pulse (and the triangle) at one pitch,
 // one bank block per iteration, reported in nanoseconds per voice-sample.
 
+#include "BenchCounters.h"
 #include "EngineTables.h"
 #include "OscillatorBank.h"
 
@@ -51,9 +52,7 @@ void oscillatorVoiceSample(benchmark::State& state, int saw, int pulse, int tria
         benchmark::ClobberMemory();
     }
     // Seconds per voice-sample (shown with an SI prefix: "n" is nanoseconds).
-    state.counters["per voice-sample"] = benchmark::Counter(
-        static_cast<double>(kNumVoices * kEngineBlockSize),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
 }
 
 void sawAndPulse(benchmark::State& state)

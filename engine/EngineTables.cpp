@@ -23,12 +23,10 @@ double semitonePower(int k) noexcept
 
 bool EngineTables::build() noexcept
 {
-    if (!pitchRatios.allocate(kPitchRatioCount) || !tanTable.allocate(kTanCount) ||
+    if (!buildPitchRatios(pitchRatios) || !tanTable.allocate(kTanCount) ||
         !sineTable.allocate(kSineCount + 1))
         return false;
 
-    for (int i = 0; i < kPitchRatioCount; ++i)
-        pitchRatios[i] = static_cast<float>(semitonePower(i - kPitchRatioCentre));
     for (int i = 0; i < kTanCount; ++i)
         tanTable[i] = static_cast<float>(std::tan(i * (kPi / 2.0) / kTanCount));
     for (int i = 0; i < kSineCount; ++i)
@@ -39,6 +37,15 @@ bool EngineTables::build() noexcept
         velocityTable[v] = static_cast<float>(v) / 127.0f;
     for (int k = 0; k < kSemitoneCount; ++k)
         semitoneRatios[k] = static_cast<float>(semitonePower(k + kSemitoneLowest));
+    return true;
+}
+
+bool buildPitchRatios(HeapArray<float>& table) noexcept
+{
+    if (!table.allocate(EngineTables::kPitchRatioCount))
+        return false;
+    for (int i = 0; i < EngineTables::kPitchRatioCount; ++i)
+        table[i] = static_cast<float>(semitonePower(i - EngineTables::kPitchRatioCentre));
     return true;
 }
 

@@ -34,6 +34,22 @@ struct EngineTables
 // (2^(1/12))^k in double precision by repeated squaring, as the ratio tables are built.
 double semitonePower(int k) noexcept;
 
+// Fills a pitch-ratio table of kPitchRatioCount entries; false when memory runs out. For a
+// component that is lent no table.
+[[nodiscard]] bool buildPitchRatios(HeapArray<float>& table) noexcept;
+
+// The frequency ratio of an offset in semitones, at most kPitchRatioCentre either way: the
+// entries either side of the offset truncated toward zero, interpolated linearly.
+inline float interpolatePitchRatio(const float* table, float semitones) noexcept
+{
+    const float whole = static_cast<float>(static_cast<int>(semitones));
+    const int i = EngineTables::kPitchRatioCentre + static_cast<int>(whole);
+    const float u = semitones - whole;
+    if (u == 0.0f)
+        return table[i];
+    return (1.0f - u) * table[i] + u * table[i + 1];
+}
+
 // Note number to frequency in Hz: notes 21-127 are 440 * 2^((n - 69)/12) cut to two decimals
 // (four of them rounded instead); notes below 21 hold 1.0.
 extern const std::array<float, 128> kNoteFrequencies;

@@ -2,6 +2,7 @@
 
 #include "EngineConstants.h"
 #include "InputSlots.h"
+#include "HeapArray.h"
 #include "VoiceOutputs.h"
 
 #include <cstdint>
@@ -57,11 +58,18 @@ enum FilterInput : int32_t
     kFilterAudioInput = 23, // detachMod only; attachInput sets it
 };
 
-// The four-pole ladder low-pass filter of every voice.
+// The four-pole ladder low-pass filter of every voice: four one-pole sections in series, run
+// four times per output sample, the fourth section's output fed back through an arctangent.
+// Cutoff and emphasis come per voice and per block; the cutoff is modulated per sample in
+// semitones by the filter contour, the cutoff slots and the modulation section. A correction
+// table maps the nominal cutoff and emphasis to the coefficients the digital ladder needs.
 class LadderFilter
 {
 public:
     LadderFilter();
+    LadderFilter(const LadderFilter&) = delete;
+    LadderFilter& operator=(const LadderFilter&) = delete;
+
     [[nodiscard]] int init(const FilterSettings& s, int code, int sampleRate);
     int set(const FilterSettings& s, FilterCode code) noexcept; // audio thread
     void setSampleRate(float rate) noexcept;
@@ -82,8 +90,62 @@ public:
     }
     int inputCount(int32_t kind, int voice) const noexcept;
 
+    // The coefficients the ladder runs at, from the correction table: the corner in radians per
+    // second, the feedback factor and the input gain at cutoff f (Hz) and emphasis e (0-4).
+    double correctedOmega(float f, float e) const noexcept;
+    float feedbackFactor(float f, float e) const noexcept;
+    float inputGain(float f, float e) const noexcept;
+
+    float cutoff(int voice) const noexcept { return cutoffHz[clampVoice(voice)]; }
+    float emphasisOf(int voice) const noexcept { return emphasis[clampVoice(voice)]; }
+    float smoothedCutoff(int voice) const noexcept { return smoothedHz[clampVoice(voice)]; }
+    // The cutoff offset in semitones of the voice's last block, sample by sample.
+    const float* cutoffModulation() const noexcept { return modulation.data() + kModHistory; }
+
 private:
+    static constexpr int kModHistory = 2;
+
+    void processVoice(int voice) noexcept;
+    void sumCutoffModulation(int voice) noexcept;
+    float sumEmphasisModulation(int voice) const noexcept;
+    void runLadder(int voice, const float* in, float* out, float e) noexcept;
+    float ratio(float semitones) const noexcept;
+    float tableLookup(int row, float f) const noexcept;
+    float lookupHz(float f) const noexcept; // f as the table sees it at this rate
+
+    // What the engine sets.
+    int voiceCount = kNumVoices;
+    int block = kEngineBlockSize;
+    bool monoHandling = false;
+    float driftCoefficient = 2e-6f;
+    float driftAmount = 1.0f;
+    float cutoffHz[kNumVoices];
+    float emphasis[kNumVoices];
+    float contourAmount[kNumVoices]; // semitones per unit
+    float modDepth[kNumVoices];      // semitones per unit
+    int32_t state[kNumVoices];
+
+    // Derived from it.
     float sampleRate = kInitialSampleRate;
+    float tableScale = 1.0f; // the table's rate over ours: f is looked up at f * tableScale
+    float smoothing = 0.0f;  // per block
+    const float* ratioTable = nullptr;
+    HeapArray<float> ownRatioTable;
+
+    // Signal state, touched only by process.
+    double driftChaos = 0.1;
+    double drift = 0.0;
+    double noiseChaos = 0.1;
+    bool clearMark = false;
+    HeapArray<float> modulation; // two history values and one block, in semitones
+    float smoothedHz[kNumVoices];
+    float lastModulation[kNumVoices];
+    int32_t processedState[kNumVoices];
+    double sectionOut[4][kNumVoices];
+    double sectionIn[4][kNumVoices]; // each section's input at the previous sub-step
+    double input1[kNumVoices];       // the input one and two samples back
+    double input2[kNumVoices];
+
     VoiceOutputs outputs;
     SingleInput audioInput[kNumVoices];
     SingleInput modSectionInput[kNumVoices];

@@ -67,11 +67,8 @@ int OscillatorBank::init(const OscillatorSettings& s, int rate, int instanceNumb
     ratioTable = s.ratioTable;
     if (ratioTable == nullptr)
     {
-        if (!ownRatioTable.allocate(EngineTables::kPitchRatioCount))
+        if (!buildPitchRatios(ownRatioTable))
             return 1;
-        for (int i = 0; i < EngineTables::kPitchRatioCount; ++i)
-            ownRatioTable[i] =
-                static_cast<float>(semitonePower(i - EngineTables::kPitchRatioCentre));
         ratioTable = ownRatioTable.data();
     }
 

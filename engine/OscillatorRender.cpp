@@ -46,13 +46,7 @@ double OscillatorBank::nextPhaseChaos() noexcept
 float OscillatorBank::ratio(float semitones) const noexcept
 {
     // An audio-rate source on an FM slot can push the sum anywhere: it stays within the table.
-    const float p = std::clamp(semitones, -kPitchLimit, kPitchLimit);
-    const float whole = std::trunc(p);
-    const int i = EngineTables::kPitchRatioCentre + static_cast<int>(whole);
-    const float u = p - whole;
-    if (u == 0.0f)
-        return ratioTable[i];
-    return (1.0f - u) * ratioTable[i] + u * ratioTable[i + 1];
+    return interpolatePitchRatio(ratioTable, std::clamp(semitones, -kPitchLimit, kPitchLimit));
 }
 
 void OscillatorBank::renderVoice(Voice& v, int index) noexcept

@@ -1,0 +1,64 @@
+// The ladder filter with all 32 voices playing a saw, without emphasis and at full emphasis, and
+// with a contour that moves the cutoff every sample, in time per voice-sample.
+
+#include "BenchCounters.h"
+#include "FilterRig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+void filter(benchmark::State& state)
+{
+    const float emphasis = static_cast<float>(state.range(0)) / 4.0f;
+    const bool contourMoves = state.range(1) != 0;
+    FilterRig rig(44100.0f, kNumVoices);
+    for (int v = 0; v < kNumVoices; ++v)
+        rig.set(300.0f + 40.0f * static_cast<float>(v), emphasis, v);
+
+    // A contour falling fast enough that the filter follows it sample by sample.
+    std::vector<float> contour(FilterRig::kHistory + kEngineBlockSize);
+    SignalRecord contourRecord{};
+    contourRecord.data = contour.data() + FilterRig::kHistory;
+    contourRecord.history = FilterRig::kHistory;
+    contourRecord.block = kEngineBlockSize;
+    if (contourMoves)
+    {
+        rig.settings.contourAmount = 0.5f;
+        for (int v = 0; v < kNumVoices; ++v)
+        {
+            rig.settings.voice = v;
+            rig.filter.set(rig.settings, fltSetContourAmount);
+            rig.filter.attachMod(kFilterContourInput, &contourRecord, v, 1);
+        }
+    }
+
+    std::vector<float> saw(kEngineBlockSize);
+    float phase = 0.0f;
+    float level = 1.0f;
+    for (auto _ : state)
+    {
+        for (float& x : saw)
+        {
+            phase += 0.01f;
+            if (phase > 1.0f)
+                phase -= 2.0f;
+            x = phase;
+        }
+        for (int n = -FilterRig::kHistory; n < kEngineBlockSize; ++n)
+        {
+            level = level > 0.01f ? level * 0.999f : 1.0f;
+            contourRecord.data[n] = level;
+        }
+        rig.render(saw);
+        benchmark::ClobberMemory();
+    }
+    state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
+}
+} // namespace
+
+BENCHMARK(filter)->ArgNames({"emphasis x4", "moving contour"})
+    ->Args({0, 0})->Args({16, 0})->Args({8, 1})->Args({16, 1});
+BENCHMARK_MAIN();

@@ -1,0 +1,294 @@
+#include "ConstantSource.h"
+#include "FilterRig.h"
+#include "SignalMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kRates[] = {44100.0f, 48000.0f, 88200.0f, 96000.0f};
+
+std::vector<float> sine(double hz, double rate, std::size_t samples, float amplitude = 0.1f)
+{
+    std::vector<float> x(samples);
+    for (std::size_t n = 0; n < samples; ++n)
+        x[n] = amplitude * static_cast<float>(std::sin(2.0 * kPi * hz * n / rate));
+    return x;
+}
+
+std::vector<float> tail(const std::vector<float>& x, std::size_t from, std::size_t count)
+{
+    return std::vector<float>(x.begin() + static_cast<std::ptrdiff_t>(from),
+                              x.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+// Steady-state gain at one frequency, relative to the input amplitude.
+double gainAt(float cutoffHz, double hz)
+{
+    FilterRig rig(44100.0f);
+    rig.set(cutoffHz, 0.0f);
+    rig.settle();
+    const std::size_t length = 44100;
+    const std::vector<float> out = rig.render(sine(hz, 44100.0, length));
+    return measure::toneAmplitude(tail(out, length / 2, length / 2), hz, 44100.0) / 0.1;
+}
+
+double db(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+// The response to a small click with the filter's own injected noise taken away: two filters
+// that run alike, one of them clicked.
+std::vector<float> clickResponse(float rate, float cutoffHz, float emphasis, std::size_t samples)
+{
+    FilterRig clicked(rate);
+    FilterRig quiet(rate);
+    for (FilterRig* rig : {&clicked, &quiet})
+    {
+        rig->set(cutoffHz, emphasis);
+        rig->settle();
+    }
+    std::vector<float> click(samples, 0.0f);
+    click[0] = 0.01f;
+    std::vector<float> response = clicked.render(click);
+    const std::vector<float> noise = quiet.renderSilence(samples);
+    for (std::size_t n = 0; n < samples; ++n)
+        response[n] -= noise[n];
+    return response;
+}
+
+std::complex<double> fourier(const std::vector<float>& x, double hz, double rate)
+{
+    std::complex<double> sum = 0.0;
+    const double w = -2.0 * kPi * hz / rate;
+    for (std::size_t n = 0; n < x.size(); ++n)
+        sum += static_cast<double>(x[n]) * std::polar(1.0, w * static_cast<double>(n));
+    return sum;
+}
+} // namespace
+
+TEST(LadderFilter, WithoutEmphasisIsAFourPoleLowPass)
+{
+    for (float cutoff : {100.0f, 1000.0f})
+    {
+        SCOPED_TRACE(cutoff);
+        FilterRig rig(44100.0f);
+        rig.set(cutoff, 0.0f);
+        const double dcGain = rig.render(std::vector<float>(44100, 0.1f)).back() / 0.1;
+        // The sub-steps' input weights sum to 5.78, halved at the output.
+        EXPECT_NEAR(dcGain, 2.89, 0.01);
+        EXPECT_NEAR(db(gainAt(cutoff, cutoff) / dcGain), -12.0, 0.5);
+        const double slope = db(gainAt(cutoff, 8.0 * cutoff) / gainAt(cutoff, 4.0 * cutoff));
+        EXPECT_NEAR(slope, -24.0, 1.5);
+    }
+}
+
+// Two emphasis settings of one band differ only in the feedback; their responses are in phase
+// exactly where the ladder's loop turns the signal by 180 degrees: the resonance, which must sit
+// at the cutoff at every rate.
+TEST(LadderFilter, ResonanceSitsAtTheCutoffInEveryBand)
+{
+    for (float rate : kRates)
+        for (float cutoff : {50.0f, 1000.0f, 5000.0f, 15000.0f})
+            for (int band = 1; band <= 6; ++band)
+            {
+                SCOPED_TRACE(::testing::Message() << rate << " Hz, cutoff " << cutoff
+                                                  << ", band " << band);
+                const std::size_t length =
+                    static_cast<std::size_t>(std::max(8192.0, 60.0 * rate / cutoff));
+                const std::vector<float> weak = clickResponse(rate, cutoff, 0.5f * band + 0.1f,
+                                                              length);
+                const std::vector<float> strong =
+                    clickResponse(rate, cutoff, 0.5f * band + 0.4f, length);
+                auto phase = [&](double hz) {
+                    return std::arg(fourier(strong, hz, rate) / fourier(weak, hz, rate));
+                };
+                double low = 0.9 * cutoff;
+                double high = 1.1 * cutoff;
+                const bool lowSign = phase(low) > 0.0;
+                ASSERT_NE(lowSign, phase(high) > 0.0);
+                for (int i = 0; i < 24; ++i)
+                {
+                    const double mid = 0.5 * (low + high);
+                    ((phase(mid) > 0.0) == lowSign ? low : high) = mid;
+                }
+                EXPECT_NEAR(0.5 * (low + high) / cutoff, 1.0, 0.02);
+            }
+}
+
+TEST(LadderFilter, TopEmphasisOscillatesSteadilyAtTheCutoff)
+{
+    for (float rate : kRates)
+        for (float cutoff : {50.0f, 200.0f, 1000.0f, 5000.0f, 10000.0f, 15000.0f})
+        {
+            SCOPED_TRACE(::testing::Message() << rate << " Hz, cutoff " << cutoff);
+            FilterRig rig(rate);
+            rig.set(cutoff, 4.0f);
+            // No input: the injected noise starts it; low cutoffs take longer to build up.
+            const std::size_t window = static_cast<std::size_t>(rate / 2);
+            const std::size_t length =
+                static_cast<std::size_t>(rate * (1.5 + 150.0 / cutoff)) + 2 * window;
+            const std::vector<float> out = rig.renderSilence(length);
+            const std::vector<float> late = tail(out, length - window, window);
+            const std::vector<float> earlier = tail(out, length - 2 * window, window);
+            EXPECT_NEAR(measure::frequency(late, rate) / cutoff, 1.0, 0.02);
+            EXPECT_GT(measure::rms(late), 0.4);
+            EXPECT_NEAR(measure::rms(late) / measure::rms(earlier), 1.0, 0.01);
+        }
+}
+
+TEST(LadderFilter, JustBelowTheTopRingsStronglyButDecays)
+{
+    for (float cutoff : {100.0f, 1000.0f, 10000.0f})
+    {
+        SCOPED_TRACE(cutoff);
+        const std::size_t period = static_cast<std::size_t>(44100.0f / cutoff);
+        const std::vector<float> ring = clickResponse(44100.0f, cutoff, 3.95f, 120 * period);
+        const double first = measure::rms(tail(ring, 0, 10 * period));
+        EXPECT_GT(measure::rms(tail(ring, 10 * period, 10 * period)), 0.3 * first);
+        EXPECT_LT(measure::rms(tail(ring, 100 * period, 10 * period)), 0.01 * first);
+
+        FilterRig alone(44100.0f);
+        alone.set(cutoff, 3.95f);
+        EXPECT_LT(measure::rms(alone.renderSilence(44100)), 0.05);
+    }
+}
+
+TEST(LadderFilter, CutoffModulationMovesTheResonanceInSemitones)
+{
+    struct Case
+    {
+        const char* route;
+        float expectedRatio;
+    };
+    const Case cases[] = {{"slot +12", 2.0f}, {"wheel -12", 0.5f}, {"contour +12", 2.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.route);
+        FilterRig rig(44100.0f);
+        rig.set(500.0f, 4.0f);
+        ConstantSource slot(12.0f / 108.0f);
+        ConstantSource section(1.0f);
+        ConstantSource contour(1.0f);
+        rig.settings.voice = 0;
+        if (c.route[0] == 's')
+        {
+            rig.filter.attachMod(kFilterCutoffInput, &slot.record, 0, 7);
+        }
+        else if (c.route[0] == 'w')
+        {
+            rig.settings.modDepth = 0.2f; // -60 semitones per unit
+            rig.filter.set(rig.settings, fltSetModDepth);
+            rig.filter.attachMod(kFilterModSectionInput, &section.record, 0, 8);
+        }
+        else
+        {
+            rig.settings.contourAmount = 12.0f / 108.0f;
+            rig.filter.set(rig.settings, fltSetContourAmount);
+            rig.filter.attachMod(kFilterContourInput, &contour.record, 0, 9);
+        }
+        const std::vector<float> out = rig.renderSilence(3 * 44100);
+        EXPECT_NEAR(measure::frequency(tail(out, 2 * 44100, 44100), 44100.0) / 500.0,
+                    c.expectedRatio, 0.02 * c.expectedRatio);
+    }
+}
+
+TEST(LadderFilter, BlockRateJumpsOfMoreThanHalfASemitoneAreRamped)
+{
+    for (float jump : {12.0f, 0.4f})
+    {
+        SCOPED_TRACE(jump);
+        FilterRig rig(44100.0f);
+        rig.set(1000.0f, 0.0f);
+        ConstantSource slot(0.0f);
+        rig.filter.attachMod(kFilterCutoffInput, &slot.record, 0, 3);
+        rig.renderSilence(kEngineBlockSize);
+        std::fill(std::begin(slot.samples), std::end(slot.samples), jump / 108.0f);
+        rig.renderSilence(kEngineBlockSize);
+        const float* m = rig.filter.cutoffModulation();
+        for (int n = 0; n < kEngineBlockSize; ++n)
+        {
+            const float expected = jump > 0.5f ? jump * (n + 1) / kEngineBlockSize : jump;
+            EXPECT_NEAR(m[n], expected, 1e-4f) << n;
+        }
+    }
+}
+
+TEST(LadderFilter, AContourThatJumpsWithinItsBlockIsFollowedSampleBySample)
+{
+    FilterRig rig(44100.0f);
+    rig.set(1000.0f, 0.0f);
+    ConstantSource contour(0.0f);
+    for (int n = kEngineBlockSize / 2; n < kEngineBlockSize; ++n)
+        contour.record.data[n] = 1.0f;
+    rig.settings.voice = 0;
+    rig.settings.contourAmount = 1.0f; // 108 semitones
+    rig.filter.set(rig.settings, fltSetContourAmount);
+    rig.filter.attachMod(kFilterContourInput, &contour.record, 0, 1);
+    rig.renderSilence(kEngineBlockSize);
+    const float* m = rig.filter.cutoffModulation();
+    EXPECT_EQ(m[kEngineBlockSize / 2 - 1], 0.0f);
+    EXPECT_EQ(m[kEngineBlockSize / 2], 108.0f);
+}
+
+TEST(LadderFilter, SettingsBeyondTheirRangesActAsTheNearestLimit)
+{
+    struct Case
+    {
+        const char* what;
+        // The offset in semitones comes through a slot; it enters the input too, with the
+        // emphasis, so those cases run without.
+        float cutoff, emphasis, offset;
+        float limitCutoff, limitEmphasis, limitOffset;
+    };
+    const Case cases[] = {
+        {"cutoff 5 Hz", 5.0f, 1.0f, 0.0f, 10.0f, 1.0f, 0.0f},
+        {"emphasis 5", 800.0f, 5.0f, 0.0f, 800.0f, 4.0f, 0.0f},
+        {"offset +130", 10.0f, 0.0f, 130.0f, 10.0f, 0.0f, 120.0f},
+        {"offset -130", 15000.0f, 0.0f, -130.0f, 15000.0f, 0.0f, -120.0f},
+    };
+    const std::vector<float> input = sine(220.0, 44100.0, 8820, 0.3f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto run = [&](float cutoff, float emphasis, float offset) {
+            FilterRig rig(44100.0f);
+            rig.set(cutoff, emphasis);
+            ConstantSource slot(offset / 108.0f);
+            rig.filter.attachMod(kFilterCutoffInput, &slot.record, 0, 3);
+            rig.settle();
+            return rig.render(input);
+        };
+        const std::vector<float> beyond = run(c.cutoff, c.emphasis, c.offset);
+        EXPECT_GT(measure::rms(beyond), 1e-4);
+        EXPECT_EQ(beyond, run(c.limitCutoff, c.limitEmphasis, c.limitOffset));
+    }
+}
+
+TEST(LadderFilter, AVoiceThatStopsIsClearedOnceAndThenLeftAlone)
+{
+    FilterRig rig(44100.0f, 2);
+    rig.set(2000.0f, 1.0f);
+    rig.render(sine(440.0, 44100.0, 440));
+    rig.settings.voice = 1;
+    rig.settings.voiceState = kVoiceIdle;
+    rig.filter.set(rig.settings, fltSetVoiceState);
+    const SignalRecord& stopped = rig.filter.outputRecord(1);
+    for (int n = -stopped.history; n < stopped.block; ++n)
+        ASSERT_EQ(stopped.data[n], 0.0f);
+
+    const std::vector<float> played = rig.render(sine(440.0, 44100.0, 440), 0);
+    EXPECT_GT(measure::rms(played), 0.01);
+    for (int n = 0; n < stopped.block; ++n)
+        EXPECT_EQ(stopped.data[n], 0.0f);
+
+    // With mono handling the filter runs a voice whatever its state.
+    rig.filter.set(rig.settings, fltMonoHandling);
+    EXPECT_GT(measure::rms(rig.render(sine(440.0, 44100.0, 440), 1)), 0.01);
+}
