@@ -4,6 +4,7 @@
 #include "SignalRecord.h"
 
 #include <algorithm>
+#include <iterator>
 
 // A matrix source that holds one value on every sample of its block and history.
 struct ConstantSource
