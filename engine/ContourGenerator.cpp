@@ -1,23 +1,56 @@
 #include "ContourGenerator.h"
 
+#include "GateEvent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace
 {
 constexpr int kDefaultHistory = 12;
+constexpr int kFilterContour = 1;
+constexpr double kFilterOvershoot = 1.5;
+constexpr double kLoudnessOvershoot = 1.05;
+constexpr double kUndershoot = 0.2; // times the peak scale, below the decay's and release's goal
+constexpr double kSwitchThreshold = 0.001;
+constexpr double kRetriggerRaise = 0.45; // a retrigger at output y peaks at 1 + 0.45 y
+constexpr float kShortestAttackMs = 0.3f;
+constexpr float kShortestDecayMs = 3.5f;
+constexpr float kLongestFastReleaseMs = 50.0f;
+constexpr float kShortestModulatedDecayMs = 1.0f;
+constexpr float kAttackMsPerUnit = 1000.0f; // attack time added per unit of modulation
+constexpr float kDecayMsPerUnit = 5000.0f;
+constexpr float kHistoryFlush = 1e-20f;
+constexpr double kStateFlush = 1e-38;
+
+// The coefficient of a one-pole step with the time constant `ms`.
+double onePole(float samplesPerMs, float ms)
+{
+    return 1.0 - std::exp(-1.0 / (static_cast<double>(samplesPerMs) * ms));
+}
+
+float onePoleSingle(float samplesPerMs, float ms)
+{
+    return 1.0f - std::exp(-1.0f / (samplesPerMs * ms));
+}
+
+double flushedState(double value)
+{
+    return std::fabs(value) < kStateFlush ? 0.0 : value;
+}
 } // namespace
 
-ContourGenerator::ContourGenerator() = default;
-
-int ContourGenerator::init(const ContourSettings& s, int code, int rate)
+ContourGenerator::ContourGenerator()
 {
-    sampleRate = static_cast<float>(rate);
-    const bool fromSettings = code == contourSetVoiceCount;
-    const int block = fromSettings ? s.block : kEngineBlockSize;
-    const int history = fromSettings ? s.history : kDefaultHistory;
-    if (!outputs.allocate(history, block, 1))
-    {
-        release();
-        return 1;
-    }
+    setStartValues();
+}
+
+void ContourGenerator::setStartValues() noexcept
+{
+    releaseSwitch = 1;
+    sustainHold = 0;
+    inUse = clearRequested = false;
     for (int v = 0; v < kNumVoices; ++v)
     {
         gateInput[v].clear();
@@ -25,34 +58,306 @@ int ContourGenerator::init(const ContourSettings& s, int code, int rate)
         attackInputs[v].clear();
         decayInputs[v].clear();
         levelInputs[v].clear();
+        sustainLevel[v] = 0.0f;
+        attackMs[v] = decayMs[v] = 1.0f;
+        holdFlag[v] = false;
+        attackSet[v] = decaySet[v] = fastRelease[v] = 1.0;
+        attackInUse[v] = decayInUse[v] = releaseInUse[v] = 1.0;
+        sustain[v] = level[v] = 1.0;
+        stages[v] = kStageIdle;
+        lastGate[v] = 0;
+        blockWritten[v] = false;
+        y[v] = 0.0;
+        peakScale[v] = 1.0;
+    }
+}
+
+int ContourGenerator::init(const ContourSettings& s, int code, int rate)
+{
+    release();
+    const bool fromSettings = code == contourSetVoiceCount;
+    voiceCount = fromSettings ? std::min<int>(s.voiceCount, kNumVoices) : 1;
+    block = fromSettings ? s.block : kEngineBlockSize;
+    const int history = fromSettings ? s.history : kDefaultHistory;
+    overshoot = s.contourNumber == kFilterContour ? kFilterOvershoot : kLoudnessOvershoot;
+    sampleRate = static_cast<float>(rate);
+    samplesPerMs = sampleRate / 1000.0f;
+    if (!outputs.allocate(history, block, 1))
+    {
+        release();
+        return 1;
+    }
+    setStartValues();
+    return 0;
+}
+
+int ContourGenerator::set(const ContourSettings& s, ContourCode code) noexcept
+{
+    const int v = clampVoice(s.voice);
+    switch (code)
+    {
+    case contourStartAttack:
+        if (inUse)
+            startAttack(v);
+        break;
+    case contourSetVoiceCount:
+        voiceCount = std::min<int>(s.voiceCount, kNumVoices);
+        break;
+    case contourForceIdle:
+        stages[v] = kStageIdle;
+        break;
+    case contourSetTimes:
+        sustainLevel[v] = s.sustainLevel;
+        attackMs[v] = s.attackMs;
+        decayMs[v] = s.decayMs;
+        // The instrument sends a negative third value for a loudness decay at its maximum: the
+        // voice then holds its sustain level after the gate ends.
+        holdFlag[v] = s.thirdValue < 0.0f;
+        computeCoefficients(v);
+        break;
     }
     return 0;
 }
 
-int ContourGenerator::set(const ContourSettings&, ContourCode) noexcept
+void ContourGenerator::computeCoefficients(int v) noexcept
 {
-    return 0;
+    attackSet[v] = onePole(samplesPerMs, std::max(attackMs[v], kShortestAttackMs));
+    if (decayMs[v] >= kShortestDecayMs)
+    {
+        decaySet[v] = onePole(samplesPerMs, decayMs[v]);
+        const float fastMs =
+            std::clamp(decayMs[v] / 10.0f, kShortestDecayMs, kLongestFastReleaseMs);
+        fastRelease[v] = onePoleSingle(samplesPerMs, fastMs);
+    }
+    else
+    {
+        decaySet[v] = fastRelease[v] = onePoleSingle(samplesPerMs, kShortestDecayMs);
+    }
 }
 
 void ContourGenerator::setSampleRate(float rate) noexcept
 {
     sampleRate = rate;
+    samplesPerMs = rate / 1000.0f;
+    for (int v = 0; v < kNumVoices; ++v)
+        computeCoefficients(v);
 }
 
-void ContourGenerator::process() noexcept {}
+void ContourGenerator::process() noexcept
+{
+    if (!inUse)
+    {
+        if (clearRequested)
+        {
+            clearRequested = false;
+            outputs.zero();
+            std::fill(std::begin(stages), std::end(stages), kStageIdle);
+        }
+        return;
+    }
+    if (outputs[0].block() == nullptr)
+        return;
+    // Voices above a reduced voice count run until they have finished.
+    int count = voiceCount;
+    for (int v = kNumVoices - 1; v >= count; --v)
+    {
+        if (stages[v] != kStageFinished && stages[v] != kStageIdle)
+        {
+            count = v + 1;
+            break;
+        }
+    }
+    for (int v = 0; v < count; ++v)
+    {
+        readGate(v);
+        modulate(v);
+        runStage(v);
+    }
+}
+
+void ContourGenerator::readGate(int v) noexcept
+{
+    const SignalRecord* record = gateInput[v].record;
+    if (record == nullptr || record->kind != kSignalGate || record->gate == nullptr)
+        return;
+    const GateEvent& gate = *record->gate;
+    if (gate.gate != lastGate[v] || gate.retrigger == 1)
+    {
+        if (gate.gate == 1)
+            startAttack(v);
+        // An idle voice has nothing to release. Were it to enter the release, a hold would
+        // lift it to its sustain level: a voice silenced while its key was down (a reset, a
+        // sample-rate change) would sound again when the key comes up.
+        else if (gate.gate == 0 && stages[v] != kStageIdle)
+            stages[v] = kStageRelease;
+    }
+    lastGate[v] = gate.gate;
+}
+
+void ContourGenerator::startAttack(int v) noexcept
+{
+    stages[v] = stages[v] == kStageIdle ? kStageAttackRequested : kStageAttack;
+    peakScale[v] = static_cast<float>(1.0 + kRetriggerRaise * y[v]);
+}
+
+void ContourGenerator::modulate(int v) noexcept
+{
+    const float sustainSum = sustainInputs[v].sumFirstSamples();
+    sustain[v] = sustainSum == 0.0f ? sustainLevel[v] : sustainLevel[v] * (1.0f + sustainSum);
+
+    const float attackSum = attackInputs[v].sumFirstSamples();
+    if (attackSum == 0.0f)
+        attackInUse[v] = attackSet[v];
+    else
+        attackInUse[v] = onePoleSingle(
+            samplesPerMs, std::max(attackMs[v] + kAttackMsPerUnit * attackSum, kShortestAttackMs));
+
+    const float decaySum = decayInputs[v].sumFirstSamples();
+    if (decaySum == 0.0f)
+    {
+        decayInUse[v] = decaySet[v];
+    }
+    else
+    {
+        const float t = decayMs[v] + kDecayMsPerUnit * decaySum;
+        decayInUse[v] = onePoleSingle(
+            samplesPerMs, t < kShortestModulatedDecayMs ? kShortestModulatedDecayMs : t);
+    }
+
+    const float levelSum = levelInputs[v].sumFirstSamples();
+    level[v] = levelSum == 0.0f ? 1.0 : 1.0f + levelSum;
+    releaseInUse[v] = releaseSwitch != 0 ? decayInUse[v] : fastRelease[v];
+}
+
+void ContourGenerator::runStage(int v) noexcept
+{
+    SignalBuffer& buffer = outputs[v];
+    if (stages[v] == kStageIdle)
+    {
+        if (blockWritten[v])
+        {
+            y[v] = 0.0;
+            buffer.zero();
+            blockWritten[v] = false;
+        }
+        return;
+    }
+    blockWritten[v] = true;
+    if (stages[v] == kStageFinished)
+        return;
+
+    buffer.shiftHistory();
+    float* out = buffer.block();
+    if (buffer.record().history > 0 && std::fabs(out[-1]) < kHistoryFlush)
+        out[-1] = 0.0f;
+    if (stages[v] == kStageAttackRequested)
+    {
+        stages[v] = kStageAttack;
+        // From silence the attack begins with the next block.
+        if (y[v] == 0.0)
+        {
+            std::fill(out, out + block, 0.0f);
+            return;
+        }
+    }
+    switch (stages[v])
+    {
+    case kStageAttack:
+        attackSegment(v, out);
+        break;
+    case kStageDecay:
+    case kStageSustain:
+        decaySegment(v, out);
+        break;
+    case kStageRelease:
+        if (holdFlag[v] || sustainHold != 0)
+            decaySegment(v, out); // held at the sustain level
+        else
+            releaseSegment(v, out);
+        break;
+    }
+}
+
+void ContourGenerator::attackSegment(int v, float* out) noexcept
+{
+    const double peak = level[v] * peakScale[v];
+    const double switchAt = peak - kSwitchThreshold;
+    double aim = overshoot * peak;
+    double c = attackInUse[v];
+    double value = y[v];
+    for (int n = 0; n < block; ++n)
+    {
+        value += (aim - value) * c;
+        // After the peak the block goes on decaying, but the test stays the attack's: a decay
+        // that falls by less than the threshold per sample stays at the peak until the block
+        // ends.
+        if (value > switchAt)
+        {
+            value = peak;
+            stages[v] = kStageDecay;
+            c = decayInUse[v];
+            aim = sustain[v] * level[v] - kUndershoot * peakScale[v];
+        }
+        out[n] = static_cast<float>(value);
+    }
+    y[v] = value;
+}
+
+void ContourGenerator::decaySegment(int v, float* out) noexcept
+{
+    const double goal = sustain[v] * level[v];
+    const double switchAt = goal + kSwitchThreshold;
+    const double aim = goal - kUndershoot * peakScale[v];
+    const int32_t reached = holdFlag[v] || sustainHold != 0 ? kStageRelease : kStageSustain;
+    double c = decayInUse[v];
+    double value = flushedState(y[v]);
+    for (int n = 0; n < block; ++n)
+    {
+        value += (aim - value) * c;
+        if (value < switchAt)
+        {
+            value = goal;
+            c = 0.0;
+            stages[v] = reached;
+        }
+        out[n] = static_cast<float>(value);
+    }
+    y[v] = value;
+}
+
+void ContourGenerator::releaseSegment(int v, float* out) noexcept
+{
+    const double aim = -kUndershoot * peakScale[v];
+    double c = releaseInUse[v];
+    double value = flushedState(y[v]);
+    for (int n = 0; n < block; ++n)
+    {
+        value += (aim - value) * c;
+        if (value < kSwitchThreshold)
+        {
+            value = 0.0;
+            c = 0.0;
+            stages[v] = kStageFinished;
+        }
+        out[n] = static_cast<float>(value);
+    }
+    y[v] = value;
+}
 
 void ContourGenerator::release() noexcept
 {
     outputs.free();
 }
 
-int32_t ContourGenerator::stage(int) const noexcept
+int32_t ContourGenerator::stage(int voice) const noexcept
 {
-    return kStageIdle;
+    return inUse ? stages[clampVoice(voice)] : kStageIdle;
 }
 
 void ContourGenerator::setReleaseSwitch(int on) noexcept
 {
+    if (on != releaseSwitch)
+        std::fill(std::begin(holdFlag), std::end(holdFlag), false);
     releaseSwitch = on;
 }
 
@@ -63,12 +368,16 @@ void ContourGenerator::setSustainHold(int on) noexcept
 
 SignalRecord* ContourGenerator::takeOutput(int voice) noexcept
 {
+    inUse = true;
+    clearRequested = true;
     return outputs.take(clampVoice(voice));
 }
 
 void ContourGenerator::releaseOutput(int voice) noexcept
 {
     outputs.release(clampVoice(voice));
+    if (outputs.totalUses() == 0)
+        inUse = false;
 }
 
 void ContourGenerator::attachGate(const SignalRecord* record, int voice) noexcept

@@ -16,7 +16,7 @@ struct ContourSettings
     float attackMs;        //  5
     float decayMs;         //  6
     float thirdValue;      //  7 negative = hold at the sustain level
-    float fourthValue;     //  8 stored, not used
+    float fourthValue;     //  8 not used
     float fifthValue;      //  9 not read
     float sustainLevel;    // 10
     int32_t voice;         // 11
@@ -52,7 +52,13 @@ enum ContourInput : int32_t
     kContourLevelInput = 7,
 };
 
-// Attack, decay, sustain and release contour of all voices; the engine holds two of them.
+// Attack, decay, sustain and release contour of all voices; the engine holds two of them (the
+// filter contour, number 1, and the loudness contour, number 2, whose stage tells the engine when
+// a voice has ended). Each stage is a one-pole segment aiming past its goal (above the peak,
+// below the sustain level, below zero) and switches when the goal is crossed, so every segment
+// ends in finite time with a curved approach. A voice's gate, read from its kind-2 gate record
+// once a block, starts the attack or the release. The output record is marked constant over the
+// block but carries one value per sample: the filter and the amplifier read every sample.
 class ContourGenerator
 {
 public:
@@ -85,10 +91,50 @@ public:
 
 private:
     InputSlots* modulationInputs(int32_t kind, int voice) noexcept;
+    void setStartValues() noexcept;
+    void computeCoefficients(int voice) noexcept;
+    void readGate(int voice) noexcept;
+    void startAttack(int voice) noexcept;
+    void modulate(int voice) noexcept;
+    void runStage(int voice) noexcept;
+    void attackSegment(int voice, float* out) noexcept;
+    void decaySegment(int voice, float* out) noexcept;
+    void releaseSegment(int voice, float* out) noexcept;
 
+    // Set by the engine and the matrix.
     float sampleRate = kInitialSampleRate;
+    float samplesPerMs = kInitialSampleRate / 1000.0f;
+    int voiceCount = 1;
+    int block = kEngineBlockSize;
+    double overshoot = 1.05; // the attack aims this far past its peak
     int releaseSwitch = 1;
     int sustainHold = 0;
+    bool inUse = false;
+    bool clearRequested = false;
+
+    // Per voice: the times and levels of cmdContour, and the coefficients made from them.
+    float sustainLevel[kNumVoices];
+    float attackMs[kNumVoices];
+    float decayMs[kNumVoices];
+    bool holdFlag[kNumVoices];
+    double attackSet[kNumVoices];
+    double decaySet[kNumVoices];
+    double fastRelease[kNumVoices];
+
+    // Per voice, derived once a block from the modulation inputs.
+    double sustain[kNumVoices]; // S
+    double level[kNumVoices];   // L
+    double attackInUse[kNumVoices];
+    double decayInUse[kNumVoices];
+    double releaseInUse[kNumVoices];
+
+    // Per voice signal state.
+    int32_t stages[kNumVoices];
+    int32_t lastGate[kNumVoices];
+    bool blockWritten[kNumVoices];
+    double y[kNumVoices];
+    double peakScale[kNumVoices];
+
     VoiceOutputs outputs;
     SingleInput gateInput[kNumVoices];
     InputSlots sustainInputs[kNumVoices];

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "HeapArray.h"
 #include "InputSlots.h"
+#include "OversampledSaturator.h"
 #include "SignalBuffer.h"
 #include "VoiceOutputs.h"
 
@@ -43,8 +45,11 @@ enum AmpInput : int32_t
     kAmpContourInput = 5,
 };
 
-// The voice amplifier: shapes each voice by the loudness contour; its main output is what the
-// engine sums into the stereo output.
+// The voice amplifier behind the filter. Per voice it removes the DC from its (inverted) audio
+// input, multiplies it by the contour (at most 1), a smoothed level-modulation factor and the
+// common volume, optionally saturates it, and offers the result as its main output, which the
+// engine sums into the stereo output; a low-passed copy is the second output. It runs while at
+// least one input is attached and one output taken.
 class VoiceAmp
 {
 public:
@@ -74,7 +79,40 @@ public:
     int inputCount(int32_t kind, int voice) const noexcept;
 
 private:
+    bool active() const noexcept { return audioInputs > 0 && outputCount > 0; }
+    void setStartValues() noexcept;
+    void computeGain(int voice) noexcept;
+    void amplify(int voice) noexcept;
+    void silence(int voice) noexcept;
+
+    // Set by the engine.
     float sampleRate = kInitialSampleRate;
+    int voiceCount = 1;
+    int block = kEngineBlockSize;
+    float volumeTarget = 1.0f;
+    bool saturation = false;
+    int32_t states[kNumVoices];
+
+    // Derived. The DC blocker's and the second output's coefficients keep the values of the
+    // rate that init had.
+    float smoothingCoefficient = 0.0f;      // per sample, 5 ms
+    float blockSmoothingCoefficient = 0.0f; // per block, 5 ms
+    float dcKeep = 0.0f;                    // a = 10^(-40/R), corner about 14.7 Hz at 44100 Hz
+    float dcTake = 0.0f;                    // 1 - a
+    float lowPassPole = 0.0f;               // p = 1 - R/400
+    float lowPassScale = 0.0f;              // q = 1/(2 - p)
+
+    // Signal state.
+    float volume = 1.0f;
+    float levelFactor[kNumVoices];
+    float dcState[kNumVoices];
+    float lastMain[kNumVoices];
+    float lastSecond[kNumVoices];
+    OversampledSaturator saturator;
+    HeapArray<float> gain; // one voice's gain, reused for each voice
+
+    int audioInputs = 0;
+    bool clearMark = false;
     SignalBuffer mainOut[kNumVoices];
     SignalBuffer secondOut[kNumVoices];
     int outputCount = 0;

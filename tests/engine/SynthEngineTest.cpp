@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -118,6 +119,52 @@ TEST(EngineFrame, IdleEngineIsExactlySilent)
     EXPECT_EQ(measure::peak(out.right), 0.0);
     for (int v = 0; v < kNumVoices; ++v)
         EXPECT_EQ(engine->voiceState(v), kVoiceIdle);
+}
+
+TEST(EngineFrame, AVoiceEndsInTheBlockItsLoudnessContourFinishes)
+{
+    auto engine = makeEngine();
+    // Index 0 sets the filter contour, index 1 (or more) the loudness contour.
+    for (const auto& [index, sustain] : {std::pair{0, 0.25f}, std::pair{2, 0.5f}})
+        for (int v = 0; v < kNumVoices; ++v)
+            sendCommand(*engine, cmdContour, [&](EngineMessage& m) {
+                m.voice = v;
+                m.index = index;
+                m.attackMs = 1.0f;
+                m.decayMs = 5.0f;
+                m.releaseMs = 5.0f;
+                m.sustainLevel = sustain;
+            });
+    sendCommand(*engine, cmdNoteEvent, [](EngineMessage& m) {
+        m.selector = kNoteOnEvent;
+        m.note = 60;
+        m.velocity = 100;
+    });
+    renderBlocks(*engine, 1);
+    int voice = -1;
+    for (int v = 0; v < kNumVoices; ++v)
+        if (engine->voiceState(v) == kVoicePlaying)
+            voice = v;
+    ASSERT_GE(voice, 0);
+    renderBlocks(*engine, 40);
+    EXPECT_FLOAT_EQ(engine->peekSource(srcLoudnessContour, voice).data[0], 0.5f);
+    EXPECT_FLOAT_EQ(engine->peekSource(srcFilterContour, voice).data[0], 0.25f);
+
+    sendCommand(*engine, cmdNoteEvent, [](EngineMessage& m) {
+        m.selector = kNoteOffEvent;
+        m.note = 60;
+    });
+    const SignalRecord& loudness = engine->peekSource(srcLoudnessContour, voice);
+    int blocks = 0;
+    while (engine->voiceState(voice) == kVoicePlaying && blocks < 100)
+    {
+        EXPECT_GT(loudness.data[kEngineBlockSize - 1], 0.0f) << "block " << blocks;
+        renderBlocks(*engine, 1);
+        ++blocks;
+    }
+    EXPECT_EQ(engine->voiceState(voice), kVoiceIdle);
+    EXPECT_EQ(loudness.data[kEngineBlockSize - 1], 0.0f);
+    EXPECT_GT(blocks, 1);
 }
 
 TEST(EngineFrame, RenderAddingAddsToTheHostBuffer)

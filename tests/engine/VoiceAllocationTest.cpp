@@ -171,12 +171,17 @@ TEST(VoiceAllocation, LegatoGlidesBetweenHeldKeysOnlyAndPhrasesStartGlides)
     legato.press(72);
     EXPECT_EQ(legato.engine->voiceLanes().glideNote[0], 72.0f); // after release: no glide
 
-    // Round robin: a new phrase's note glides from the previous phrase's first note.
+    // Round robin: a new phrase's note glides from the previous phrase's first note. The
+    // voice plays in the block of its note-on, so its glide has taken one step by then.
     Keyboard poly(1, 4);
+    sendCommand(*poly.engine, cmdGlideTime, [](EngineMessage& m) {
+        m.glideMs = 100.0f;
+        m.selector = 1;
+    });
     poly.press(60); // first phrase after init: from note 72
-    EXPECT_EQ(poly.engine->voiceLanes().glideNote[1], 72.0f);
+    EXPECT_FLOAT_EQ(poly.engine->voiceLanes().glideNote[1], 72.0f - 127.0f / 2000.0f);
     poly.press(64); // the same phrase: from 60
-    EXPECT_EQ(poly.engine->voiceLanes().glideNote[2], 60.0f);
+    EXPECT_FLOAT_EQ(poly.engine->voiceLanes().glideNote[2], 60.0f + 127.0f / 2000.0f);
     EXPECT_EQ(poly.engine->phraseClock().firstNote, 60);
 }
 
