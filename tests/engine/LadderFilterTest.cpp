@@ -1,4 +1,5 @@
 #include "ConstantSource.h"
+#include "EngineFixture.h"
 #include "FilterRig.h"
 #include "SignalMeasure.h"
 
@@ -291,4 +292,53 @@ TEST(LadderFilter, AVoiceThatStopsIsClearedOnceAndThenLeftAlone)
     // With mono handling the filter runs a voice whatever its state.
     rig.filter.set(rig.settings, fltMonoHandling);
     EXPECT_GT(measure::rms(rig.render(sine(440.0, 44100.0, 440), 1)), 0.01);
+}
+
+// Key tracking multiplies the cutoff by 2^((note - 41) * amount / 144): amount 12 follows the
+// keyboard one octave per octave. The filter oscillates on its own at full emphasis, so the
+// pitch heard is its cutoff.
+TEST(LadderFilter, KeyTrackingMovesTheCutoffWithTheNote)
+{
+    for (float amount : {0.0f, 4.0f, 8.0f, 12.0f})
+    {
+        SCOPED_TRACE(amount);
+        double heard[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const int note = 41 + 12 * i;
+            auto engine = makeEngine();
+            sendCommand(*engine, cmdDrift, [](EngineMessage& m) { m.fineRatio = 0.0f; });
+            sendCommand(*engine, cmdKeyTracking, [&](EngineMessage& m) {
+                m.selector = amount > 0.0f ? 1 : 0;
+                m.value = amount;
+            });
+            for (int v = 0; v < kNumVoices; ++v)
+            {
+                sendCommand(*engine, cmdFilterCutoff, [&](EngineMessage& m) {
+                    m.voice = v;
+                    m.cutoff = 400.0f;
+                    m.emphasis = 4.0f;
+                });
+                sendCommand(*engine, cmdContour, [&](EngineMessage& m) {
+                    m.voice = v;
+                    m.index = 1;
+                    m.attackMs = 1.0f;
+                    m.decayMs = 10.0f;
+                    m.releaseMs = 10.0f;
+                    m.sustainLevel = 1.0f;
+                });
+            }
+            sendCommand(*engine, cmdNoteEvent, [&](EngineMessage& m) {
+                m.selector = kNoteOnEvent;
+                m.note = note;
+                m.velocity = 100;
+            });
+            const std::vector<float> out = renderLeft(*engine, 2000);
+            heard[i] = measure::frequency(tail(out, out.size() / 2, out.size() / 2), 44100.0);
+        }
+        // Within the resonance's own 2 % of the cutoff at either note.
+        const double expected = std::pow(2.0, amount / 12.0);
+        EXPECT_NEAR(heard[0], 400.0, 8.0);
+        EXPECT_NEAR(heard[1] / heard[0], expected, 0.02 * expected);
+    }
 }

@@ -13,13 +13,22 @@ std::unique_ptr<SynthEngine> makeEngine(int channels, float rate)
     return engine;
 }
 
-void renderBlocks(SynthEngine& engine, int blocks)
+std::vector<float> renderLeft(SynthEngine& engine, int blocks)
 {
-    std::vector<float> left(kEngineBlockSize), right(kEngineBlockSize);
+    std::vector<float> left(static_cast<std::size_t>(blocks * kEngineBlockSize));
+    std::vector<float> right(kEngineBlockSize);
     for (int b = 0; b < blocks; ++b)
     {
         int frames = kEngineBlockSize;
         int pending = 0;
-        engine.renderReplacing(left.data(), right.data(), &frames, &pending);
+        engine.renderReplacing(left.data() + b * kEngineBlockSize, right.data(), &frames,
+                               &pending);
     }
+    return left;
+}
+
+void renderBlocks(SynthEngine& engine, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+        renderLeft(engine, 1);
 }

@@ -11,6 +11,9 @@ std::unique_ptr<SynthEngine> makeEngine(int channels = 2, float rate = 44100.0f)
 // Renders `blocks` engine blocks and throws the samples away.
 void renderBlocks(SynthEngine& engine, int blocks);
 
+// Renders `blocks` engine blocks and answers the left channel.
+std::vector<float> renderLeft(SynthEngine& engine, int blocks);
+
 // One command with a message that starts cleared; `fill` sets the slots the command reads.
 template <typename Fill>
 EngineMessage sendCommand(SynthEngine& engine, int code, Fill fill)
