@@ -192,8 +192,8 @@ void SynthEngine::setStartValues()
     phrase.firstNote = 72;
     routing.clear();
     engineSourceUses = 0;
-    arpSettings = ArpeggiatorSettings{};
-    arpRestart = true;
+    arp.settings = ArpeggiatorSettings{};
+    arp.allNotesOff();
     renderedBlocks = 0;
     playedNoteEvents = 0;
     lastNoteBlock = 0;

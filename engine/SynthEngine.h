@@ -178,7 +178,7 @@ public:
     const SignalRecord& externalInputRecord() const noexcept { return externalIn.record(); }
     const VoiceLanes& voiceLanes() const noexcept { return voices; }
     const Controls& controlState() const noexcept { return controls; }
-    const ArpeggiatorSettings& arpeggiator() const noexcept { return arpSettings; }
+    const Arpeggiator& arpeggiator() const noexcept { return arp; }
     bool chorusIsOn() const noexcept { return chorusOn; }
     bool delayIsOn() const noexcept { return delayOn; }
     const OscillatorSettings& oscillatorRecord() const noexcept { return oscSettings; }
@@ -258,6 +258,7 @@ private:
     // Key handling (SynthEngineVoices.cpp).
     void playQueuedNotes() noexcept;
     void advancePhraseClock() noexcept;
+    void runArpeggiator() noexcept;
     void noteOn(int note, int velocity) noexcept;
     void noteOff(int note, int velocity) noexcept;
     void releaseAllKeys() noexcept;
@@ -351,8 +352,7 @@ private:
     PhraseClock phrase{};
     RoutingTable routing;
     int engineSourceUses = 0; // one count for all the engine's own sources
-    ArpeggiatorSettings arpSettings{};
-    bool arpRestart = true;
+    Arpeggiator arp;
     uint64_t renderedBlocks = 0;
     uint64_t playedNoteEvents = 0;
     uint64_t lastNoteBlock = 0;

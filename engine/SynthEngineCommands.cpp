@@ -407,25 +407,26 @@ void SynthEngine::modWheel(const EngineMessage& m) noexcept
 
 void SynthEngine::arpeggiatorCommand(EngineMessage& m) noexcept
 {
-    arpSettings.hold = m.arpHold;
+    arp.settings.hold = m.arpHold;
     if (m.tempoSync != 0)
     {
         if (m.tempo == 0.0f)
             m.tempo = 120.0f;
-        arpSettings.periodMs = m.noteValue >= 0.0f ? 60000.0f / (m.noteValue * m.tempo)
+        arp.settings.periodMs = m.noteValue >= 0.0f ? 60000.0f / (m.noteValue * m.tempo)
                                                    : -m.noteValue * 60000.0f / m.tempo;
     }
     else
     {
-        arpSettings.periodMs = m.timeMs;
+        arp.settings.periodMs = m.timeMs;
     }
-    arpSettings.octaves = m.arpOctaves;
-    arpSettings.repeats = m.arpRepeats;
-    arpSettings.mode = m.arpMode;
-    if (m.arpOn != arpSettings.on)
+    arp.settings.octaves = m.arpOctaves;
+    arp.settings.repeats = m.arpRepeats;
+    arp.settings.mode = m.arpMode;
+    if (m.arpOn != arp.settings.on)
     {
-        arpSettings.on = m.arpOn;
+        arp.settings.on = m.arpOn;
         noteQueue.clear();
+        arp.clear();
         releaseAllKeys();
     }
 }

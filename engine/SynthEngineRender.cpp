@@ -34,7 +34,7 @@ void SynthEngine::renderBlock() noexcept
 
     playQueuedNotes();
     advancePhraseClock();
-    // TODO: the arpeggiator's clock runs here, after the phrase clock, once it is built.
+    runArpeggiator();
     readExternalInput();
 
     filterContour.setReleaseSwitch(controls.releaseSwitch != 0 ? 1 : 0);

@@ -51,16 +51,28 @@ void SynthEngine::noteOn(int note, int velocity) noexcept
     const int wasHeld = keys.heldKeys;
     ++keys.heldKeys;
     const int previousFirst = phrase.firstNote;
+    bool newPhrase = false;
     if (phrase.blocks > phrase.threshold)
     {
         phrase.firstNote = note;
         phrase.blocks = 0;
-        if (wasHeld == 0 && (arpSettings.hold == 0 || arpSettings.hold == 2))
-            arpRestart = true;
+        newPhrase = true;
+        if (wasHeld == 0 && (arp.settings.hold == 0 || arp.settings.hold == 2))
+            arp.restart = true;
     }
-    // TODO: while the arpeggiator is on it takes the note instead, once it is built.
-    if (arpSettings.on == 0)
+    if (arp.settings.on == 0)
+    {
         assignVoice(note, velocity, controls.voiceMode, previousFirst);
+        return;
+    }
+    // Holding until a new chord: a chord struck after a pause replaces the pattern.
+    if (arp.settings.hold == 2 && newPhrase && wasHeld == 0)
+    {
+        releaseKey(-1);
+        arp.clear();
+        ++phrase.blocks;
+    }
+    arp.addNote(note, velocity);
 }
 
 void SynthEngine::noteOff(int note, int) noexcept
@@ -69,16 +81,30 @@ void SynthEngine::noteOff(int note, int) noexcept
     {
         keys.heldKeys = std::max(0, keys.heldKeys - 1);
         const int n = std::clamp(note, kLowestNote, kHighestNote);
-        // TODO: while the arpeggiator is on the note is marked released in its lists instead.
-        if (arpSettings.on == 0)
+        if (arp.settings.on == 0)
             releaseKey(n);
+        else
+            arp.releaseNote(n);
     }
     else
     {
         keys.heldKeys = 0;
         releaseKey(-1);
-        arpRestart = true;
+        arp.restart = true;
+        if (arp.settings.on != 0)
+            arp.allNotesOff();
     }
+}
+
+void SynthEngine::runArpeggiator() noexcept
+{
+    if (arp.settings.on == 0)
+        return;
+    arp.clock(
+        blockMs, [this](int note) { releaseKey(note); },
+        [this](int note, int velocity) {
+            assignVoice(note, velocity, controls.voiceMode, phrase.firstNote);
+        });
 }
 
 void SynthEngine::releaseAllKeys() noexcept

@@ -160,12 +160,12 @@ TEST(EngineCommands, EachCommandStoresWhatItMust)
          [](EngineMessage& m) { m.tempoSync = 1; m.tempo = 0.0f; m.noteValue = 4.0f; },
          [](const SynthEngine& e, const EngineMessage& m) {
              EXPECT_EQ(m.tempo, 120.0f);
-             EXPECT_FLOAT_EQ(e.arpeggiator().periodMs, 125.0f);
+             EXPECT_FLOAT_EQ(e.arpeggiator().settings.periodMs, 125.0f);
          }},
         {"synced arpeggiator with a division", cmdArpeggiator,
          [](EngineMessage& m) { m.tempoSync = 1; m.tempo = 120.0f; m.noteValue = -2.0f; },
          [](const SynthEngine& e, const EngineMessage&) {
-             EXPECT_FLOAT_EQ(e.arpeggiator().periodMs, 1000.0f);
+             EXPECT_FLOAT_EQ(e.arpeggiator().settings.periodMs, 1000.0f);
          }},
         {"free arpeggiator", cmdArpeggiator,
          [](EngineMessage& m) {
@@ -173,7 +173,7 @@ TEST(EngineCommands, EachCommandStoresWhatItMust)
              m.arpMode = kArpUpDown;
          },
          [](const SynthEngine& e, const EngineMessage&) {
-             const ArpeggiatorSettings& a = e.arpeggiator();
+             const ArpeggiatorSettings& a = e.arpeggiator().settings;
              EXPECT_EQ(a.periodMs, 333.0f);
              EXPECT_EQ(a.on, 1);
              EXPECT_EQ(a.hold, 2);
