@@ -2,6 +2,7 @@
 
 #include "Chaos.h"
 #include "EngineTables.h"
+#include "FastMath.h"
 #include "FilterCorrection.h"
 
 #include <algorithm>
@@ -20,16 +21,108 @@ constexpr float kWheelSemitones = -60.0f;
 constexpr float kSmoothingShare = 0.25f;
 constexpr float kSmoothingBlocks = 13.23f;
 constexpr double kSectionFlush = 1e-38;
-constexpr int kSections = 4;
 
-// Each output sample runs four sub-steps; their inputs interpolate between the last three input
-// samples (two back, one back, now).
-constexpr double kSubStepInput[kSections][3] = {
-    {0.28125, 0.875, -0.03125},
-    {0.125, 1.5, -0.125},
-    {0.03125, 2.375, -0.25125},
-    {0.0, 0.0, 1.0},
+double flushedSection(double value)
+{
+    return std::fabs(value) < kSectionFlush ? 0.0 : value;
+}
+
+// The four sections of one lane through one sub-step: the input less the fed-back fourth output,
+// then each section's bilinear one-pole step in turn.
+struct Sections
+{
+    double g, k, p, q;
+    double y1, y2, y3, y4; // outputs
+    double u1, u2, u3, u4; // inputs at the previous sub-step
+    double sum;            // of the fourth output over the sub-steps
+
+    [[gnu::always_inline]] void subStep(double in) noexcept
+    {
+        section(in * g - k * fastAtan(y4), u1, y1);
+        section(y1, u2, y2);
+        section(y2, u3, y3);
+        section(y3, u4, y4);
+        sum += y4;
+    }
+
+    // One bilinear one-pole step: y <- (u_prev + u - p y) q.
+    [[gnu::always_inline]] void section(double in, double& previousIn, double& out) noexcept
+    {
+        const double next = (previousIn + in - p * out) * q;
+        previousIn = in;
+        out = next;
+    }
 };
+
+// One sample of a group of lanes, side by side in vector registers. Four sub-steps whose inputs
+// interpolate between the last three input samples; each feeds the fourth section's previous
+// output back through the arctangent and runs the four sections in turn.
+[[gnu::always_inline]] inline void runGroupSample(double* __restrict y, double* __restrict u,
+                                                  double* __restrict x,
+                                                  const double* __restrict input,
+                                                  const double* __restrict gain,
+                                                  const double* __restrict feedback,
+                                                  const double* __restrict pole,
+                                                  const double* __restrict scale,
+                                                  double* __restrict output) noexcept
+{
+    constexpr int kStride = kNumVoices;
+    for (int j = 0; j < LadderFilter::kLaneGroup; ++j)
+    {
+        const double now = input[j];
+        const double x1 = x[j];
+        const double x2 = x[kStride + j];
+        Sections c{gain[j],
+                   feedback[j],
+                   pole[j],
+                   scale[j],
+                   y[j],
+                   y[kStride + j],
+                   y[2 * kStride + j],
+                   y[3 * kStride + j],
+                   u[j],
+                   u[kStride + j],
+                   u[2 * kStride + j],
+                   u[3 * kStride + j],
+                   0.0};
+        c.subStep(0.28125 * x2 + 0.875 * x1 - 0.03125 * now);
+        c.subStep(0.125 * x2 + 1.5 * x1 - 0.125 * now);
+        c.subStep(0.03125 * x2 + 2.375 * x1 - 0.25125 * now);
+        c.subStep(now);
+        x[kStride + j] = x1;
+        x[j] = now;
+        y[j] = c.y1;
+        y[kStride + j] = c.y2;
+        y[2 * kStride + j] = c.y3;
+        y[3 * kStride + j] = c.y4;
+        u[j] = c.u1;
+        u[kStride + j] = c.u2;
+        u[2 * kStride + j] = c.u3;
+        u[3 * kStride + j] = c.u4;
+        output[j] = 0.5 * c.sum;
+    }
+}
+
+// One block of the ladder for the groups of lanes in use. Built for AVX2 as well as the x86-64
+// baseline; the loader picks what the processor has.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+runLanes(LadderFilter::LadderLanes& s, const LadderFilter::LaneSignals& signals, int groups,
+         int block) noexcept
+{
+    // Sample by sample, every group in turn: the groups of one sample are independent, so
+    // their long chains of dependent steps overlap in the processor.
+    for (int n = 0; n < block; ++n)
+    {
+        for (int group = 0; group < groups; ++group)
+        {
+            const int first = group * LadderFilter::kLaneGroup;
+            const std::size_t row = static_cast<std::size_t>(n) * kNumVoices + first;
+            runGroupSample(s.y + first, s.u + first, s.x + first, signals.input + row,
+                           signals.gain + row, signals.feedback + row, signals.pole + row,
+                           signals.scale + row, signals.output + row);
+        }
+    }
+}
 
 float flushed(float value)
 {
@@ -44,12 +137,17 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
     release();
     block = s.block;
     voiceCount = kNumVoices;
+    const std::size_t laneLength = static_cast<std::size_t>(block) * kNumVoices;
     if (!outputs.allocate(s.history, block, 0) ||
-        !modulation.allocate(static_cast<std::size_t>(kModHistory + block)))
+        !modulation.allocate(static_cast<std::size_t>(kModHistory + block) * kNumVoices) ||
+        !laneStorage.allocate(kLaneArrays * laneLength))
     {
         release();
         return 1;
     }
+    double* lane = laneStorage.data();
+    signals = LaneSignals{lane, lane + laneLength, lane + 2 * laneLength, lane + 3 * laneLength,
+                          lane + 4 * laneLength, lane + 5 * laneLength};
     ratioTable = s.ratioTable;
     if (ratioTable == nullptr)
     {
@@ -68,6 +166,7 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
     drift = 0.0;
     noiseChaos = 0.1;
     clearMark = false;
+    ladder = LadderLanes{};
     for (int v = 0; v < kNumVoices; ++v)
     {
         cutoffHz[v] = smoothedHz[v] = 1000.0f;
@@ -75,9 +174,6 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
         contourAmount[v] = modDepth[v] = 0.0f;
         lastModulation[v] = 0.0f;
         state[v] = processedState[v] = kVoiceIdle;
-        for (int j = 0; j < kSections; ++j)
-            sectionOut[j][v] = sectionIn[j][v] = 0.0;
-        input1[v] = input2[v] = 0.0;
         audioInput[v].clear();
         modSectionInput[v].clear();
         contourInput[v].clear();
@@ -138,6 +234,7 @@ void LadderFilter::release() noexcept
 {
     outputs.free();
     modulation.free();
+    laneStorage.free();
     ownRatioTable.free();
     ratioTable = nullptr;
 }
@@ -153,6 +250,8 @@ void LadderFilter::process() noexcept
         }
         return;
     }
+
+    int laneCount = 0;
     for (int v = 0; v < voiceCount; ++v)
     {
         if (!monoHandling && state[v] != kVoicePlaying)
@@ -163,13 +262,48 @@ void LadderFilter::process() noexcept
             continue;
         }
         if (audioInput[v].attached())
-            processVoice(v);
+            prepareLane(v, laneCount++);
         processedState[v] = kVoicePlaying;
+    }
+    if (laneCount == 0)
+        return;
+
+    const int groups = (laneCount + kLaneGroup - 1) / kLaneGroup;
+    for (int l = laneCount; l < groups * kLaneGroup; ++l)
+        clearLane(l);
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const int v = laneVoice[l];
+        for (int j = 0; j < 4; ++j)
+        {
+            lanes.y[j * kNumVoices + l] = ladder.y[j * kNumVoices + v];
+            lanes.u[j * kNumVoices + l] = ladder.u[j * kNumVoices + v];
+        }
+        for (int j = 0; j < 2; ++j)
+            lanes.x[j * kNumVoices + l] = ladder.x[j * kNumVoices + v];
+    }
+
+    runLanes(lanes, signals, groups, block);
+
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const int v = laneVoice[l];
+        for (int j = 0; j < 4; ++j)
+        {
+            ladder.y[j * kNumVoices + v] = flushedSection(lanes.y[j * kNumVoices + l]);
+            ladder.u[j * kNumVoices + v] = lanes.u[j * kNumVoices + l];
+        }
+        for (int j = 0; j < 2; ++j)
+            ladder.x[j * kNumVoices + v] = lanes.x[j * kNumVoices + l];
+        float* out = outputs[v].block();
+        for (int n = 0; n < block; ++n)
+            out[n] = flushed(static_cast<float>(signals.output[n * kNumVoices + l]));
     }
 }
 
-void LadderFilter::processVoice(int v) noexcept
+void LadderFilter::prepareLane(int v, int l) noexcept
 {
+    laneVoice[l] = v;
     // The drift generator is shared by the voices and advances once per voice block.
     driftChaos = logisticStep(driftChaos, 1.0);
     drift -= (drift - (1.0 - 2.0 * driftChaos)) * driftCoefficient;
@@ -181,20 +315,90 @@ void LadderFilter::processVoice(int v) noexcept
     const SignalRecord* first = audioInput[0].record;
     if (first != nullptr && first->common == 1)
         source = first;
-
-    SignalBuffer& output = outputs[v];
-    output.shiftHistory();
+    const float* in = source->data;
+    outputs[v].shiftHistory();
     sumCutoffModulation(v);
-    runLadder(v, source->data, output.block(), sumEmphasisModulation(v));
+    const float e = sumEmphasisModulation(v);
+    const float* m = modulationOf(v);
 
-    for (int j = 0; j < kSections; ++j)
-        if (std::fabs(sectionOut[j][v]) < kSectionFlush)
-            sectionOut[j][v] = 0.0;
+    // A trace of noise and of the cutoff control enters the input, growing with the emphasis.
+    // The noise generator is shared too: it advances sample by sample, voice after voice.
+    const float noiseLevel = 0.00005f * e * e * e * e;
+    const float controlLevel = 0.00125f * e;
+    const float cutoff = smoothedHz[v];
+    const double rate8 = 8.0 * static_cast<double>(sampleRate);
+    double* input = signals.input;
+    double* gain = signals.gain;
+    double* feedback = signals.feedback;
+    double* pole = signals.pole;
+    double* scale = signals.scale;
+
+    // The coefficients follow the cutoff offset; within a block that holds it they stay put.
+    float lastOffset = 0.0f;
+    double p = 0.0;
+    double q = 0.0;
+    double g = 1.0;
+    double k = 0.0;
+    for (int n = 0; n < block; ++n)
+    {
+        if (n == 0 || m[n] != lastOffset)
+        {
+            lastOffset = m[n];
+            const float f = cutoff * ratio(m[n]);
+            const double omega = correctedOmega(f, e);
+            g = inputGain(f, e);
+            k = e > 0.0f ? feedbackFactor(f, e) * e / g : 0.0;
+            p = 1.0 - rate8 / omega;
+            q = 1.0 / (2.0 - p);
+        }
+        double x = in[n];
+        if (e > 0.0f)
+        {
+            noiseChaos = logisticStep(noiseChaos, 0.999);
+            x += noiseLevel * (2.0 * noiseChaos - 1.0) + controlLevel * m[n];
+        }
+        const int at = n * kNumVoices + l;
+        input[at] = x;
+        gain[at] = g;
+        feedback[at] = k;
+        pole[at] = p;
+        scale[at] = q;
+    }
+}
+
+void LadderFilter::clearLane(int l) noexcept
+{
+    // A spare lane of the last group runs on silence with harmless coefficients.
+    for (int j = 0; j < 4; ++j)
+        lanes.y[j * kNumVoices + l] = lanes.u[j * kNumVoices + l] = 0.0;
+    for (int j = 0; j < 2; ++j)
+        lanes.x[j * kNumVoices + l] = 0.0;
+    double* input = signals.input;
+    double* gain = signals.gain;
+    double* feedback = signals.feedback;
+    double* pole = signals.pole;
+    double* scale = signals.scale;
+    for (int n = 0; n < block; ++n)
+    {
+        const int at = n * kNumVoices + l;
+        input[at] = gain[at] = feedback[at] = pole[at] = 0.0;
+        scale[at] = 0.5;
+    }
+}
+
+float* LadderFilter::modulationOf(int v) noexcept
+{
+    return modulation.data() + static_cast<std::size_t>(v) * (kModHistory + block) + kModHistory;
+}
+
+const float* LadderFilter::modulationOf(int v) const noexcept
+{
+    return modulation.data() + static_cast<std::size_t>(v) * (kModHistory + block) + kModHistory;
 }
 
 void LadderFilter::sumCutoffModulation(int v) noexcept
 {
-    float* m = modulation.data() + kModHistory;
+    float* m = modulationOf(v);
     bool varying = false;
     const SignalRecord* contour = contourInput[v].record;
     if (contour != nullptr)
@@ -259,80 +463,6 @@ float LadderFilter::sumEmphasisModulation(int v) const noexcept
     const float sum = emphasisInputs[v].sumFirstSamples();
     const float e = sum == 0.0f ? emphasis[v] : emphasis[v] + 4.0f * sum;
     return std::clamp(e, 0.0f, kMaxEmphasis);
-}
-
-void LadderFilter::runLadder(int v, const float* in, float* out, float e) noexcept
-{
-    const float* m = modulation.data() + kModHistory;
-    // A trace of noise and of the cutoff control enters the input, growing with the emphasis.
-    const float noiseLevel = 0.00005f * e * e * e * e;
-    const float controlLevel = 0.00125f * e;
-    const float cutoff = smoothedHz[v];
-    const double rate8 = 8.0 * static_cast<double>(sampleRate);
-
-    double y[kSections];
-    double u[kSections];
-    for (int j = 0; j < kSections; ++j)
-    {
-        y[j] = sectionOut[j][v];
-        u[j] = sectionIn[j][v];
-    }
-    double x1 = input1[v];
-    double x2 = input2[v];
-
-    // The coefficients follow the cutoff offset; within a block that holds it they stay put.
-    float lastOffset = 0.0f;
-    double p = 0.0;
-    double q = 0.0;
-    double g = 1.0;
-    double k = 0.0;
-    for (int n = 0; n < block; ++n)
-    {
-        if (n == 0 || m[n] != lastOffset)
-        {
-            lastOffset = m[n];
-            const float f = cutoff * ratio(m[n]);
-            const double omega = correctedOmega(f, e);
-            g = inputGain(f, e);
-            k = e > 0.0f ? feedbackFactor(f, e) * e / g : 0.0;
-            p = 1.0 - rate8 / omega;
-            q = 1.0 / (2.0 - p);
-        }
-
-        double x = in[n];
-        if (e > 0.0f)
-        {
-            noiseChaos = logisticStep(noiseChaos, 0.999);
-            x += noiseLevel * (2.0 * noiseChaos - 1.0) + controlLevel * m[n];
-        }
-
-        double sum = 0.0;
-        for (const auto& weights : kSubStepInput)
-        {
-            double stage = (weights[0] * x2 + weights[1] * x1 + weights[2] * x) * g;
-            if (k != 0.0)
-                stage -= k * std::atan(y[3]);
-            for (int j = 0; j < kSections; ++j)
-            {
-                const double next = (u[j] + stage - p * y[j]) * q;
-                u[j] = stage;
-                y[j] = next;
-                stage = next;
-            }
-            sum += y[3];
-        }
-        x2 = x1;
-        x1 = x;
-        out[n] = flushed(static_cast<float>(0.5 * sum));
-    }
-
-    for (int j = 0; j < kSections; ++j)
-    {
-        sectionOut[j][v] = y[j];
-        sectionIn[j][v] = u[j];
-    }
-    input1[v] = x1;
-    input2[v] = x2;
 }
 
 float LadderFilter::ratio(float semitones) const noexcept

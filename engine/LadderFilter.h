@@ -100,15 +100,45 @@ public:
     float emphasisOf(int voice) const noexcept { return emphasis[clampVoice(voice)]; }
     float smoothedCutoff(int voice) const noexcept { return smoothedHz[clampVoice(voice)]; }
     // The cutoff offset in semitones of the voice's last block, sample by sample.
-    const float* cutoffModulation() const noexcept { return modulation.data() + kModHistory; }
+    const float* cutoffModulation(int voice) const noexcept
+    {
+        return modulationOf(clampVoice(voice));
+    }
+
+    // Voices run side by side in lanes, in groups of this many.
+    static constexpr int kLaneGroup = 8;
+
+    // The ladder state of the voices being processed, one lane each: section s of lane l at
+    // [s * kNumVoices + l].
+    struct LadderLanes
+    {
+        double y[4 * kNumVoices]; // each section's output
+        double u[4 * kNumVoices]; // each section's input at the previous sub-step
+        double x[2 * kNumVoices]; // the input one and two samples back
+    };
+
+    // What each lane reads and writes per sample, laid out [sample][lane].
+    struct LaneSignals
+    {
+        double* input;    // the voice's input with its injected noise and control trace
+        double* gain;     // g
+        double* feedback; // k
+        double* pole;     // p
+        double* scale;    // q
+        double* output;   // half the sum of the sub-steps' fourth-section outputs
+    };
 
 private:
     static constexpr int kModHistory = 2;
+    static constexpr int kLaneArrays = 6;
 
-    void processVoice(int voice) noexcept;
+    // Per voice, in voice order: everything a lane needs for the block.
+    void prepareLane(int voice, int lane) noexcept;
+    void clearLane(int lane) noexcept;
     void sumCutoffModulation(int voice) noexcept;
     float sumEmphasisModulation(int voice) const noexcept;
-    void runLadder(int voice, const float* in, float* out, float e) noexcept;
+    float* modulationOf(int voice) noexcept;
+    const float* modulationOf(int voice) const noexcept;
     float ratio(float semitones) const noexcept;
     float tableLookup(int row, float f) const noexcept;
     float lookupHz(float f) const noexcept; // f as the table sees it at this rate
@@ -137,14 +167,15 @@ private:
     double drift = 0.0;
     double noiseChaos = 0.1;
     bool clearMark = false;
-    HeapArray<float> modulation; // two history values and one block, in semitones
+    HeapArray<float> modulation; // per voice: two history values and one block, in semitones
+    HeapArray<double> laneStorage; // kLaneArrays arrays of [block][kNumVoices]
+    LaneSignals signals{};
     float smoothedHz[kNumVoices];
     float lastModulation[kNumVoices];
     int32_t processedState[kNumVoices];
-    double sectionOut[4][kNumVoices];
-    double sectionIn[4][kNumVoices]; // each section's input at the previous sub-step
-    double input1[kNumVoices];       // the input one and two samples back
-    double input2[kNumVoices];
+    LadderLanes ladder{};         // in voice order between blocks
+    LadderLanes lanes{};          // in lane order during a block
+    int laneVoice[kNumVoices] = {};
 
     VoiceOutputs outputs;
     SingleInput audioInput[kNumVoices];

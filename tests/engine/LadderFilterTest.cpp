@@ -212,7 +212,7 @@ TEST(LadderFilter, BlockRateJumpsOfMoreThanHalfASemitoneAreRamped)
         rig.renderSilence(kEngineBlockSize);
         std::fill(std::begin(slot.samples), std::end(slot.samples), jump / 108.0f);
         rig.renderSilence(kEngineBlockSize);
-        const float* m = rig.filter.cutoffModulation();
+        const float* m = rig.filter.cutoffModulation(0);
         for (int n = 0; n < kEngineBlockSize; ++n)
         {
             const float expected = jump > 0.5f ? jump * (n + 1) / kEngineBlockSize : jump;
@@ -233,7 +233,7 @@ TEST(LadderFilter, AContourThatJumpsWithinItsBlockIsFollowedSampleBySample)
     rig.filter.set(rig.settings, fltSetContourAmount);
     rig.filter.attachMod(kFilterContourInput, &contour.record, 0, 1);
     rig.renderSilence(kEngineBlockSize);
-    const float* m = rig.filter.cutoffModulation();
+    const float* m = rig.filter.cutoffModulation(0);
     EXPECT_EQ(m[kEngineBlockSize / 2 - 1], 0.0f);
     EXPECT_EQ(m[kEngineBlockSize / 2], 108.0f);
 }
