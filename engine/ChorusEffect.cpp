@@ -1,25 +1,155 @@
 #include "ChorusEffect.h"
 
-ChorusEffect::ChorusEffect() = default;
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kInitialHz = 0.015f;
+constexpr float kSpeedRatioB = 0.707106f; // B runs at this ratio of A, C at half of B
+constexpr float kOffsetMsPerScale = 50.0f;
+constexpr float kOffsetScaleFactor = 0.25f;
+
+float flush(float value)
+{
+    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+}
+
+void smooth(float& value, float target, float c)
+{
+    value = flush(value - (value - target) * c);
+}
+} // namespace
 
 int ChorusEffect::init(const ChorusSettings& s)
 {
+    release();
     sampleRate = s.sampleRate;
+    samplesPerMs = sampleRate / 1000.0f;
+    block = s.block;
+    wet = dry = wetTarget = dryTarget = 0.5f;
+    coefficient = static_cast<float>(1.0 - std::exp(-1.0 / (4.0 * samplesPerMs)));
+    const DelayLineSettings spline{0, lineSplineNegated};
+    for (DelayLine& line : lines)
+    {
+        if (!line.allocate(sampleRate, kLineMs))
+        {
+            release();
+            return 1;
+        }
+        line.setMode(lineSetMode, spline);
+    }
+    const ChorusOscillatorSettings oscillator{sampleRate, 1, s.sineTableSize, s.sineTable};
+    for (ChorusOscillator* osc : {&oscA, &oscB, &oscC, &oscOffset})
+    {
+        if (osc->init(oscillator) != 0)
+        {
+            release();
+            return 1;
+        }
+        osc->setFrequency(chorusOscSetFrequency, kInitialHz);
+    }
+    type = 0;
+    depth = depthTarget = 0.5f;
+    delayScale = delayScaleTarget = 5.0f;
+    offsetScale = 0.1f;
+    modA = modB = modC = 0.0f;
+    offsetLeftMs = offsetRightMs = 0.0f;
+    ready = true;
     return 0;
 }
 
-int ChorusEffect::set(const ChorusSettings&, ChorusCode) noexcept
+void ChorusEffect::release() noexcept
 {
+    ready = false;
+    for (DelayLine& line : lines)
+        line.free();
+    for (ChorusOscillator* osc : {&oscA, &oscB, &oscC, &oscOffset})
+        osc->release();
+}
+
+void ChorusEffect::clear() noexcept
+{
+    for (DelayLine& line : lines)
+        line.clear();
+}
+
+int ChorusEffect::set(const ChorusSettings& s, ChorusCode code) noexcept
+{
+    if (code != chorusSetAll)
+        return 0;
+    wetTarget = s.wetMix;
+    dryTarget = 1.0f - s.wetMix;
+    type = s.type;
+    delayScaleTarget = s.delayScaleMs;
+    depthTarget = std::min(s.depth, 1.0f);
+    oscA.setFrequency(chorusOscSetFrequency, s.speedHz);
+    oscB.setFrequency(chorusOscSetFrequency, s.speedHz * kSpeedRatioB);
+    oscC.setFrequency(chorusOscSetFrequency, s.speedHz * kSpeedRatioB * 0.5f);
+    offsetScale = s.offsetScale * kOffsetScaleFactor;
+    oscOffset.setFrequency(chorusOscSetFrequency, s.offsetHz);
     return 0;
 }
 
 void ChorusEffect::setSampleRate(float rate) noexcept
 {
+    // The smoothing keeps the coefficient of the rate given to init.
     sampleRate = rate;
+    coefficient = static_cast<float>(1.0 - std::exp(-1.0 / (4.0 * samplesPerMs)));
+    for (DelayLine& line : lines)
+        line.setSampleRate(rate);
+    for (ChorusOscillator* osc : {&oscA, &oscB, &oscC, &oscOffset})
+        osc->setSampleRate(rate);
 }
 
-void ChorusEffect::process(float*, float*) noexcept {}
+void ChorusEffect::process(float* left, float* right) noexcept
+{
+    if (!ready)
+        return;
+    const int taps = type == 0 ? 1 : (type == 1 ? 2 : 3);
+    const float offsetMs = kOffsetMsPerScale * offsetScale;
+    DelayLine& lineL = lines[0];
+    DelayLine& lineR = lines[1];
+    for (int n = 0; n < block; ++n)
+    {
+        smooth(wet, wetTarget, coefficient);
+        smooth(dry, dryTarget, coefficient);
+        smooth(depth, depthTarget, coefficient);
+        smooth(delayScale, delayScaleTarget, coefficient);
 
-void ChorusEffect::clear() noexcept {}
+        const float mono = flush((left[n] + right[n]) * 0.5f);
+        lineL.write(mono);
+        lineR.write(mono);
 
-void ChorusEffect::release() noexcept {}
+        const float x = delayScale;
+        float wetL = lineL.read(x * modA + offsetLeftMs);
+        float wetR = lineR.read(x * modA + offsetRightMs);
+        if (taps >= 2)
+        {
+            wetL += lineL.read(x * modB + offsetLeftMs);
+            wetR += lineR.read(x * modB + offsetRightMs);
+        }
+        if (taps == 3)
+        {
+            wetL += lineL.read(x * modC + offsetLeftMs);
+            wetR += lineR.read(x * modC + offsetRightMs);
+            oscC.tick();
+            modC = oscC.modulator(depth);
+        }
+        if (taps >= 2)
+        {
+            oscB.tick();
+            modB = oscB.modulator(depth);
+        }
+        oscA.tick();
+        modA = oscA.modulator(depth);
+
+        left[n] = dry * left[n] + wet * wetL;
+        right[n] = dry * right[n] + wet * wetR;
+
+        oscOffset.tick();
+        const float swing = offsetMs * oscOffset.value();
+        offsetLeftMs = offsetMs + swing;
+        offsetRightMs = offsetMs - swing;
+    }
+}

@@ -1,25 +1,171 @@
 #include "DelayEffect.h"
 
-DelayEffect::DelayEffect() = default;
+#include <algorithm>
+#include <cmath>
 
-int DelayEffect::init(int rate, int)
+namespace
 {
+constexpr float kSettledDifference = 0.0001f;
+constexpr float kCrossfadeDone = 0.99f;
+
+float flush(float value)
+{
+    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+}
+
+// The time a side's settings ask for, held within 0 ... 5000 ms. Only a positive finite tempo
+// synchronises: a host may report 0, a negative or no tempo at all, and the time in
+// milliseconds then stays in force.
+float targetTime(const DelaySettings& s)
+{
+    float t = s.timeMs;
+    if (s.tempoSync != 0 && std::isfinite(s.tempo) && s.tempo > 0.0f)
+    {
+        const float beatMs = 60000.0f / s.tempo;
+        t = s.noteValue >= 0.0f ? beatMs * s.noteValue : beatMs / -s.noteValue;
+    }
+    if (!(t > 0.0f))
+        return 0.0f;
+    return std::min(t, DelayEffect::kMaxTimeMs);
+}
+} // namespace
+
+int DelayEffect::init(int rate, int blockLength)
+{
+    release();
     sampleRate = static_cast<float>(rate);
+    samplesPerMs = sampleRate / 1000.0f;
+    block = blockLength;
+    mix = mixTarget = 1.0f;
+    crossfade = 1.0f;
+    coefficient = static_cast<float>(1.0 - std::exp(-1.0 / (3.0 * samplesPerMs)));
+    const DelayLineSettings whole{0, lineWhole};
+    for (DelayLine& line : lines)
+    {
+        if (!line.allocate(sampleRate, kMaxTimeMs))
+        {
+            release();
+            return 1;
+        }
+        line.setMode(lineSetMode, whole);
+    }
+    for (int s = 0; s < kSides; ++s)
+    {
+        timeMs[s] = timeTargetMs[s] = 1000.0f;
+        feedback[s] = feedbackTarget[s] = 0.0f;
+    }
+    ready = true;
     return 0;
 }
 
-int DelayEffect::set(const DelaySettings&, DelayCode) noexcept
+void DelayEffect::release() noexcept
 {
+    ready = false;
+    for (DelayLine& line : lines)
+        line.free();
+}
+
+void DelayEffect::clear() noexcept
+{
+    for (DelayLine& line : lines)
+        line.clear();
+}
+
+int DelayEffect::set(const DelaySettings& s, DelayCode code) noexcept
+{
+    switch (code)
+    {
+    case delaySetLeft:
+    case delaySetRight:
+    {
+        const int side = code == delaySetLeft ? 0 : 1;
+        feedbackTarget[side] = std::min(s.feedback, kMaxFeedback);
+        timeTargetMs[side] = targetTime(s);
+        break;
+    }
+    case delaySetMix:
+        mixTarget = s.mix;
+        break;
+    }
     return 0;
 }
 
 void DelayEffect::setSampleRate(float rate) noexcept
 {
+    // The smoothing keeps the coefficient of the rate given to init.
     sampleRate = rate;
+    coefficient = static_cast<float>(1.0 - std::exp(-1.0 / (3.0 * samplesPerMs)));
+    for (DelayLine& line : lines)
+        line.setSampleRate(rate);
 }
 
-void DelayEffect::process(float*, float*) noexcept {}
+bool DelayEffect::changing() const noexcept
+{
+    if (std::fabs(mix - mixTarget) > kSettledDifference)
+        return true;
+    for (int s = 0; s < kSides; ++s)
+        if (std::fabs(feedback[s] - feedbackTarget[s]) > kSettledDifference ||
+            timeMs[s] != timeTargetMs[s])
+            return true;
+    return false;
+}
 
-void DelayEffect::clear() noexcept {}
+void DelayEffect::process(float* left, float* right) noexcept
+{
+    if (!ready)
+        return;
+    float* const io[kSides] = {left, right};
+    if (changing())
+        processChanging(io);
+    else
+        processSettled(io);
+}
 
-void DelayEffect::release() noexcept {}
+void DelayEffect::processChanging(float* const io[kSides]) noexcept
+{
+    if (crossfade == 1.0f)
+        crossfade = 0.0f;
+    const float c = coefficient;
+    for (int n = 0; n < block; ++n)
+    {
+        mix -= (mix - mixTarget) * c;
+        for (int s = 0; s < kSides; ++s)
+            feedback[s] -= (feedback[s] - feedbackTarget[s]) * c;
+        crossfade -= (crossfade - 1.0f) * c;
+        const float dry = 1.0f - mix;
+        for (int s = 0; s < kSides; ++s)
+        {
+            DelayLine& line = lines[s];
+            const float before = line.read(timeMs[s]);
+            const float after = line.read(timeTargetMs[s]);
+            const float r = (1.0f - crossfade) * before + crossfade * after;
+            const float in = io[s][n];
+            line.write(flush(r * feedback[s] + in));
+            io[s][n] = dry * in + mix * r;
+        }
+    }
+    if (crossfade > kCrossfadeDone)
+    {
+        crossfade = 1.0f;
+        for (int s = 0; s < kSides; ++s)
+            timeMs[s] = timeTargetMs[s];
+    }
+}
+
+void DelayEffect::processSettled(float* const io[kSides]) noexcept
+{
+    mix = mixTarget;
+    const float dry = 1.0f - mix;
+    for (int s = 0; s < kSides; ++s)
+    {
+        feedback[s] = feedbackTarget[s];
+        DelayLine& line = lines[s];
+        float* x = io[s];
+        for (int n = 0; n < block; ++n)
+        {
+            const float r = line.read(timeMs[s]);
+            line.write(flush(r * feedback[s] + x[n]));
+            x[n] = dry * x[n] + mix * r;
+        }
+    }
+}

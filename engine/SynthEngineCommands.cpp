@@ -470,7 +470,9 @@ void SynthEngine::voiceSpread(const EngineMessage& m) noexcept
 
 void SynthEngine::delayLine(const EngineMessage& m, DelayCode code) noexcept
 {
-    if (!finite(m.timeMs, m.noteValue, m.amount, m.tempo))
+    // The tempo comes from the host unchecked; the delay itself treats one that is not a
+    // positive number as sync off, so the time in milliseconds and the feedback still apply.
+    if (!finite(m.timeMs, m.noteValue, m.amount))
         return;
     delaySettings.timeMs = m.timeMs;
     delaySettings.noteValue = m.noteValue;

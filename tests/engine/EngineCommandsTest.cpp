@@ -235,6 +235,17 @@ TEST(EngineCommands, EachCommandStoresWhatItMust)
              EXPECT_EQ(d.tempoSync, 1);
              EXPECT_EQ(d.tempo, 100.0f);
          }},
+        {"delay line with a host tempo that is not a number", cmdDelayRight,
+         [](EngineMessage& m) {
+             m.timeMs = 300.0f; m.noteValue = 1.0f; m.amount = 0.4f; m.tempoSync = 1;
+             m.tempo = kNaN;
+         },
+         [](const SynthEngine& e, const EngineMessage&) {
+             const DelaySettings& d = e.delayRecord();
+             EXPECT_EQ(d.timeMs, 300.0f);
+             EXPECT_EQ(d.feedback, 0.4f);
+             EXPECT_TRUE(std::isnan(d.tempo)); // the delay counts it as sync off
+         }},
         {"delay mix and switch", cmdDelayMix,
          [](EngineMessage& m) { m.value = 0.7f; m.switchOn = 1; },
          [](const SynthEngine& e, const EngineMessage&) {

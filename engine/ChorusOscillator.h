@@ -1,0 +1,53 @@
+#pragma once
+
+#include "HeapArray.h"
+
+#include <cstdint>
+
+struct ChorusOscillatorSettings
+{
+    float rate;             // 0 sample rate
+    int32_t samplesPerTick; // 1
+    int32_t sineTableSize;  // 2 points, without the guard point
+    const float* sineTable; // 3 lent by the engine; null = build one
+};
+
+enum ChorusOscillatorCode : int32_t
+{
+    chorusOscSetFrequency = 113,
+};
+
+// A slow sine oscillator read from a table, and an exponential modulator on its value: at depth
+// D the modulator lies between 4^-D and 4^D, 1 at the sine's zero crossings.
+class ChorusOscillator
+{
+public:
+    static constexpr int kSinePoints = 8192; // plus a guard point equal to the first
+    static constexpr int kExpPoints = 8192;  // read over 0 ... 8190
+
+    ChorusOscillator() = default;
+    ChorusOscillator(const ChorusOscillator&) = delete;
+    ChorusOscillator& operator=(const ChorusOscillator&) = delete;
+
+    // 0, or 1 when a table cannot be allocated. A lent sine table of another size is not used.
+    [[nodiscard]] int init(const ChorusOscillatorSettings& s);
+    void release() noexcept;
+    void setFrequency(ChorusOscillatorCode code, float hz) noexcept; // at least 1e-6 Hz
+    void setSampleRate(float rate) noexcept;
+
+    // Audio thread: advances the phase by one tick and reads the sine there.
+    void tick() noexcept;
+    float value() const noexcept { return sine; }
+    float modulator(float depth) const noexcept;
+
+private:
+    float rate = 0.0f;
+    int samplesPerTick = 1;
+    double secondsPerTick = 0.0;
+    float frequencyHz = 0.1f;
+    double phase = 0.0;               // in table points; double, so that 0.02 Hz keeps its rate
+    const float* sineTable = nullptr; // the lent table, or ownSine's
+    HeapArray<float> ownSine;
+    HeapArray<float> expTable;
+    float sine = 0.0f;
+};

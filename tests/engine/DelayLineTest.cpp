@@ -1,0 +1,91 @@
+#include "DelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+constexpr float kRate = 44100.0f;
+
+// A quarter sample more, so that the conversion back to samples never falls short of a whole
+// sample; whole-sample reads ignore the fraction.
+float samplesToMs(double samples)
+{
+    return static_cast<float>((samples + 0.25) / 44.1);
+}
+} // namespace
+
+TEST(DelayLine, ReadsTheSampleWrittenThatManySamplesAgoAcrossTheRing)
+{
+    // A 1 ms line holds 48 samples; a ramp written through it wraps the ring many times.
+    DelayLine line;
+    ASSERT_TRUE(line.allocate(kRate, 1.0f));
+    ASSERT_EQ(line.capacity(), 48);
+    line.setMode(lineSetMode, DelayLineSettings{0, lineWhole});
+    for (int k = 0; k < 500; ++k)
+    {
+        line.write(static_cast<float>(k));
+        for (int d = 0; d <= 46 && d <= k; ++d)
+        {
+            ASSERT_EQ(line.read(samplesToMs(d)), static_cast<float>(k - d))
+                << "write " << k << ", delay " << d;
+        }
+        // Longer delays, and negative ones, are held inside the line.
+        if (k >= 46)
+        {
+            ASSERT_EQ(line.read(samplesToMs(200.0)), static_cast<float>(k - 46));
+        }
+        ASSERT_EQ(line.read(-3.0f), static_cast<float>(k));
+    }
+}
+
+TEST(DelayLine, EachReadingModeHasItsGainAndDelay)
+{
+    // The impulse response read 10.25 samples back (10 and the quarter), summed (the gain at DC)
+    // and weighted by time (its delay at DC): linear interpolation, the first-order allpass (whose
+    // delay at DC is f / (2 - f) past the whole samples), the negated quadratic B-spline (centred
+    // half a sample later) and whole samples.
+    struct Row
+    {
+        int32_t mode;
+        double gain;
+        double delay;
+    };
+    const Row rows[] = {
+        {lineLinear, 1.0, 10.25},
+        {3, 1.0, 10.25},
+        {0, 1.0, 10.25},
+        {lineAllpass, 1.0, 10.0 + 0.25 / 1.75},
+        {lineSplineNegated, -1.0, 10.75},
+        {lineWhole, 1.0, 10.0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode);
+        DelayLine line;
+        ASSERT_TRUE(line.allocate(kRate, 100.0f));
+        line.setMode(lineSetMode, DelayLineSettings{0, row.mode});
+        double sum = 0.0, weighted = 0.0;
+        for (int n = 0; n < 2000; ++n)
+        {
+            line.write(n == 0 ? 1.0f : 0.0f);
+            const double y = line.read(samplesToMs(10.0));
+            sum += y;
+            weighted += n * y;
+        }
+        EXPECT_NEAR(sum, row.gain, 1e-5);
+        EXPECT_NEAR(weighted / sum, row.delay, 1e-3);
+    }
+}
+
+TEST(DelayLine, ClearSilencesWhatWasWritten)
+{
+    DelayLine line;
+    ASSERT_TRUE(line.allocate(kRate, 10.0f));
+    for (int k = 0; k < 1000; ++k)
+        line.write(1.0f);
+    line.clear();
+    for (float ms : {0.0f, 1.0f, 5.5f, 9.9f})
+        EXPECT_EQ(line.read(ms), 0.0f);
+}
