@@ -13,13 +13,15 @@ float flush(float value)
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
 }
 
-// The time a side's settings ask for, held within 0 ... 5000 ms. Only a positive finite tempo
-// synchronises: a host may report 0, a negative or no tempo at all, and the time in
-// milliseconds then stays in force.
+// The time a side's settings ask for, held within 0 ... 5000 ms. Only a finite tempo of at least
+// one beat a minute synchronises: a host may report 0, a negative or no tempo at all (which the
+// instrument passes on as a token 0.0001), and the time in milliseconds then stays in force.
+constexpr float kSlowestTempo = 1.0f;
+
 float targetTime(const DelaySettings& s)
 {
     float t = s.timeMs;
-    if (s.tempoSync != 0 && std::isfinite(s.tempo) && s.tempo > 0.0f)
+    if (s.tempoSync != 0 && std::isfinite(s.tempo) && s.tempo >= kSlowestTempo)
     {
         const float beatMs = 60000.0f / s.tempo;
         t = s.noteValue >= 0.0f ? beatMs * s.noteValue : beatMs / -s.noteValue;

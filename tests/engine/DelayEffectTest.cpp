@@ -94,6 +94,8 @@ TEST(DelayEffect, EchoesComeAtTheSetOrTempoSyncedTime)
         {"10 bpm is held at 5000 ms", 44100.0f, {300.0f, 1.0f, 0.0f, 1, 10.0f, 1.0f}, ms(5000.0)},
         {"sync off", 44100.0f, {300.0f, 0.5f, 0.0f, 0, 120.0f, 1.0f}, ms(300.0)},
         {"tempo 0", 44100.0f, {300.0f, 0.5f, 0.0f, 1, 0.0f, 1.0f}, ms(300.0)},
+        {"the instrument's token for no tempo", 44100.0f, {300.0f, 0.5f, 0.0f, 1, 0.0001f, 1.0f},
+         ms(300.0)},
         {"negative tempo", 44100.0f, {300.0f, 0.5f, 0.0f, 1, -120.0f, 1.0f}, ms(300.0)},
         {"tempo not a number", 44100.0f, {300.0f, 0.5f, 0.0f, 1, kNaN, 1.0f}, ms(300.0)},
         {"infinite tempo", 44100.0f, {300.0f, 0.5f, 0.0f, 1, kInfinity, 1.0f}, ms(300.0)},
