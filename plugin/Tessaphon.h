@@ -23,6 +23,7 @@
 #include "EngineMessage.h"
 #include "MidiClock.h"
 #include "MidiEventQueue.h"
+#include "ParameterTable.h"
 #include "PresetSelection.h"
 #include "ProgramRecord.h"
 #include "SynthEngine.h"
@@ -132,6 +133,7 @@ public:
 
     // Read-only inspection for the editor's lamps and for tests.
     const SynthEngine& engineState() const { return engine; }
+    bool presetLoadIsArmed() const { return presetLoadArmed; }
     double tempo() const { return currentTempo.load(std::memory_order_relaxed); }
     int midiChannelFilter() const { return channelFilter; }
 
@@ -166,9 +168,41 @@ private:
     void setTempo(double bpm);
     void resendTempoParameters();
     void resendAllParameters();
-    void dispatchParameter(VstInt32 id, float value, bool programResend); // engine owner only
-    void updateDetune();                                                  // engine owner only
     void resendProgram();
+
+    // Parameter dispatch (TessaphonDispatch.cpp), engine owner only: a change becomes engine
+    // commands and matrix routes. The shared commands read the program's values through a
+    // DispatchValues, which answers the dispatched change's own value for its id.
+    class DispatchValues;
+    void dispatchParameter(VstInt32 id, float value, bool programResend);
+    void dispatchHostParameter(VstInt32 id, const DispatchValues& v);
+    void dispatchInternalParameter(VstInt32 id, const DispatchValues& v);
+    void sendPerVoice(EngineCommand command); // the message's fields, voice by voice
+    void sendContour(int32_t index, float attackMs, float decayMs, float releaseMs,
+                     float sustainLevel);
+    void updateDetune(const DispatchValues& v);
+    void sendChorus(const DispatchValues& v);
+    void sendDelayLine(const DispatchValues& v, EngineCommand command, Param::Id speed,
+                       Param::Id depth);
+    void sendDelayMix(const DispatchValues& v);
+    void sendLfo(const DispatchValues& v);
+    void sendArpeggiator(const DispatchValues& v);
+    void sendModSection(const DispatchValues& v);
+    void sendMixerLevels(const DispatchValues& v);
+    float chooseWave(int oscillator, const DispatchValues& v, bool applyDefaults);
+    void sendWave(int oscillator, const DispatchValues& v, float width, int voice);
+    void sendOscillator(int oscillator, const DispatchValues& v);
+    void sendVoiceConfiguration(const DispatchValues& v);
+    void applySelection(VstInt32 id, const DispatchValues& v);
+    enum class SlotEnd
+    {
+        Destination, // where the slot's output goes
+        Source       // what feeds the slot's input
+    };
+    void applySlotChoice(int slot, SlotEnd end, float value);
+    void applyModulationSwitch(const DispatchValues& v);
+    void switchRoute(bool& connected, bool on, int32_t source, int32_t destination);
+    void routeExternalInput(const DispatchValues& v);
 
     // The single program: the table holds one, so the current program is always program 0.
     ProgramRecord& currentProgram() { return programs[0]; }
@@ -176,7 +210,7 @@ private:
     void setDefaultModulationSlot(int triplet);
     void joinPresetPath();
     void splitPresetPath();
-    void selectFromMidi(VstInt32 id, int index, int count);
+    void selectFromMidi(VstInt32 id, int index, int count, bool loadPreset);
 
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
@@ -196,6 +230,28 @@ private:
     ProgramRecord chunkCopy{};                // host thread: what the last getChunk handed out
     std::atomic<int32_t> freqEcoutCounter{0}; // parameter 112, kept beside the program
     bool bulkResend = false; // engine owner: a program's internal parameters are dispatched
+
+    // What the dispatch remembers of the routes it made in the engine's matrix (engine owner).
+    // It starts as the engine's default patch leaves them.
+    enum class ExternalFeed : int32_t
+    {
+        None,          // nothing into the fifth mixer channel
+        ExternalInput, // the host's input
+        AmpOutput      // the amplifier's second output, fed back
+    };
+    static constexpr int kModulationSlots = 6;
+    static constexpr int kOscillators = 3;
+    struct RouteMemory
+    {
+        int32_t slotDestination[kModulationSlots]; // ModDestination, -1 for none
+        int32_t slotSource[kModulationSlots];      // ModSource, -1 for none
+        bool oscillatorConnected[kOscillators];
+        bool noiseConnected;
+        ExternalFeed externalFeed;
+        float previousWave[kOscillators]; // each oscillator's last wave value
+    };
+    RouteMemory routeMemory{};
+    void resetRouteMemory();
 
     // Engine ownership and the changes waiting for it.
     bool constructing = true;

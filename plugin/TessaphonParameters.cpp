@@ -1,16 +1,17 @@
-// Parameter changes: every change is stored in the program first, then converted into engine
-// commands by the thread that owns the engine. Also the parameters' names, keys and value texts,
-// all read from the one parameter table.
+// Parameter changes: every change is stored in the program first, told to the editor, then
+// converted into engine commands by the thread that owns the engine (TessaphonDispatch.cpp).
+// Also the parameters' names, keys and value texts, all read from the one parameter table.
 
 #include "Tessaphon.h"
 
+#include "AEffEditor.h"
 #include "BoundedText.h"
 #include "DisplayTexts.h"
+#include "ParameterListener.h"
 #include "ParameterTable.h"
 #include "ThreadMark.h"
 #include "ValueCurves.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -36,7 +37,8 @@ void Tessaphon::setParameter(VstInt32 id, float value)
     const int slot = parameterSlot(id);
     if (slot >= 0)
         storeValue(currentProgram(), slot, value);
-    // TODO: the editor hears every change here once it exists.
+    if (auto* listener = dynamic_cast<ParameterListener*>(editor))
+        listener->setParameter(id, value);
     const bool programResend = ProgramResend::holds(this);
     if (ownsEngine())
         dispatchParameter(id, value, programResend);
@@ -67,53 +69,6 @@ void Tessaphon::resendProgram()
     const ProgramResend resend(this);
     for (VstInt32 id = kFirstInternalParameter; id <= kLastParameter; ++id)
         setParameter(id, getParameter(id));
-}
-
-void Tessaphon::dispatchParameter(VstInt32 id, float value, bool programResend)
-{
-    // While a program's internal parameters are dispatched, a waveform change keeps the stored
-    // widths (no previous waveform counts).
-    const bool outer = bulkResend;
-    bulkResend = outer || programResend;
-    switch (id)
-    {
-    case Param::PITCH_BEND:
-        message.bend = 2.0f * value - 1.0f;
-        engine.command(message, cmdPitchBend);
-        break;
-    case Param::MODULATION_WHEEL_CONTROL:
-        message.wheel = value;
-        engine.command(message, cmdModWheel);
-        break;
-    case Param::EXPRESSION:
-        message.wheel = value;
-        engine.command(message, cmdExpression);
-        break;
-    case Param::A440_TONE:
-        message.selector = value >= 0.5f ? 1 : 0;
-        engine.command(message, cmdA440Tone);
-        break;
-    case Param::MIDI_CHANNEL:
-        // An item index: 0 every channel, 1-16 that channel only.
-        channelFilter = static_cast<int>(std::clamp(value, -1.0f, 17.0f));
-        break;
-    default:
-        // TODO: the other parameters reach the engine once parameter dispatch is built.
-        break;
-    }
-    bulkResend = outer;
-}
-
-void Tessaphon::updateDetune()
-{
-    const auto steps =
-        detuneCommands(getParameter(Param::DETUNE_VOIES), getParameter(Param::POLY_ON),
-                       getParameter(Param::UNISSON_ON));
-    for (const DetuneCommand& step : steps)
-    {
-        message.fineRatio = step.fineRatio;
-        engine.command(message, step.command);
-    }
 }
 
 void Tessaphon::resendAllParameters()

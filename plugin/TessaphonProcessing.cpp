@@ -118,9 +118,19 @@ void Tessaphon::applyPendingControls()
     if (rate > 0.0f)
         applySampleRate(rate);
 
+    // At most one queue's worth of changes before each block: a thread that keeps refilling
+    // the queue must not hold the render back for ever. The rest waits, in order.
     ControlEvent event{};
-    while (controlQueue.front(event))
+    bool drained = false;
+    for (std::size_t taken = 0;; ++taken)
     {
+        if (!controlQueue.front(event))
+        {
+            drained = true;
+            break;
+        }
+        if (taken == kControlQueueLength)
+            break;
         if (event.kind == ControlEvent::Note)
         {
             if (engine.noteQueueRoom() == 0)
@@ -133,8 +143,9 @@ void Tessaphon::applyPendingControls()
         }
         controlQueue.pop();
     }
-    // After an overflow the record holds every value that could not be queued.
-    if (resendPending.exchange(false))
+    // After an overflow the record holds every value that could not be queued; it is re-sent
+    // once the changes queued before it have been applied, so none of them comes after it.
+    if (drained && resendPending.exchange(false))
         resendAllParameters();
     if (releasePending && engine.noteQueueRoom() > 0)
     {
@@ -198,8 +209,7 @@ VstInt32 Tessaphon::processEvents(VstEvents* events)
             setParameter(Param::PITCH_BEND, static_cast<float>((data2 << 7) | data1) / 16384.0f);
             break;
         case kProgramChange:
-            presetLoadArmed = true;
-            selectFromMidi(Param::INSTRUMENT_MENU, data1, presetCount);
+            selectFromMidi(Param::INSTRUMENT_MENU, data1, presetCount, true);
             break;
         case kClock:
         {
@@ -217,11 +227,17 @@ VstInt32 Tessaphon::processEvents(VstEvents* events)
     return 1;
 }
 
-void Tessaphon::selectFromMidi(VstInt32 id, int index, int count)
+void Tessaphon::selectFromMidi(VstInt32 id, int index, int count, bool loadPreset)
 {
+    // Selecting what is selected already changes nothing, and arms no load: a load left armed
+    // would be run by the next re-send of the selection (a chunk restored much later), and
+    // replace the restored sound with the preset from disk.
     const float value = selectionValue(index, count);
     if (value == getParameter(id))
         return;
+    // The selection is dispatched at once on this thread (it owns the engine), which runs the
+    // armed load and clears the arm.
+    presetLoadArmed = loadPreset;
     setParameter(id, value);
     if (ITessaphonEdit* edit = tessaphonEditor())
         edit->presetSelectionChanged();
@@ -232,10 +248,10 @@ void Tessaphon::handleController(int controller, int value)
     switch (controller)
     {
     case kSubBankSelect:
-        selectFromMidi(Param::BANQUE_MENU, value - 1, subBankCount);
+        selectFromMidi(Param::BANQUE_MENU, value - 1, subBankCount, false);
         break;
     case kBankSelect:
-        selectFromMidi(Param::FICHIER_MENU, value - 1, bankCount);
+        selectFromMidi(Param::FICHIER_MENU, value - 1, bankCount, false);
         break;
     case kSustainPedal:
         message.selector = value >= 64 ? 1 : 0;

@@ -132,3 +132,68 @@ TEST(Concurrency, ChunksAndTextsFromAnotherThreadWhileTheAudioThreadChangesParam
     EXPECT_GE(cutoff, 0.0f);
     EXPECT_LE(cutoff, 0.9f);
 }
+
+TEST(Concurrency, AutomationFromAnotherThreadLandsWholeAndInOrderWhileTheAudioThreadRenders)
+{
+    // The automation thread raises the cutoff step by step and moves the detune with each step;
+    // it stays within the queue (a batch, then it waits for a render). Every detune change
+    // re-sends the voice spread, which steps the engine's chaotic generator once per voice, so
+    // the generator's state counts the changes that landed; the cutoff shows their order.
+    constexpr int kChanges = 3000;
+    constexpr int kBatch = 64;
+    const auto cutoffAt = [](int i) { return static_cast<float>(i) / kChanges; };
+    const auto detuneAt = [](int i) { return static_cast<float>(i % 10) / 10.0f; };
+
+    InstrumentHarness harness;
+    Tessaphon& t = harness.instrument();
+    t.setParameter(Param::CUT_OFF, 0.0f);
+    harness.process(256);
+    std::atomic<int> renders{0};
+    std::atomic<bool> done{false};
+    std::thread automation([&] {
+        for (int i = 0; i < kChanges; ++i)
+        {
+            if (i % kBatch == 0)
+            {
+                const int seen = renders.load();
+                while (renders.load() == seen)
+                    std::this_thread::yield();
+            }
+            t.setParameter(Param::CUT_OFF, cutoffAt(i));
+            t.setParameter(Param::DETUNE_VOIES, detuneAt(i));
+        }
+        done = true;
+    });
+
+    float previous = 0.0f;
+    bool inOrder = true;
+    while (!done.load())
+    {
+        harness.process(256);
+        ++renders;
+        const float cutoff = harness.engine().voiceLanes().cutoffHz[kNumVoices - 1];
+        inOrder = inOrder && cutoff >= previous;
+        previous = cutoff;
+    }
+    automation.join();
+    harness.process(256);
+
+    // The same changes made one batch per render on one thread.
+    InstrumentHarness reference;
+    reference.instrument().setParameter(Param::CUT_OFF, 0.0f);
+    for (int i = 0; i < kChanges; ++i)
+    {
+        if (i % kBatch == 0)
+            reference.process(256);
+        reference.instrument().setParameter(Param::CUT_OFF, cutoffAt(i));
+        reference.instrument().setParameter(Param::DETUNE_VOIES, detuneAt(i));
+    }
+    reference.process(256);
+
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(harness.engine().voiceLanes().cutoffHz[0],
+              reference.engine().voiceLanes().cutoffHz[0]);
+    EXPECT_EQ(harness.engine().controlState().chaosValue,
+              reference.engine().controlState().chaosValue);
+    EXPECT_EQ(t.getParameter(Param::CUT_OFF), cutoffAt(kChanges - 1));
+}

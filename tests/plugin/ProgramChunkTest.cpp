@@ -22,14 +22,6 @@ constexpr int kNameOffset = 690;
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes chunkOf(Tessaphon& t)
-{
-    void* data = nullptr;
-    const VstInt32 size = t.getChunk(&data, false);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return Bytes(bytes, bytes + size);
-}
-
 Bytes chunkOf(OfflineHost& host)
 {
     void* data = nullptr;

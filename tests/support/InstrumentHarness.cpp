@@ -9,10 +9,14 @@ namespace
 // The host callback has no user pointer: the scripted answers are process-wide.
 ScriptedHost gHost;
 
-VstIntPtr scriptedHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+VstIntPtr scriptedHostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr,
+                               float opt)
 {
     switch (opcode)
     {
+    case audioMasterAutomate:
+        gHost.automated.emplace_back(index, opt);
+        return 0;
     case audioMasterVersion:
         return 2400;
     case audioMasterGetTime:
@@ -75,6 +79,14 @@ VstEvents* MidiBlock::events()
     return events;
 }
 
+std::vector<unsigned char> chunkOf(Tessaphon& instrument)
+{
+    void* data = nullptr;
+    const VstInt32 size = instrument.getChunk(&data, false);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    return std::vector<unsigned char>(bytes, bytes + size);
+}
+
 InstrumentHarness::InstrumentHarness()
 {
     gHost = ScriptedHost{};
@@ -109,4 +121,25 @@ void InstrumentHarness::process(int frames)
     right.assign(static_cast<std::size_t>(frames), 0.0f);
     float* outputs[2] = {left.data(), right.data()};
     plugin->processReplacing(nullptr, outputs, frames);
+}
+
+std::vector<float> InstrumentHarness::listen(int32_t source, int voice, int samples,
+                                             std::vector<float>* output)
+{
+    std::vector<float> heard;
+    heard.reserve(static_cast<std::size_t>(samples));
+    const SynthEngine& e = engine();
+    while (static_cast<int>(heard.size()) < samples)
+    {
+        // One host block of one engine block renders exactly one engine block.
+        process(e.blockLength());
+        if (output != nullptr)
+            for (std::size_t n = 0; n < left.size(); ++n)
+                output->push_back(left[n] + right[n]);
+        const SignalRecord& record = e.peekSource(source, voice);
+        for (int n = 0; n < e.blockLength(); ++n)
+            heard.push_back(record.constantOverBlock != 0 ? record.data[0] : record.data[n]);
+    }
+    heard.resize(static_cast<std::size_t>(samples));
+    return heard;
 }

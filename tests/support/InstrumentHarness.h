@@ -12,10 +12,12 @@
 
 #include "AEffEditor.h"
 #include "ITessaphonEdit.h"
+#include "ParameterListener.h"
 #include "Tessaphon.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The block's MIDI events as a host passes them to processEvents.
@@ -35,19 +37,24 @@ private:
     std::vector<unsigned char> list;
 };
 
-// An editor that records the instrument's notices.
-class RecordingEditor : public AEffEditor, public ITessaphonEdit
+// An editor that records the instrument's notices (on one thread at a time).
+class RecordingEditor : public AEffEditor, public ITessaphonEdit, public ParameterListener
 {
 public:
     explicit RecordingEditor(AudioEffect* effect) : AEffEditor(effect) {}
     void keyOn(int note) override { keysOn.push_back(note); }
     void keyOff(int note) override { keysOff.push_back(note); }
     void presetSelectionChanged() override { ++selectionChanges; }
+    void setParameter(int32_t id, float value) override { parameters.emplace_back(id, value); }
 
     std::vector<int> keysOn;
     std::vector<int> keysOff;
     int selectionChanges = 0;
+    std::vector<std::pair<int32_t, float>> parameters;
 };
+
+// The instrument's chunk (its program record), copied.
+std::vector<unsigned char> chunkOf(Tessaphon& instrument);
 
 // What the scripted host answers.
 struct ScriptedHost
@@ -57,6 +64,7 @@ struct ScriptedHost
     std::string vendor = "test host";
     std::string product = "test product";
     bool writesProduct = true;
+    std::vector<std::pair<int32_t, float>> automated; // audioMasterAutomate: id and value
 };
 
 class InstrumentHarness
@@ -75,6 +83,15 @@ public:
     // processEvents with the block (when it has events), then processReplacing of `frames`.
     void process(MidiBlock& midi, int frames);
     void process(int frames);
+    // The output of the last processReplacing.
+    const std::vector<float>& leftOutput() const { return left; }
+
+    // Renders `samples` samples one engine block at a time and gives what one matrix source of
+    // one voice held after each block: the voice as heard inside the engine, before the
+    // amplifier and the voice sum. The instrument's output, left and right summed (which no
+    // panning changes), is appended to `output`.
+    std::vector<float> listen(int32_t source, int voice, int samples,
+                              std::vector<float>* output = nullptr);
 
 private:
     std::unique_ptr<Tessaphon> plugin;
