@@ -11,11 +11,17 @@
 namespace
 {
 constexpr VstInt32 kReferenceTone = 104;
+constexpr VstInt32 kDelayOn = 115;
 
 class TessaphonHost : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.load(tessaphonModulePath())) << host.error(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.load(tessaphonModulePath())) << host.error();
+        // The reference tone is measured dry: the default program has the delay on.
+        host.setParameter(kDelayOn, 0.0f);
+    }
     AEffect& effect() { return *host.effect(); }
 
     OfflineHost host;
