@@ -7,7 +7,6 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kLowestHz = 1e-6f;
-constexpr float kExpCentre = 4095.0f; // T[4095] = 1; 0 and 8190 hold 1/4 and 4
 constexpr float kExpLast = 8190.0f;
 } // namespace
 
@@ -59,26 +58,4 @@ void ChorusOscillator::setSampleRate(float r) noexcept
 {
     rate = r;
     secondsPerTick = static_cast<double>(samplesPerTick) / static_cast<double>(r);
-}
-
-void ChorusOscillator::tick() noexcept
-{
-    phase += static_cast<double>(frequencyHz) * kSinePoints * secondsPerTick;
-    while (phase > kSinePoints - 1)
-        phase -= kSinePoints;
-    // Just past 8191 the phase comes back slightly below 0: point 0 and its neighbour then
-    // extrapolate the sine's first slope, which is where the phase really is.
-    const int i = static_cast<int>(phase);
-    const float f = static_cast<float>(phase - i);
-    sine = (1.0f - f) * sineTable[i] + f * sineTable[i + 1];
-}
-
-float ChorusOscillator::modulator(float depth) const noexcept
-{
-    // Held inside the table's read range also for a depth below -1.
-    const float p = std::clamp(kExpCentre + kExpCentre * depth * sine, 0.0f, kExpLast);
-    const int i = static_cast<int>(p);
-    const float f = p - static_cast<float>(i);
-    return (1.0f - f) * expTable[static_cast<std::size_t>(i)] +
-           f * expTable[static_cast<std::size_t>(i) + 1];
 }

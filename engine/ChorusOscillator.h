@@ -2,6 +2,8 @@
 
 #include "HeapArray.h"
 
+#include <algorithm>
+
 #include <cstdint>
 
 struct ChorusOscillatorSettings
@@ -36,9 +38,32 @@ public:
     void setSampleRate(float rate) noexcept;
 
     // Audio thread: advances the phase by one tick and reads the sine there.
-    void tick() noexcept;
+    void tick() noexcept
+    {
+        phase += static_cast<double>(frequencyHz) * kSinePoints * secondsPerTick;
+        while (phase > kSinePoints - 1)
+            phase -= kSinePoints;
+        // Just past 8191 the phase comes back slightly below 0: point 0 and its neighbour then
+        // extrapolate the sine's first slope, which is where the phase really is.
+        const int i = static_cast<int>(phase);
+        const float f = static_cast<float>(phase - i);
+        sine = (1.0f - f) * sineTable[i] + f * sineTable[i + 1];
+    }
+
     float value() const noexcept { return sine; }
-    float modulator(float depth) const noexcept;
+
+    float modulator(float depth) const noexcept
+    {
+        // T[4095] = 1; 0 and 8190 hold 1/4 and 4. Held inside the table's read range also for
+        // a depth below -1.
+        constexpr float kCentre = 4095.0f;
+        constexpr float kLast = 8190.0f;
+        const float p = std::clamp(kCentre + kCentre * depth * sine, 0.0f, kLast);
+        const int i = static_cast<int>(p);
+        const float f = p - static_cast<float>(i);
+        const float* t = expTable.data();
+        return (1.0f - f) * t[i] + f * t[i + 1];
+    }
 
 private:
     float rate = 0.0f;

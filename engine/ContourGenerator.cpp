@@ -170,7 +170,10 @@ void ContourGenerator::process() noexcept
     for (int v = 0; v < count; ++v)
     {
         readGate(v);
-        modulate(v);
+        // An idle voice uses none of what the modulation sets; it is worked out again in the
+        // block its attack is requested.
+        if (stages[v] != kStageIdle)
+            modulate(v);
         runStage(v);
     }
 }

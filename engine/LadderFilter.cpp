@@ -167,6 +167,7 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
     noiseChaos = 0.1;
     clearMark = false;
     ladder = LadderLanes{};
+    std::fill(std::begin(laneDirty), std::end(laneDirty), true);
     for (int v = 0; v < kNumVoices; ++v)
     {
         cutoffHz[v] = smoothedHz[v] = 1000.0f;
@@ -261,16 +262,24 @@ void LadderFilter::process() noexcept
             processedState[v] = kVoiceIdle;
             continue;
         }
-        if (audioInput[v].attached())
-            prepareLane(v, laneCount++);
+        if (audioInput[v].attached() && prepareLane(v, laneCount))
+            ++laneCount;
         processedState[v] = kVoicePlaying;
     }
     if (laneCount == 0)
         return;
 
+    // The spare lanes of the last group run on silence; a lane left over from a voice that
+    // ran there before is cleaned once.
     const int groups = (laneCount + kLaneGroup - 1) / kLaneGroup;
     for (int l = laneCount; l < groups * kLaneGroup; ++l)
-        clearLane(l);
+    {
+        if (laneDirty[l])
+            clearLane(l);
+        laneDirty[l] = false;
+    }
+    for (int l = 0; l < laneCount; ++l)
+        laneDirty[l] = true;
     for (int l = 0; l < laneCount; ++l)
     {
         const int v = laneVoice[l];
@@ -301,9 +310,8 @@ void LadderFilter::process() noexcept
     }
 }
 
-void LadderFilter::prepareLane(int v, int l) noexcept
+bool LadderFilter::prepareLane(int v, int l) noexcept
 {
-    laneVoice[l] = v;
     // The drift generator is shared by the voices and advances once per voice block.
     driftChaos = logisticStep(driftChaos, 1.0);
     drift -= (drift - (1.0 - 2.0 * driftChaos)) * driftCoefficient;
@@ -320,6 +328,13 @@ void LadderFilter::prepareLane(int v, int l) noexcept
     sumCutoffModulation(v);
     const float e = sumEmphasisModulation(v);
     const float* m = modulationOf(v);
+    if (e == 0.0f && isSilent(v, in))
+    {
+        // Nothing to filter and no noise to inject: the output is exactly silence.
+        std::fill(outputs[v].block(), outputs[v].block() + block, 0.0f);
+        return false;
+    }
+    laneVoice[l] = v;
 
     // A trace of noise and of the cutoff control enters the input, growing with the emphasis.
     // The noise generator is shared too: it advances sample by sample, voice after voice.
@@ -344,11 +359,10 @@ void LadderFilter::prepareLane(int v, int l) noexcept
         if (n == 0 || m[n] != lastOffset)
         {
             lastOffset = m[n];
-            const float f = cutoff * ratio(m[n]);
-            const double omega = correctedOmega(f, e);
-            g = inputGain(f, e);
-            k = e > 0.0f ? feedbackFactor(f, e) * e / g : 0.0;
-            p = 1.0 - rate8 / omega;
+            const Correction c = correction(cutoff * ratio(m[n]), e);
+            g = c.gain;
+            k = e > 0.0f ? c.feedback * e / g : 0.0;
+            p = 1.0 - rate8 / c.omega;
             q = 1.0 / (2.0 - p);
         }
         double x = in[n];
@@ -364,6 +378,18 @@ void LadderFilter::prepareLane(int v, int l) noexcept
         pole[at] = p;
         scale[at] = q;
     }
+    return true;
+}
+
+bool LadderFilter::isSilent(int v, const float* in) const noexcept
+{
+    for (int n = 0; n < block; ++n)
+        if (in[n] != 0.0f)
+            return false;
+    for (int j = 0; j < 4; ++j)
+        if (ladder.y[j * kNumVoices + v] != 0.0 || ladder.u[j * kNumVoices + v] != 0.0)
+            return false;
+    return ladder.x[v] == 0.0 && ladder.x[kNumVoices + v] == 0.0;
 }
 
 void LadderFilter::clearLane(int l) noexcept
@@ -477,7 +503,7 @@ float LadderFilter::lookupHz(float f) const noexcept
     return f * tableScale;
 }
 
-float LadderFilter::tableLookup(int row, float f) const noexcept
+LadderFilter::TableColumn LadderFilter::tableColumn(float f) noexcept
 {
     f = std::min(f, kHighestLookupHz);
     float u;
@@ -502,46 +528,51 @@ float LadderFilter::tableLookup(int row, float f) const noexcept
         u = f / 1000.0f - 10.0f;
         column = static_cast<int>(u) + 27;
     }
-    const float phi = u - static_cast<float>(static_cast<int>(u));
+    return {column, u - static_cast<float>(static_cast<int>(u))};
+}
+
+float LadderFilter::tableValue(int row, TableColumn c) noexcept
+{
     const float* values = kFilterCorrection[row];
-    return (1.0f - phi) * values[column] + phi * values[column + 1];
+    return (1.0f - c.phi) * values[c.index] + c.phi * values[c.index + 1];
+}
+
+LadderFilter::Correction LadderFilter::correction(float f, float e) const noexcept
+{
+    const float fl = lookupHz(f);
+    if (fl < kLowestCutoffHz)
+        return {kTwoPi * f, 1.0f, 1.0f};
+    const TableColumn c = tableColumn(fl);
+    const int band = std::min(static_cast<int>(2.0f * e), 8);
+    // The two frequency rows that bracket the emphasis, weighted by its distance from each.
+    double hz;
+    if (band == 8)
+    {
+        hz = tableValue(kCorrectionFrequencyRow + 8, c);
+    }
+    else
+    {
+        const float w = static_cast<float>(band + 1) - 2.0f * e;
+        hz = w * tableValue(kCorrectionFrequencyRow + band, c) +
+             (1.0f - w) * tableValue(kCorrectionFrequencyRow + band + 1, c);
+    }
+    return {kTwoPi * hz / tableScale, tableValue(kCorrectionFeedbackRow + band, c),
+            tableValue(kCorrectionGainRow + band, c)};
 }
 
 double LadderFilter::correctedOmega(float f, float e) const noexcept
 {
-    const float fl = lookupHz(f);
-    if (fl < kLowestCutoffHz)
-        return kTwoPi * f;
-    // The two frequency rows that bracket the emphasis, weighted by its distance from each.
-    const int lower = std::min(static_cast<int>(2.0f * e), 8);
-    double hz;
-    if (lower == 8)
-    {
-        hz = tableLookup(kCorrectionFrequencyRow + 8, fl);
-    }
-    else
-    {
-        const float w = static_cast<float>(lower + 1) - 2.0f * e;
-        hz = w * tableLookup(kCorrectionFrequencyRow + lower, fl) +
-             (1.0f - w) * tableLookup(kCorrectionFrequencyRow + lower + 1, fl);
-    }
-    return kTwoPi * hz / tableScale;
+    return correction(f, e).omega;
 }
 
 float LadderFilter::feedbackFactor(float f, float e) const noexcept
 {
-    const float fl = lookupHz(f);
-    if (fl < kLowestCutoffHz)
-        return 1.0f;
-    return tableLookup(kCorrectionFeedbackRow + std::min(static_cast<int>(2.0f * e), 8), fl);
+    return correction(f, e).feedback;
 }
 
 float LadderFilter::inputGain(float f, float e) const noexcept
 {
-    const float fl = lookupHz(f);
-    if (fl < kLowestCutoffHz)
-        return 1.0f;
-    return tableLookup(kCorrectionGainRow + std::min(static_cast<int>(2.0f * e), 8), fl);
+    return correction(f, e).gain;
 }
 
 SignalRecord* LadderFilter::takeOutput(int voice) noexcept

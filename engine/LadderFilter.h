@@ -132,15 +132,30 @@ private:
     static constexpr int kModHistory = 2;
     static constexpr int kLaneArrays = 6;
 
-    // Per voice, in voice order: everything a lane needs for the block.
-    void prepareLane(int voice, int lane) noexcept;
+    // Per voice, in voice order: everything a lane needs for the block; false when the voice
+    // needs no lane (its output is silence).
+    bool prepareLane(int voice, int lane) noexcept;
+    bool isSilent(int voice, const float* in) const noexcept;
     void clearLane(int lane) noexcept;
     void sumCutoffModulation(int voice) noexcept;
     float sumEmphasisModulation(int voice) const noexcept;
     float* modulationOf(int voice) noexcept;
     const float* modulationOf(int voice) const noexcept;
+    struct TableColumn
+    {
+        int index;
+        float phi; // the share of the next column
+    };
+    struct Correction
+    {
+        double omega;
+        float feedback;
+        float gain;
+    };
     float ratio(float semitones) const noexcept;
-    float tableLookup(int row, float f) const noexcept;
+    static TableColumn tableColumn(float f) noexcept;
+    static float tableValue(int row, TableColumn c) noexcept;
+    Correction correction(float f, float e) const noexcept;
     float lookupHz(float f) const noexcept; // f as the table sees it at this rate
 
     // What the engine sets.
@@ -176,6 +191,7 @@ private:
     LadderLanes ladder{};         // in voice order between blocks
     LadderLanes lanes{};          // in lane order during a block
     int laneVoice[kNumVoices] = {};
+    bool laneDirty[kNumVoices] = {}; // holds a voice's signals or state from an earlier block
 
     VoiceOutputs outputs;
     SingleInput audioInput[kNumVoices];

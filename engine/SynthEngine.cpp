@@ -226,6 +226,7 @@ void SynthEngine::setStartValues()
         voices.emphasis[v] = 0.707f;
         voices.pressureTarget[v] = 0.0f;
         voices.pressure[v] = 0.0f;
+        voices.sourcesCleared[v] = false;
         gateEvents[v] = GateEvent{};
         glideInputs[v].clear();
         modMixInputs[v].clear();

@@ -138,6 +138,7 @@ public:
         float emphasis[kNumVoices];
         float pressureTarget[kNumVoices];
         float pressure[kNumVoices];
+        bool sourcesCleared[kNumVoices]; // keyboard, velocity and pressure sources hold 0
     };
 
     // Global controls and the smoothing coefficients applied once per block.

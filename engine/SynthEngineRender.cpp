@@ -176,16 +176,24 @@ bool SynthEngine::prepareVoice(int v) noexcept
         voices.pressure[v] = 0.0f;
         voices.pressureTarget[v] = 0.0f;
         voices.velocity[v] = 0.0f;
-        keyboardSource[v].zero();
-        velocitySource[v].zero();
-        pressureSource[v].zero();
+        // An idle voice's sources stay silent once cleared, until a note writes them.
+        if (!voices.sourcesCleared[v])
+        {
+            keyboardSource[v].zero();
+            velocitySource[v].zero();
+            pressureSource[v].zero();
+        }
         if (!justEnded && controls.monoHandling == 0)
+        {
+            voices.sourcesCleared[v] = true;
             return false;
+        }
     }
     else
     {
         voices.state[v] = kVoicePlaying;
     }
+    voices.sourcesCleared[v] = false;
 
     voices.pressure[v] =
         smoothToward(voices.pressure[v], voices.pressureTarget[v], controls.pressureCoefficient);

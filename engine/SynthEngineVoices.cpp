@@ -419,6 +419,7 @@ void SynthEngine::setGate(int v, bool on, bool steal) noexcept
 
 void SynthEngine::fillVelocity(int v) noexcept
 {
+    voices.sourcesCleared[v] = false;
     SignalBuffer& buffer = velocitySource[v];
     const SignalRecord& record = buffer.record();
     std::fill(record.data - record.history, record.data + record.block, voices.velocity[v]);
