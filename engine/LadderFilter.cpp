@@ -106,8 +106,8 @@ struct Sections
 // One block of the ladder for the groups of lanes in use. Built for AVX2 as well as the x86-64
 // baseline; the loader picks what the processor has.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void
-runLanes(LadderFilter::LadderLanes& s, const LadderFilter::LaneSignals& signals, int groups,
-         int block) noexcept
+runLanes(LadderFilter::LadderLanes& s, const LadderFilter::LaneSignals& signals,
+         const int* groupStride, int groups, int block) noexcept
 {
     // Sample by sample, every group in turn: the groups of one sample are independent, so
     // their long chains of dependent steps overlap in the processor.
@@ -117,9 +117,12 @@ runLanes(LadderFilter::LadderLanes& s, const LadderFilter::LaneSignals& signals,
         {
             const int first = group * LadderFilter::kLaneGroup;
             const std::size_t row = static_cast<std::size_t>(n) * kNumVoices + first;
+            const std::size_t coefficients =
+                static_cast<std::size_t>(n) * static_cast<std::size_t>(groupStride[group]) + first;
             runGroupSample(s.y + first, s.u + first, s.x + first, signals.input + row,
-                           signals.gain + row, signals.feedback + row, signals.pole + row,
-                           signals.scale + row, signals.output + row);
+                           signals.gain + coefficients, signals.feedback + coefficients,
+                           signals.pole + coefficients, signals.scale + coefficients,
+                           signals.output + row);
         }
     }
 }
@@ -280,6 +283,17 @@ void LadderFilter::process() noexcept
     }
     for (int l = 0; l < laneCount; ++l)
         laneDirty[l] = true;
+    // A group whose lanes all hold their coefficients reads them from the first row; any other
+    // needs every row of every lane.
+    for (int group = 0; group < groups; ++group)
+    {
+        bool steady = true;
+        for (int l = group * kLaneGroup; l < std::min(laneCount, (group + 1) * kLaneGroup); ++l)
+            steady = steady && laneSteady[l];
+        groupStride[group] = steady ? 0 : kNumVoices;
+        if (!steady)
+            fillSteadyLanes(group);
+    }
     for (int l = 0; l < laneCount; ++l)
     {
         const int v = laneVoice[l];
@@ -292,7 +306,7 @@ void LadderFilter::process() noexcept
             lanes.x[j * kNumVoices + l] = ladder.x[j * kNumVoices + v];
     }
 
-    runLanes(lanes, signals, groups, block);
+    runLanes(lanes, signals, groupStride, groups, block);
 
     for (int l = 0; l < laneCount; ++l)
     {
@@ -348,7 +362,12 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     double* pole = signals.pole;
     double* scale = signals.scale;
 
-    // The coefficients follow the cutoff offset; within a block that holds it they stay put.
+    // The coefficients follow the cutoff offset. A block that holds it has them once, in the
+    // first row; the others follow the offset sample by sample.
+    bool steady = true;
+    for (int n = 1; n < block; ++n)
+        steady = steady && m[n] == m[0];
+    laneSteady[l] = steady;
     float lastOffset = 0.0f;
     double p = 0.0;
     double q = 0.0;
@@ -356,6 +375,7 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     double k = 0.0;
     for (int n = 0; n < block; ++n)
     {
+        const int at = n * kNumVoices + l;
         if (n == 0 || m[n] != lastOffset)
         {
             lastOffset = m[n];
@@ -365,20 +385,39 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
             p = 1.0 - rate8 / c.omega;
             q = 1.0 / (2.0 - p);
         }
+        if (n == 0 || !steady)
+        {
+            gain[at] = g;
+            feedback[at] = k;
+            pole[at] = p;
+            scale[at] = q;
+        }
         double x = in[n];
         if (e > 0.0f)
         {
             noiseChaos = logisticStep(noiseChaos, 0.999);
             x += noiseLevel * (2.0 * noiseChaos - 1.0) + controlLevel * m[n];
         }
-        const int at = n * kNumVoices + l;
         input[at] = x;
-        gain[at] = g;
-        feedback[at] = k;
-        pole[at] = p;
-        scale[at] = q;
     }
     return true;
+}
+
+void LadderFilter::fillSteadyLanes(int group) noexcept
+{
+    for (int l = group * kLaneGroup; l < (group + 1) * kLaneGroup; ++l)
+    {
+        if (!laneSteady[l])
+            continue;
+        for (int n = 1; n < block; ++n)
+        {
+            const int at = n * kNumVoices + l;
+            signals.gain[at] = signals.gain[l];
+            signals.feedback[at] = signals.feedback[l];
+            signals.pole[at] = signals.pole[l];
+            signals.scale[at] = signals.scale[l];
+        }
+    }
 }
 
 bool LadderFilter::isSilent(int v, const float* in) const noexcept
@@ -394,6 +433,7 @@ bool LadderFilter::isSilent(int v, const float* in) const noexcept
 
 void LadderFilter::clearLane(int l) noexcept
 {
+    laneSteady[l] = false; // every row is written here
     // A spare lane of the last group runs on silence with harmless coefficients.
     for (int j = 0; j < 4; ++j)
         lanes.y[j * kNumVoices + l] = lanes.u[j * kNumVoices + l] = 0.0;

@@ -136,6 +136,8 @@ private:
     // needs no lane (its output is silence).
     bool prepareLane(int voice, int lane) noexcept;
     bool isSilent(int voice, const float* in) const noexcept;
+    // Copies the first row of the lanes that hold their coefficients into every row.
+    void fillSteadyLanes(int group) noexcept;
     void clearLane(int lane) noexcept;
     void sumCutoffModulation(int voice) noexcept;
     float sumEmphasisModulation(int voice) const noexcept;
@@ -192,6 +194,8 @@ private:
     LadderLanes lanes{};          // in lane order during a block
     int laneVoice[kNumVoices] = {};
     bool laneDirty[kNumVoices] = {}; // holds a voice's signals or state from an earlier block
+    bool laneSteady[kNumVoices] = {}; // its coefficients are in the first row only
+    int groupStride[kNumVoices / kLaneGroup] = {}; // rows between a group's coefficients
 
     VoiceOutputs outputs;
     SingleInput audioInput[kNumVoices];
