@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,17 +21,21 @@ void saturator(benchmark::State& state)
         state.SkipWithError("no memory");
         return;
     }
+    // A sine that drives the curve well into its bend, computed ahead so that only the
+    // saturator is timed; each voice reads its own stretch of it.
+    constexpr int kStretches = 64;
+    std::vector<float> signal(kStretches * kEngineBlockSize);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 1.5f * std::sin(0.05f * static_cast<float>(i));
     std::vector<float> block(kEngineBlockSize);
-    float phase = 0.0f;
+    int stretch = 0;
     for (auto _ : state)
     {
         for (int v = 0; v < kNumVoices; ++v)
         {
-            for (float& x : block)
-            {
-                phase += 0.05f;
-                x = 1.5f * std::sin(phase);
-            }
+            const float* from = signal.data() + stretch * kEngineBlockSize;
+            std::copy(from, from + kEngineBlockSize, block.begin());
+            stretch = (stretch + 1) % kStretches;
             s.process(block.data(), kEngineBlockSize, v);
         }
         benchmark::DoNotOptimize(block.data());
