@@ -1,5 +1,6 @@
-// The saturator alone, and the mixer with all seven channels of all 32 voices playing (with and
-// without the saturators), in time per voice-sample.
+// The saturator alone, and the mixer with all seven channels of all 32 voices playing: with
+// settled levels, with the saturators on, and with levels that glide in every block (their
+// level modulation steps each block). Time per voice-sample, at 44100 Hz.
 
 #include "BenchCounters.h"
 #include "OversampledSaturator.h"
@@ -46,6 +47,7 @@ void saturator(benchmark::State& state)
 void mixerAllChannels(benchmark::State& state)
 {
     const bool saturated = state.range(0) != 0;
+    const bool gliding = state.range(1) != 0;
     VoiceMixer mixer;
     MixerSettings s{};
     s.voiceCount = kNumVoices;
@@ -60,6 +62,8 @@ void mixerAllChannels(benchmark::State& state)
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.5f * std::sin(0.1f * static_cast<float>(i));
     SignalRecord input{0, 0, samples.data() + 9, 9, kEngineBlockSize, nullptr, nullptr, 0, 0, 0};
+    float modulation[9 + kEngineBlockSize] = {};
+    SignalRecord levelMod{1, 0, modulation + 9, 9, kEngineBlockSize, nullptr, nullptr, 0, 0, 0};
     mixer.takeOutput(0, 0);
     mixer.takeOutput(5, 0);
     for (int c = 0; c < kMixerChannels; ++c)
@@ -72,6 +76,8 @@ void mixerAllChannels(benchmark::State& state)
         for (int v = 0; v < kNumVoices; ++v)
         {
             mixer.attachInput(c, &input, v);
+            if (gliding)
+                mixer.attachLevelMod(c, &levelMod, v, 1);
             s.voice = v;
             s.level = 0.7f;
             mixer.set(s, mixSetLevel);
@@ -83,8 +89,11 @@ void mixerAllChannels(benchmark::State& state)
         s.voiceState = kVoicePlaying;
         mixer.set(s, mixSetVoiceState);
     }
+    float step = 0.1f;
     for (auto _ : state)
     {
+        step = -step; // a level factor of 10^(+-0.2): never settles within a block
+        levelMod.data[0] = step;
         mixer.process();
         benchmark::ClobberMemory();
     }
@@ -93,4 +102,8 @@ void mixerAllChannels(benchmark::State& state)
 } // namespace
 
 BENCHMARK(saturator);
-BENCHMARK(mixerAllChannels)->Arg(0)->Arg(1);
+BENCHMARK(mixerAllChannels)
+    ->ArgNames({"saturated", "gliding"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1});
