@@ -1,5 +1,7 @@
 #include "OversampledSaturator.h"
 
+#include "TargetClones.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -101,10 +103,10 @@ const Curve& sharedCurve()
 // Every sum runs over its taps in the written order, one output sample to a vector lane, so the
 // results are those of the plain sample-by-sample loop to the last bit. Built for AVX-512 and
 // AVX2 as well as the x86-64 baseline; the loader picks what the processor has.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-saturateChunk(float* __restrict block, int count, float* __restrict inputHistory,
-              float* __restrict evenHistory, float* __restrict oddHistory,
-              const Curve& curve) noexcept
+TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+void saturateChunk(float* __restrict block, int count, float* __restrict inputHistory,
+                   float* __restrict evenHistory, float* __restrict oddHistory,
+                   const Curve& curve) noexcept
 {
     const double* h = kFilter.data();
 

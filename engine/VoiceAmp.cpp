@@ -1,5 +1,7 @@
 #include "VoiceAmp.h"
 
+#include "TargetClones.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,10 +71,10 @@ amplifyGroupSample(const float* __restrict input, const float* __restrict gain,
 // Sample by sample, every group in turn: the groups of one sample are independent, so their
 // chains of dependent steps overlap in the processor. This and lowPassLanes are built for AVX2
 // as well as the x86-64 baseline; the loader picks what the processor has.
-__attribute__((target_clones("avx2", "default"))) void
-amplifyLanes(const VoiceAmp::LaneSignals& signals, int lanes, int block,
-             const float* __restrict target, float* __restrict level, float* __restrict dc,
-             float coefficient, float keep, float take, float scale) noexcept
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void amplifyLanes(const VoiceAmp::LaneSignals& signals, int lanes, int block,
+                  const float* __restrict target, float* __restrict level, float* __restrict dc,
+                  float coefficient, float keep, float take, float scale) noexcept
 {
     for (int n = 0; n < block; ++n)
         for (int first = 0; first < lanes; first += VoiceAmp::kLaneGroup)
@@ -99,9 +101,10 @@ lowPassGroupSample(const float* __restrict main, float* __restrict second, float
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void
-lowPassLanes(const VoiceAmp::LaneSignals& signals, int lanes, int block, float* __restrict lastIn,
-             float* __restrict lastOut, float pole, float scale) noexcept
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void lowPassLanes(const VoiceAmp::LaneSignals& signals, int lanes, int block,
+                  float* __restrict lastIn, float* __restrict lastOut, float pole,
+                  float scale) noexcept
 {
     for (int n = 0; n < block; ++n)
         for (int first = 0; first < lanes; first += VoiceAmp::kLaneGroup)

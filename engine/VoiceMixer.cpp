@@ -1,5 +1,7 @@
 #include "VoiceMixer.h"
 
+#include "TargetClones.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,9 +89,9 @@ bool limitExternal(float* __restrict out, int count) noexcept
 // group are independent, so they vectorise, and the groups of one sample overlap in the
 // processor. Built for AVX2 as well as the x86-64 baseline; the loader picks what the processor
 // has.
-__attribute__((target_clones("avx2", "default"))) void
-glideLanes(float* __restrict level, const float* __restrict target, float coefficient, int lanes,
-           int block, float* __restrict gains) noexcept
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void glideLanes(float* __restrict level, const float* __restrict target, float coefficient,
+                int lanes, int block, float* __restrict gains) noexcept
 {
     for (int n = 0; n < block; ++n)
         for (int first = 0; first < lanes; first += VoiceMixer::kLaneGroup)
