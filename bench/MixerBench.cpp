@@ -1,5 +1,6 @@
-// The saturator alone, and the mixer with all seven channels of all 32 voices playing (with and
-// without the saturators), in time per voice-sample.
+// The saturator alone, and the mixer with all seven channels of all 32 voices playing: with
+// settled levels, with the saturators on, and with levels that glide in every block (their
+// level modulation steps each block). Time per voice-sample, at 44100 Hz.
 
 #include "BenchCounters.h"
 #include "OversampledSaturator.h"
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,17 +22,21 @@ void saturator(benchmark::State& state)
         state.SkipWithError("no memory");
         return;
     }
+    // A sine that drives the curve well into its bend, computed ahead so that only the
+    // saturator is timed; each voice reads its own stretch of it.
+    constexpr int kStretches = 64;
+    std::vector<float> signal(kStretches * kEngineBlockSize);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 1.5f * std::sin(0.05f * static_cast<float>(i));
     std::vector<float> block(kEngineBlockSize);
-    float phase = 0.0f;
+    int stretch = 0;
     for (auto _ : state)
     {
         for (int v = 0; v < kNumVoices; ++v)
         {
-            for (float& x : block)
-            {
-                phase += 0.05f;
-                x = 1.5f * std::sin(phase);
-            }
+            const float* from = signal.data() + stretch * kEngineBlockSize;
+            std::copy(from, from + kEngineBlockSize, block.begin());
+            stretch = (stretch + 1) % kStretches;
             s.process(block.data(), kEngineBlockSize, v);
         }
         benchmark::DoNotOptimize(block.data());
@@ -41,6 +47,7 @@ void saturator(benchmark::State& state)
 void mixerAllChannels(benchmark::State& state)
 {
     const bool saturated = state.range(0) != 0;
+    const bool gliding = state.range(1) != 0;
     VoiceMixer mixer;
     MixerSettings s{};
     s.voiceCount = kNumVoices;
@@ -55,6 +62,8 @@ void mixerAllChannels(benchmark::State& state)
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.5f * std::sin(0.1f * static_cast<float>(i));
     SignalRecord input{0, 0, samples.data() + 9, 9, kEngineBlockSize, nullptr, nullptr, 0, 0, 0};
+    float modulation[9 + kEngineBlockSize] = {};
+    SignalRecord levelMod{1, 0, modulation + 9, 9, kEngineBlockSize, nullptr, nullptr, 0, 0, 0};
     mixer.takeOutput(0, 0);
     mixer.takeOutput(5, 0);
     for (int c = 0; c < kMixerChannels; ++c)
@@ -67,6 +76,8 @@ void mixerAllChannels(benchmark::State& state)
         for (int v = 0; v < kNumVoices; ++v)
         {
             mixer.attachInput(c, &input, v);
+            if (gliding)
+                mixer.attachLevelMod(c, &levelMod, v, 1);
             s.voice = v;
             s.level = 0.7f;
             mixer.set(s, mixSetLevel);
@@ -78,8 +89,11 @@ void mixerAllChannels(benchmark::State& state)
         s.voiceState = kVoicePlaying;
         mixer.set(s, mixSetVoiceState);
     }
+    float step = 0.1f;
     for (auto _ : state)
     {
+        step = -step; // a level factor of 10^(+-0.2): never settles within a block
+        levelMod.data[0] = step;
         mixer.process();
         benchmark::ClobberMemory();
     }
@@ -88,4 +102,8 @@ void mixerAllChannels(benchmark::State& state)
 } // namespace
 
 BENCHMARK(saturator);
-BENCHMARK(mixerAllChannels)->Arg(0)->Arg(1);
+BENCHMARK(mixerAllChannels)
+    ->ArgNames({"saturated", "gliding"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1});

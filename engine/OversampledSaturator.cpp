@@ -1,15 +1,34 @@
 #include "OversampledSaturator.h"
 
+#include "TargetClones.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
 {
-constexpr int kHalfRing = OversampledSaturator::kRing / 2;
 constexpr int kCurvePoints = 16384;
+constexpr int kCurveLast = kCurvePoints - 1;
 constexpr float kCurveScale = 819.2f; // table points per unit of input
+constexpr float kCurveCentre = 8192.0f;
 constexpr float kCurveSpan = 10.0f;
+// The highest table position an input inside the span reaches: the float just below 16384.
+constexpr float kLastPosition = 16383.999f;
+
+constexpr int kHistory = OversampledSaturator::kHistory;
+constexpr int kBranchTaps = OversampledSaturator::kBranchTaps;
+constexpr int kPairs = OversampledSaturator::kTaps / 2; // decimator taps per branch
+
+// Samples the kernel runs at once, as kRows rows of kLanes: a row fills a vector of eight doubles
+// (two or four on narrower machines), and the rows' sums advance side by side, so that the
+// processor always has several independent additions to do. An engine block of 44 runs as one
+// chunk with four spare samples.
+constexpr int kLanes = 8;
+constexpr int kRows = 6;
+constexpr int kChunk = kLanes * kRows;
 
 // The low-pass filter's first half; it is symmetric, h[65 - i] = h[i].
 constexpr double kHalfFilter[33] = {
@@ -34,15 +53,24 @@ constexpr std::array<double, OversampledSaturator::kTaps> filter()
 constexpr std::array<double, OversampledSaturator::kTaps> kFilter = filter();
 
 // The curve is shared by every instance of the process: built once on first use and never
-// changed or freed, so instances on several threads can use it at any time.
+// changed or freed, so instances on several threads can use it at any time. Beside the points it
+// keeps each point with its right-hand neighbour (the last point with itself) in one 64-bit
+// entry, so that one load fetches both values an interpolation needs.
 struct Curve
 {
     std::array<float, kCurvePoints> points;
+    std::array<std::uint64_t, kCurvePoints> neighbours;
     Curve()
     {
         for (int i = 0; i < kCurvePoints; ++i)
             points[static_cast<std::size_t>(i)] =
                 static_cast<float>(std::atan((i - 8192) * 20.0 / kCurvePoints));
+        for (int i = 0; i < kCurvePoints; ++i)
+        {
+            const float two[2] = {points[static_cast<std::size_t>(i)],
+                                  points[static_cast<std::size_t>(std::min(i + 1, kCurveLast))]};
+            std::memcpy(&neighbours[static_cast<std::size_t>(i)], two, sizeof two);
+        }
     }
 };
 
@@ -52,26 +80,146 @@ const Curve& sharedCurve()
     return curve;
 }
 
-float shape(const float* t, float u)
+// The curve at a branch value u is the interpolation between its neighbouring table points;
+// values of 10 or more and below -10 take the end values. The position in the table is held
+// within it first, so that no value reads outside the table (an infinite input makes the
+// interpolator's sums not a number); inside the span that changes nothing. Written as selects
+// of computed values, so that the loops vectorise.
+[[gnu::always_inline]] inline float tablePosition(float u) noexcept
 {
-    if (u >= kCurveSpan)
-        return t[kCurvePoints - 1];
-    if (u < -kCurveSpan)
-        return t[0];
-    const float p = kCurveScale * u + 8192.0f;
-    const int i = static_cast<int>(p);
-    const float f = p - static_cast<float>(i);
-    const int next = i + 1 < kCurvePoints ? i + 1 : kCurvePoints - 1;
-    return (1.0f - f) * t[i] + f * t[next];
+    const float p = kCurveScale * u + kCurveCentre;
+    const float above = p > 0.0f ? p : 0.0f;
+    return above < kLastPosition ? above : kLastPosition;
 }
 
-// Writes a sample into a mirrored ring and advances it.
-void push(float* ring, int& a, float value)
+[[gnu::always_inline]] inline float limit(float u, float inside, float lowest,
+                                          float highest) noexcept
 {
-    ring[a] = value;
-    ring[a - kHalfRing] = value;
-    if (++a == OversampledSaturator::kRing)
-        a = kHalfRing;
+    const float low = u < -kCurveSpan ? lowest : inside;
+    return u >= kCurveSpan ? highest : low;
+}
+
+// One chunk of up to kChunk samples of one voice, in place, and the voice's histories moved on.
+// Every sum runs over its taps in the written order, one output sample to a vector lane, so the
+// results are those of the plain sample-by-sample loop to the last bit. Built for AVX-512 and
+// AVX2 as well as the x86-64 baseline; the loader picks what the processor has.
+TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+void saturateChunk(float* __restrict block, int count, float* __restrict inputHistory,
+                   float* __restrict evenHistory, float* __restrict oddHistory,
+                   const Curve& curve) noexcept
+{
+    const double* h = kFilter.data();
+
+    // The input after its history; the spare samples of a short chunk are zero.
+    float in[kChunk] = {};
+    std::copy(block, block + count, in);
+    double x[kHistory + kChunk];
+    for (int i = 0; i < kHistory; ++i)
+        x[i] = inputHistory[i];
+    for (int n = 0; n < kChunk; ++n)
+        x[kHistory + n] = in[n];
+
+    // Interpolate: output m's two branches from the 32 samples before input m, which enters
+    // from the next sample on (x[m] the oldest of them). Lane n works on outputs n, n + 8, ...
+    double sums[2 * kChunk]; // the even branch, then the odd
+    for (int n = 0; n < kLanes; ++n)
+    {
+        double e[kRows] = {};
+        double o[kRows] = {};
+        for (int k = 0; k < kBranchTaps; ++k)
+        {
+            const double he = h[63 - 2 * k];
+            const double ho = h[64 - 2 * k];
+#pragma GCC unroll 6
+            for (int r = 0; r < kRows; ++r)
+            {
+                const double s = x[r * kLanes + n + k];
+                e[r] += s * he;
+                o[r] += s * ho;
+            }
+        }
+#pragma GCC unroll 6
+        for (int r = 0; r < kRows; ++r)
+        {
+            sums[r * kLanes + n] = e[r];
+            sums[kChunk + r * kLanes + n] = o[r];
+        }
+    }
+
+    // Shape, in steps that are loops of their own: with the selects and the rest of the
+    // interpolation in one loop, the compiler splits the paths of the held positions apart and
+    // leaves them as branches.
+    float branch[2 * kChunk];
+    float position[2 * kChunk];
+    for (int j = 0; j < 2 * kChunk; ++j)
+    {
+        branch[j] = 2.0f * static_cast<float>(sums[j]);
+        position[j] = tablePosition(branch[j]);
+    }
+    int at[2 * kChunk];
+    float fraction[2 * kChunk];
+    for (int j = 0; j < 2 * kChunk; ++j)
+    {
+        at[j] = static_cast<int>(position[j]);
+        fraction[j] = position[j] - static_cast<float>(at[j]);
+    }
+    std::uint64_t fetched[2 * kChunk];
+    for (int j = 0; j < 2 * kChunk; ++j)
+        fetched[j] = curve.neighbours[static_cast<std::size_t>(at[j])];
+    float pair[4 * kChunk]; // each point, then its neighbour
+    std::memcpy(pair, fetched, sizeof fetched);
+    float inside[2 * kChunk];
+    for (int j = 0; j < 2 * kChunk; ++j)
+        inside[j] = (1.0f - fraction[j]) * pair[2 * j] + fraction[j] * pair[2 * j + 1];
+
+    // Each branch after its history.
+    const float lowest = curve.points[0];
+    const float highest = curve.points[kCurveLast];
+    double shapedEven[kHistory + kChunk];
+    double shapedOdd[kHistory + kChunk];
+    for (int i = 0; i < kHistory; ++i)
+    {
+        shapedEven[i] = evenHistory[i];
+        shapedOdd[i] = oddHistory[i];
+    }
+    for (int n = 0; n < kChunk; ++n)
+    {
+        shapedEven[kHistory + n] = limit(branch[n], inside[n], lowest, highest);
+        shapedOdd[kHistory + n] = limit(branch[kChunk + n], inside[kChunk + n], lowest, highest);
+    }
+
+    // Decimate: the latest 66 shaped values, even and odd in turn from the oldest, through the
+    // same filter; output m's newest pair is branch value kHistory + m.
+    double sum[kChunk];
+    for (int n = 0; n < kLanes; ++n)
+    {
+        double y[kRows] = {};
+        for (int k = 0; k < kPairs; ++k)
+        {
+            const double he = h[65 - 2 * k];
+            const double ho = h[64 - 2 * k];
+#pragma GCC unroll 6
+            for (int r = 0; r < kRows; ++r)
+            {
+                y[r] += shapedEven[r * kLanes + n + k] * he;
+                y[r] += shapedOdd[r * kLanes + n + k] * ho;
+            }
+        }
+#pragma GCC unroll 6
+        for (int r = 0; r < kRows; ++r)
+            sum[r * kLanes + n] = y[r];
+    }
+
+    float out[kChunk];
+    for (int n = 0; n < kChunk; ++n)
+        out[n] = static_cast<float>(sum[n]);
+    std::copy(out, out + count, block);
+    for (int i = 0; i < kHistory; ++i)
+    {
+        inputHistory[i] = static_cast<float>(x[count + i]);
+        evenHistory[i] = static_cast<float>(shapedEven[count + i]);
+        oddHistory[i] = static_cast<float>(shapedOdd[count + i]);
+    }
 }
 } // namespace
 
@@ -90,65 +238,47 @@ int OversampledSaturator::init(int rate)
     release();
     sampleRate = static_cast<float>(rate);
     (void)sharedCurve();
-    if (!storage.allocate(static_cast<std::size_t>(kNumVoices) * 2 * kRing))
+    if (!storage.allocate(static_cast<std::size_t>(3) * kNumVoices * kHistory))
         return 1;
-    for (int v = 0; v < kNumVoices; ++v)
-    {
-        voices[v].input = storage.data() + static_cast<std::size_t>(v) * 2 * kRing;
-        voices[v].output = voices[v].input + kRing;
-        voices[v].inputAt = kHalfRing;
-        voices[v].outputAt = kHalfRing;
-    }
     return 0;
 }
 
 void OversampledSaturator::release() noexcept
 {
     storage.free();
-    for (Rings& r : voices)
-        r = Rings{};
+}
+
+float* OversampledSaturator::inputHistory(int voice) noexcept
+{
+    return storage.data() + static_cast<std::size_t>(voice) * kHistory;
+}
+
+float* OversampledSaturator::evenHistory(int voice) noexcept
+{
+    return inputHistory(voice) + kNumVoices * kHistory;
+}
+
+float* OversampledSaturator::oddHistory(int voice) noexcept
+{
+    return inputHistory(voice) + 2 * kNumVoices * kHistory;
 }
 
 void OversampledSaturator::resetVoice(int voice) noexcept
 {
-    Rings& r = voices[clampVoice(voice)];
-    if (r.input == nullptr)
+    if (storage.empty())
         return;
-    std::memset(r.input, 0, 2 * kRing * sizeof(float));
-    r.inputAt = kHalfRing;
-    r.outputAt = kHalfRing;
+    const int v = clampVoice(voice);
+    for (float* history : {inputHistory(v), evenHistory(v), oddHistory(v)})
+        std::fill(history, history + kHistory, 0.0f);
 }
 
 void OversampledSaturator::process(float* block, int count, int voice) noexcept
 {
-    Rings& r = voices[clampVoice(voice)];
-    if (r.input == nullptr)
+    if (storage.empty())
         return;
-    const float* t = curve();
-    const double* h = kFilter.data();
-    for (int n = 0; n < count; ++n)
-    {
-        // Interpolate: the two branches from the 32 samples before the newest one, which
-        // enters from the next sample on.
-        push(r.input, r.inputAt, block[n]);
-        const float* s = r.input + r.inputAt - 33; // s[0] oldest ... s[31] just before the newest
-        double even = 0.0;
-        double odd = 0.0;
-        for (int k = 0; k < 32; ++k)
-        {
-            even += static_cast<double>(s[k]) * h[63 - 2 * k];
-            odd += static_cast<double>(s[k]) * h[64 - 2 * k];
-        }
-        const float u0 = shape(t, 2.0f * static_cast<float>(even));
-        const float u1 = shape(t, 2.0f * static_cast<float>(odd));
-
-        // Decimate: the latest 66 shaped values through the same filter.
-        push(r.output, r.outputAt, u0);
-        push(r.output, r.outputAt, u1);
-        const float* y = r.output + r.outputAt - kTaps; // y[65] the newest
-        double sum = 0.0;
-        for (int k = 0; k < kTaps; ++k)
-            sum += static_cast<double>(y[k]) * h[kTaps - 1 - k];
-        block[n] = static_cast<float>(sum);
-    }
+    const int v = clampVoice(voice);
+    const Curve& c = sharedCurve();
+    for (int done = 0; done < count; done += kChunk)
+        saturateChunk(block + done, std::min(kChunk, count - done), inputHistory(v), evenHistory(v),
+                      oddHistory(v), c);
 }

@@ -11,7 +11,8 @@ class OversampledSaturator
 {
 public:
     static constexpr int kTaps = 66;
-    static constexpr int kRing = 512; // mirrored: the latest 256 samples lie contiguously
+    static constexpr int kBranchTaps = 32; // of the interpolator's branches, each sample
+    static constexpr int kHistory = 32;    // input samples, and values of each branch, kept
 
     OversampledSaturator() = default;
     OversampledSaturator(const OversampledSaturator&) = delete;
@@ -21,23 +22,19 @@ public:
     void release() noexcept;
     // Replaces every sample of the voice's block by its saturated value. Audio thread.
     void process(float* block, int count, int voice) noexcept;
-    void resetVoice(int voice) noexcept;
+    void resetVoice(int voice) noexcept; // audio thread
 
     // The filter, and the arctangent curve as a table over -10 ... +10.
     static const double* coefficients() noexcept;
     static const float* curve() noexcept;
 
 private:
-    // Each ring's position runs over 256 ... 511; every sample is also written 256 earlier.
-    struct Rings
-    {
-        float* input;
-        float* output;
-        int inputAt;
-        int outputAt;
-    };
+    // Per voice, oldest first: the last kHistory input samples, and the last kHistory shaped
+    // values of the interpolator's even and odd branch (the decimator's input, two a sample).
+    float* inputHistory(int voice) noexcept;
+    float* evenHistory(int voice) noexcept;
+    float* oddHistory(int voice) noexcept;
 
     float sampleRate = kInitialSampleRate;
-    HeapArray<float> storage;
-    Rings voices[kNumVoices]{};
+    HeapArray<float> storage; // the three histories, one array each of [voice][kHistory]
 };

@@ -78,11 +78,30 @@ public:
     }
     int inputCount(int32_t kind, int voice) const noexcept;
 
+    // Playing voices run side by side in lanes, in groups of this many.
+    static constexpr int kLaneGroup = 8;
+
+    // What the lanes read and write per sample, laid out by group: [group][sample][lane of
+    // the group], so that the lanes of one group at one sample lie side by side.
+    struct LaneSignals
+    {
+        float* input;  // the audio input
+        float* gain;   // the contour, at most 1
+        float* main;   // the main output
+        float* second; // the second output
+    };
+
 private:
+    static constexpr int kLaneArrays = 4;
+
     bool active() const noexcept { return audioInputs > 0 && outputCount > 0; }
     void setStartValues() noexcept;
-    void computeGain(int voice) noexcept;
-    void amplify(int voice) noexcept;
+    // Per playing voice, in voice order, before and after the lanes run.
+    void prepareLane(int voice, int lane) noexcept;
+    void clearLane(int lane) noexcept;
+    float* laneOf(float* array, int lane) const noexcept;
+    void finishMain(int voice, int lane) noexcept; // from the lane, through the saturator
+    void finishSecond(int voice, int lane) noexcept;
     void silence(int voice) noexcept;
 
     // Set by the engine.
@@ -105,11 +124,21 @@ private:
     // Signal state.
     float volume = 1.0f;
     float levelFactor[kNumVoices];
+    float levelSum[kNumVoices];  // the level inputs' sum at the last block
+    float levelGoal[kNumVoices]; // and the factor's target it gave
     float dcState[kNumVoices];
     float lastMain[kNumVoices];
     float lastSecond[kNumVoices];
     OversampledSaturator saturator;
-    HeapArray<float> gain; // one voice's gain, reused for each voice
+    HeapArray<float> laneStorage; // kLaneArrays arrays of block * kNumVoices
+    LaneSignals laneSignals{};
+    // The voices in lanes for one block, and their states in lane order.
+    int laneVoice[kNumVoices] = {};
+    float levelTarget[kNumVoices] = {};
+    float levelState[kNumVoices] = {};
+    float dcLane[kNumVoices] = {};
+    float inLane[kNumVoices] = {};  // the second output's last input
+    float outLane[kNumVoices] = {}; // and last output
 
     int audioInputs = 0;
     bool clearMark = false;

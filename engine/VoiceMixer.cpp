@@ -1,5 +1,7 @@
 #include "VoiceMixer.h"
 
+#include "TargetClones.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,91 @@ int limitChannel(int channel)
 {
     return std::clamp(channel, 0, kMixerChannels - 1);
 }
+
+// Per-sample loops run in groups of four samples, which vectorise, and then the rest one by
+// one.
+constexpr int kSampleGroup = 4;
+
+// The input may be the output block itself (a channel fed its own output): a group is read
+// whole before it is written.
+void scale(const float* in, float* out, float level, int count) noexcept
+{
+    int n = 0;
+    for (; n + kSampleGroup <= count; n += kSampleGroup)
+    {
+        float group[kSampleGroup];
+        for (int j = 0; j < kSampleGroup; ++j)
+            group[j] = in[n + j];
+        for (int j = 0; j < kSampleGroup; ++j)
+            out[n + j] = group[j] * level;
+    }
+    for (; n < count; ++n)
+        out[n] = in[n] * level;
+}
+
+void add(const float* __restrict from, float* __restrict into, int count) noexcept
+{
+    int n = 0;
+    for (; n + kSampleGroup <= count; n += kSampleGroup)
+        for (int j = 0; j < kSampleGroup; ++j)
+            into[n + j] += from[n + j];
+    for (; n < count; ++n)
+        into[n] += from[n];
+}
+
+// A gliding level's gains (one lane of them, kLaneGroup apart) times the input; the input may be
+// the output block itself.
+void applyGains(const float* __restrict gains, const float* in, float* out, int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+        out[n] = gains[n * VoiceMixer::kLaneGroup] * in[n];
+}
+
+// The external input is host audio of any level: above 0.9 it lights the overload lamp (the
+// answer), and it is held within +-4.
+[[gnu::always_inline]] inline float limitSample(float x) noexcept
+{
+    const float low = x < -kExternalLimit ? -kExternalLimit : x;
+    return kExternalLimit < x ? kExternalLimit : low;
+}
+
+bool limitExternal(float* __restrict out, int count) noexcept
+{
+    int over = 0;
+    int n = 0;
+    for (; n + kSampleGroup <= count; n += kSampleGroup)
+        for (int j = 0; j < kSampleGroup; ++j)
+        {
+            over |= out[n + j] > kOverloadLevel;
+            out[n + j] = limitSample(out[n + j]);
+        }
+    for (; n < count; ++n)
+    {
+        over |= out[n] > kOverloadLevel;
+        out[n] = limitSample(out[n]);
+    }
+    return over != 0;
+}
+
+// The levels of gliding voices, one lane each, step toward their targets sample by sample; the
+// levels land in gains by group of lanes, [group][sample][lane of the group]. The lanes of a
+// group are independent, so they vectorise, and the groups of one sample overlap in the
+// processor. Built for AVX2 as well as the x86-64 baseline; the loader picks what the processor
+// has.
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void glideLanes(float* __restrict level, const float* __restrict target, float coefficient,
+                int lanes, int block, float* __restrict gains) noexcept
+{
+    for (int n = 0; n < block; ++n)
+        for (int first = 0; first < lanes; first += VoiceMixer::kLaneGroup)
+            for (int j = 0; j < VoiceMixer::kLaneGroup; ++j)
+            {
+                float l = level[first + j];
+                l -= (l - target[first + j]) * coefficient;
+                level[first + j] = l;
+                gains[first * block + n * VoiceMixer::kLaneGroup + j] = l;
+            }
+}
 } // namespace
 
 VoiceMixer::VoiceMixer() = default;
@@ -29,6 +116,8 @@ int VoiceMixer::init(const MixerSettings& s, int code, int rate)
     voiceCount = fromSettings ? std::min<int>(s.voiceCount, kNumVoices) : 1;
     block = fromSettings ? s.block : kEngineBlockSize;
     const int history = fromSettings ? s.history : kDefaultHistory;
+    if (!glide.allocate(static_cast<std::size_t>(block) * kNumVoices))
+        return 1;
     for (int c = 0; c < kMixerChannels; ++c)
     {
         if (!channels[c].allocate(history, block, 1) || saturators[c].init(rate) != 0)
@@ -43,6 +132,8 @@ int VoiceMixer::init(const MixerSettings& s, int code, int rate)
             inputs[c][v].clear();
             levelMods[c][v].clear();
             levels[c][v] = smoothed[c][v] = 0.0f;
+            modulationSum[c][v] = 0.0f;
+            modulationFactor[c][v] = 1.0f;
             states[c][v] = kVoiceIdle;
         }
     }
@@ -129,17 +220,22 @@ void VoiceMixer::process() noexcept
             }
             continue;
         }
+        // Voices whose level is settled are done at once; those whose level glides wait, and
+        // then glide side by side.
+        int gliding = 0;
         for (int v = 0; v < voiceCount; ++v)
-            processVoice(c, v);
+            if (startVoice(c, v))
+                glidingVoices[gliding++] = v;
+        if (gliding > 0)
+            glideVoices(c, gliding);
     }
 }
 
-void VoiceMixer::processVoice(int c, int v) noexcept
+bool VoiceMixer::startVoice(int c, int v) noexcept
 {
     SignalBuffer& buffer = channels[c][v];
     SignalRecord& record = buffer.record();
     float* out = buffer.block();
-    const bool head = c == 0 || !busMember[c];
     if (!monoHandling && states[c][v] != kVoicePlaying)
     {
         // A voice that stopped: its block is cleared once.
@@ -150,76 +246,89 @@ void VoiceMixer::processVoice(int c, int v) noexcept
             buffer.zero();
             smoothed[c][v] = levels[c][v];
         }
-        return;
+        return false;
     }
     buffer.shiftHistory();
     const SignalRecord* input = inputs[c][v].record;
     if (input == nullptr || levels[c][v] == 0.0f)
     {
         std::fill(out, out + block, 0.0f);
-        if (head)
+        if (isHead(c))
         {
             record.constantOverBlock = 1;
             bus[v] = &record;
         }
-        return;
+        return false;
     }
     record.constantOverBlock = input->constantOverBlock;
-    applyLevel(c, v, input->data, out);
-    if (saturation[c] && input->constantOverBlock == 0)
+    const float target = std::max(0.0f, levels[c][v] * levelModulation(c, v));
+    float& s = smoothed[c][v];
+    if (std::fabs(s - target) < kLevelSnap)
+    {
+        s = target;
+        scale(input->data, out, s, block);
+        finishVoice(c, v);
+        return false;
+    }
+    glideTargets[v] = target;
+    return true;
+}
+
+void VoiceMixer::glideVoices(int c, int count) noexcept
+{
+    // The last group's spare lanes glide from 0 to 0.
+    const int lanes = (count + kLaneGroup - 1) / kLaneGroup * kLaneGroup;
+    for (int l = 0; l < lanes; ++l)
+    {
+        const bool used = l < count;
+        laneLevels[l] = used ? smoothed[c][glidingVoices[l]] : 0.0f;
+        laneTargets[l] = used ? glideTargets[glidingVoices[l]] : 0.0f;
+    }
+    glideLanes(laneLevels, laneTargets, coefficient, lanes, block, glide.data());
+    for (int l = 0; l < count; ++l)
+    {
+        const int v = glidingVoices[l];
+        const float* gains = glide.data() +
+                             static_cast<std::size_t>(l / kLaneGroup * kLaneGroup) * block +
+                             l % kLaneGroup;
+        applyGains(gains, inputs[c][v].record->data, channels[c][v].block(), block);
+        smoothed[c][v] = laneLevels[l] < kSmallLevel ? 0.0f : laneLevels[l];
+        finishVoice(c, v);
+    }
+}
+
+void VoiceMixer::finishVoice(int c, int v) noexcept
+{
+    SignalRecord& record = channels[c][v].record();
+    float* out = record.data;
+    if (c == kExternalChannel && limitExternal(out, block))
+        overload = 1;
+    if (saturation[c] && record.constantOverBlock == 0)
         saturators[c].process(out, block, v);
-    if (head)
+    if (isHead(c))
     {
         bus[v] = &record;
         return;
     }
     SignalRecord& sum = *bus[v];
     if (sum.constantOverBlock == 1)
-        sum.constantOverBlock = input->constantOverBlock;
-    for (int n = 0; n < block; ++n)
-        sum.data[n] += out[n];
+        sum.constantOverBlock = record.constantOverBlock;
+    add(out, sum.data, block);
 }
 
-float VoiceMixer::levelModulation(int c, int v) const noexcept
+float VoiceMixer::levelModulation(int c, int v) noexcept
 {
     const InputSlots& slots = levelMods[c][v];
     if (slots.empty())
         return 1.0f;
+    // The sum mostly holds from block to block; the factor is worked out when it moves.
     const float s = std::clamp(slots.sumFirstSamples(), -kLevelModLimit, kLevelModLimit);
-    return std::pow(10.0f, 2.0f * s);
-}
-
-void VoiceMixer::applyLevel(int c, int v, const float* in, float* out) noexcept
-{
-    const float target = std::max(0.0f, levels[c][v] * levelModulation(c, v));
-    float& s = smoothed[c][v];
-    if (std::fabs(s - target) < kLevelSnap)
+    if (!(s == modulationSum[c][v]))
     {
-        s = target;
-        for (int n = 0; n < block; ++n)
-            out[n] = in[n] * s;
+        modulationSum[c][v] = s;
+        modulationFactor[c][v] = std::pow(10.0f, 2.0f * s);
     }
-    else
-    {
-        for (int n = 0; n < block; ++n)
-        {
-            s -= (s - target) * coefficient;
-            out[n] = s * in[n];
-        }
-        if (s < kSmallLevel)
-            s = 0.0f;
-    }
-    if (c == kExternalChannel)
-    {
-        // The external input is host audio of any level: it lights the overload lamp and is
-        // held within +-4.
-        for (int n = 0; n < block; ++n)
-        {
-            if (out[n] > kOverloadLevel)
-                overload = 1;
-            out[n] = std::clamp(out[n], -kExternalLimit, kExternalLimit);
-        }
-    }
+    return modulationFactor[c][v];
 }
 
 void VoiceMixer::release() noexcept
@@ -228,6 +337,7 @@ void VoiceMixer::release() noexcept
         channel.free();
     for (auto& saturator : saturators)
         saturator.release();
+    glide.free();
 }
 
 int VoiceMixer::takeOverload() noexcept

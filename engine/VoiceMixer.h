@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "HeapArray.h"
 #include "InputSlots.h"
 #include "OversampledSaturator.h"
 #include "VoiceOutputs.h"
@@ -64,13 +65,21 @@ public:
     int levelModCount(int channel, int voice) const noexcept;
     const SignalRecord& outputRecord(int channel, int voice) const noexcept;
 
+    // Voices whose levels glide run side by side, in groups of this many.
+    static constexpr int kLaneGroup = 8;
+
 private:
     static constexpr int kExternalChannel = 4;
 
     bool needsProcessing(int channel) const noexcept;
-    void processVoice(int channel, int voice) noexcept;
-    void applyLevel(int channel, int voice, const float* in, float* out) noexcept;
-    float levelModulation(int channel, int voice) const noexcept;
+    bool isHead(int channel) const noexcept { return channel == 0 || !busMember[channel]; }
+    // One channel block of one voice: startVoice does all of it when the level is settled and
+    // answers false; otherwise it answers true, and glideVoices applies the gliding levels of
+    // all such voices at once. finishVoice then limits, saturates and adds into the bus.
+    bool startVoice(int channel, int voice) noexcept;
+    void glideVoices(int channel, int count) noexcept;
+    void finishVoice(int channel, int voice) noexcept;
+    float levelModulation(int channel, int voice) noexcept;
 
     float sampleRate = kInitialSampleRate;
     int voiceCount = kNumVoices;
@@ -88,6 +97,15 @@ private:
     InputSlots levelMods[kMixerChannels][kNumVoices];
     float levels[kMixerChannels][kNumVoices];
     float smoothed[kMixerChannels][kNumVoices];
+    float modulationSum[kMixerChannels][kNumVoices];    // the level slots' sum at the last block
+    float modulationFactor[kMixerChannels][kNumVoices]; // and the factor it gave
     int32_t states[kMixerChannels][kNumVoices];
     SignalRecord* bus[kNumVoices] = {}; // the head channel last processed for each voice
+
+    // The voices of one channel whose levels glide this block, in lanes.
+    int glidingVoices[kNumVoices] = {};
+    float glideTargets[kNumVoices] = {}; // by voice
+    float laneLevels[kNumVoices] = {};
+    float laneTargets[kNumVoices] = {};
+    HeapArray<float> glide; // the gliding levels, [group][sample][lane of the group]
 };

@@ -11,16 +11,23 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-// Runs `samples` samples of x(n) through voice 0 in engine blocks.
+// Runs `samples` samples of x(n) through a voice in blocks of `block` samples.
 template <typename Signal>
-std::vector<float> saturate(OversampledSaturator& s, int samples, Signal x, int voice = 0)
+std::vector<float> saturate(OversampledSaturator& s, int samples, Signal x, int voice = 0,
+                            int block = kEngineBlockSize)
 {
     std::vector<float> out(static_cast<std::size_t>(samples));
     for (int n = 0; n < samples; ++n)
         out[static_cast<std::size_t>(n)] = x(n);
-    for (int n = 0; n < samples; n += kEngineBlockSize)
-        s.process(out.data() + n, std::min(kEngineBlockSize, samples - n), voice);
+    for (int n = 0; n < samples; n += block)
+        s.process(out.data() + n, std::min(block, samples - n), voice);
     return out;
+}
+
+// A sine swept from the straight part of the curve far into its ends.
+float sweep(int n)
+{
+    return static_cast<float>((0.01 + 0.003 * n) * std::sin(0.07 * n));
 }
 } // namespace
 
@@ -107,4 +114,33 @@ TEST(OversampledSaturator, TheCurveIsSharedAndOutlivesEveryInstance)
     EXPECT_EQ(OversampledSaturator::curve(), curve);
     EXPECT_NEAR(curve[16383], std::atan(8191.0 * 20.0 / 16384.0), 1e-6);
     EXPECT_EQ(curve[8192], 0.0f);
+}
+
+TEST(OversampledSaturator, AnyBlockingGivesTheSameSignal)
+{
+    OversampledSaturator whole;
+    ASSERT_EQ(whole.init(44100), 0);
+    const std::vector<float> reference = saturate(whole, 5000, sweep, 0, 5000);
+    for (int block : {1, 7, 44, 48, 49, 100, 512})
+    {
+        SCOPED_TRACE(testing::Message() << "block " << block);
+        OversampledSaturator s;
+        ASSERT_EQ(s.init(44100), 0);
+        EXPECT_EQ(saturate(s, 5000, sweep, 3, block), reference);
+    }
+}
+
+TEST(OversampledSaturator, AnInfiniteOrUndefinedSampleStaysInsideTheTableAndPasses)
+{
+    for (float bad : {INFINITY, -INFINITY, NAN})
+    {
+        SCOPED_TRACE(testing::Message() << "sample " << bad);
+        OversampledSaturator s;
+        ASSERT_EQ(s.init(44100), 0);
+        const std::vector<float> y = saturate(s, 440, [&](int n) { return n == 5 ? bad : 0.0f; });
+        // Once the sample has left both filters' histories, silence comes out as silence.
+        const std::vector<float> after(y.begin() + 200, y.end());
+        EXPECT_TRUE(measure::allFinite(after));
+        EXPECT_EQ(measure::peak(after), 0.0);
+    }
 }

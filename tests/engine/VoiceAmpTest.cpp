@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -247,4 +248,84 @@ TEST(VoiceAmp, DetachingTheLastInputClearsTheOutputsOnce)
     rig.amp.process();
     EXPECT_TRUE(allZero(*rig.main));
     EXPECT_TRUE(allZero(*rig.second));
+}
+
+namespace
+{
+// The main and second outputs, block after block, of an amplifier whose voice i plays source
+// voices[i] (below 0: the voice stays idle): a sine of the source's own pitch under a contour
+// of its own, with the saturator on or off.
+std::vector<Rendered> renderVoices(const std::vector<int>& voices, int saturation)
+{
+    constexpr int kBlocks = 60;
+    VoiceAmp amp;
+    AmpSettings s{};
+    s.voiceCount = static_cast<int32_t>(voices.size());
+    s.block = kEngineBlockSize;
+    s.history = kHistory;
+    EXPECT_EQ(amp.init(s, ampSetVoiceCount, 44100), 0);
+    s.saturation = saturation;
+    amp.set(s, ampSetSaturation);
+    std::vector<std::vector<float>> samples(voices.size(),
+                                            std::vector<float>(kHistory + kEngineBlockSize));
+    std::vector<std::unique_ptr<ConstantSource>> contours;
+    std::vector<SignalRecord> inputs(voices.size());
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        const int v = static_cast<int>(i);
+        inputs[i] = SignalRecord{
+            0, 0, samples[i].data() + kHistory, kHistory, kEngineBlockSize, nullptr, nullptr, 0,
+            0, 0};
+        contours.push_back(
+            std::make_unique<ConstantSource>(0.3f + 0.02f * static_cast<float>(voices[i])));
+        amp.output(kAmpMainOutput, v);
+        amp.attachInput(kAmpAudioInput, &inputs[i], v);
+        amp.attachMod(kAmpContourInput, &contours[i]->record, v, 1);
+        s.voice = v;
+        s.voiceState = voices[i] >= 0 ? kVoicePlaying : kVoiceIdle;
+        amp.set(s, ampSetVoiceState);
+    }
+    std::vector<Rendered> out(voices.size());
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            for (int n = 0; n < kEngineBlockSize; ++n)
+                inputs[i].data[n] = Sine{100.0 * (voices[i] + 2), 20.0}(b * kEngineBlockSize + n);
+        amp.process();
+        for (std::size_t i = 0; i < voices.size(); ++i)
+        {
+            const int v = static_cast<int>(i);
+            const SignalRecord& main = amp.outputRecord(kAmpMainOutput, v);
+            const SignalRecord& second = amp.outputRecord(kAmpSecondOutput, v);
+            out[i].main.insert(out[i].main.end(), main.data, main.data + main.block);
+            out[i].second.insert(out[i].second.end(), second.data, second.data + second.block);
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(VoiceAmp, EveryPlayingVoiceSoundsAsItWouldAloneWhicheverVoicesPlayBesideIt)
+{
+    // Eleven of the 32 voices play: a full group of lanes and part of another.
+    std::vector<int> voices(kNumVoices, -1);
+    for (int v : {0, 2, 5, 7, 8, 9, 13, 16, 23, 30, 31})
+        voices[static_cast<std::size_t>(v)] = v;
+    for (int saturation : {0, 1})
+    {
+        const std::vector<Rendered> together = renderVoices(voices, saturation);
+        for (int v = 0; v < kNumVoices; ++v)
+        {
+            SCOPED_TRACE(testing::Message() << "voice " << v << ", saturator " << saturation);
+            const Rendered& heard = together[static_cast<std::size_t>(v)];
+            if (voices[static_cast<std::size_t>(v)] < 0)
+            {
+                EXPECT_EQ(measure::peak(heard.main), 0.0);
+                continue;
+            }
+            const Rendered alone = renderVoices({v}, saturation)[0];
+            EXPECT_EQ(heard.main, alone.main);
+            EXPECT_EQ(heard.second, alone.second);
+        }
+    }
 }

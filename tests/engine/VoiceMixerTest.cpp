@@ -211,3 +211,77 @@ TEST(VoiceMixer, AVoiceThatStopsHasEveryChannelCleared)
             ASSERT_EQ(r.data[n], 0.0f) << "channel " << c;
     }
 }
+
+namespace
+{
+// Bus A (channel 0 alone) of a mixer whose voice i plays source voices[i]: a sine of the source's
+// own pitch at a level of its own, which steps at the start and, for some sources, once more in
+// block 60. Answers each voice's blocks, one after the other.
+std::vector<std::vector<float>> glideBusA(const std::vector<int>& voices)
+{
+    constexpr int kHistory = 9;
+    constexpr int kBlocks = 120;
+    const auto stepsAgain = [](int source)
+    {
+        for (int s : {1, 6, 7, 8, 9, 15, 16, 17, 20, 30, 31})
+            if (s == source)
+                return true;
+        return false;
+    };
+    VoiceMixer mixer;
+    MixerSettings s{};
+    s.voiceCount = static_cast<int32_t>(voices.size());
+    s.block = kEngineBlockSize;
+    s.history = kHistory;
+    EXPECT_EQ(mixer.init(s, mixSetVoiceCount, 44100), 0);
+    mixer.takeOutput(0, 0);
+    std::vector<std::vector<float>> samples(voices.size(),
+                                            std::vector<float>(kHistory + kEngineBlockSize));
+    std::vector<SignalRecord> inputs(voices.size());
+    std::vector<std::vector<float>> out(voices.size());
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        inputs[i] = SignalRecord{
+            0, 0, samples[i].data() + kHistory, kHistory, kEngineBlockSize, nullptr, nullptr, 0,
+            0, 0};
+        s.voice = static_cast<int32_t>(i);
+        mixer.attachInput(0, &inputs[i], s.voice);
+        s.voiceState = kVoicePlaying;
+        mixer.set(s, mixSetVoiceState);
+    }
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        for (std::size_t i = 0; i < voices.size(); ++i)
+        {
+            const int source = voices[i];
+            for (int n = 0; n < kEngineBlockSize; ++n)
+                inputs[i].data[n] =
+                    std::sin(0.01f * static_cast<float>((source + 1) * (b * kEngineBlockSize + n)));
+            s.voice = static_cast<int32_t>(i);
+            s.level = b >= 60 && stepsAgain(source) ? 0.9f - 0.01f * static_cast<float>(source)
+                                                    : 0.2f + 0.02f * static_cast<float>(source);
+            mixer.set(s, mixSetLevel);
+        }
+        mixer.process();
+        for (std::size_t i = 0; i < voices.size(); ++i)
+        {
+            const std::vector<float> block = blockOf(mixer.outputRecord(0, static_cast<int>(i)));
+            out[i].insert(out[i].end(), block.begin(), block.end());
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(VoiceMixer, EveryVoiceGlidesAsItWouldAloneWhicheverVoicesGlideBesideIt)
+{
+    std::vector<int> all(kNumVoices);
+    for (int v = 0; v < kNumVoices; ++v)
+        all[static_cast<std::size_t>(v)] = v;
+    const std::vector<std::vector<float>> together = glideBusA(all);
+    for (int v = 0; v < kNumVoices; ++v)
+    {
+        SCOPED_TRACE(testing::Message() << "voice " << v);
+        EXPECT_EQ(together[static_cast<std::size_t>(v)], glideBusA({v})[0]);
+    }
+}
