@@ -7,7 +7,7 @@ ASAN    ?= build-asan
 TSAN    ?= build-tsan
 GEN     ?= Ninja
 
-.PHONY: all deps configure build test test-release test-asan test-tsan run bench clean
+.PHONY: all deps configure build test test-release test-asan test-tsan install run bench clean
 
 all: build
 
@@ -37,7 +37,12 @@ test-tsan: deps
 	@cmake --build $(TSAN) -j $(JOBS) --target plugin_concurrency_tests brisvanepresets_concurrency_tests brisvanepresets_process_tests
 	@ctest --test-dir $(TSAN) --output-on-failure -L concurrency
 
-# Builds, installs into the user's install folder, registers it and starts the program.
+# Builds, installs the instrument and its presets into the user's install folder, registers the
+# folder and links the instrument into ~/.vst.
+install: build
+	@scripts/install-local $(BUILD)
+
+# The same, then starts the program.
 run: build
 	@scripts/run-local $(BUILD)
 

@@ -83,8 +83,9 @@ public:
     // processEvents with the block (when it has events), then processReplacing of `frames`.
     void process(MidiBlock& midi, int frames);
     void process(int frames);
-    // The output of the last processReplacing.
+    // The two outputs of the last processReplacing.
     const std::vector<float>& leftOutput() const { return left; }
+    const std::vector<float>& rightOutput() const { return right; }
 
     // Renders `samples` samples one engine block at a time and gives what one matrix source of
     // one voice held after each block: the voice as heard inside the engine, before the
