@@ -1,7 +1,8 @@
 // A note played into tessaphon.so through its VST interface sounds through the whole voice chain
 // of the default patch (oscillator, mixer, ladder filter, amplifier shaped by the loudness
-// contour), measured on the rendered output. The expected times come from the loudness
-// contour's one-pole segments and the parameters' value curves.
+// contour), measured on the rendered output. The expected times come from the contours'
+// one-pole segments and the parameters' value curves; the filter contour is heard as the sweep
+// of the cutoff it drives, read off the spectrum through the four-pole response.
 
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
@@ -116,6 +117,120 @@ TEST_F(VoiceChain, ANoteRisesWithTheAttackHoldsItsSustainAndReleasesToSilence)
 
         // After the note-off the sound falls to silence in the release time.
         EXPECT_NEAR(msToSilence(released), releaseMs, tolerance(releaseMs) + 2 * kBlockMs);
+    }
+}
+
+TEST_F(VoiceChain, TheReleaseSwitchChoosesTheDecayTimeOrAFastRelease)
+{
+    // Switched off, the release takes a tenth of the decay time, from 3.5 to 50 ms; switched
+    // on, the decay time itself (the curve's table: 16 ms at 0.15, 400 ms at 0.4, 900 ms at
+    // 0.45). The sustain (0.9304 at 0.8) is reached long before the key is released.
+    const struct
+    {
+        float decay, releaseSwitch;
+        double releaseMs;
+    } rows[] = {{0.15f, 0.0f, 3.5}, {0.4f, 0.0f, 40.0}, {0.45f, 0.0f, 50.0}, {0.4f, 1.0f, 400.0}};
+    constexpr double kSustain = 0.9304;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "TEMPS_DECAY_VCA " << row.decay << ", ON_RELEASE " << row.releaseSwitch);
+        synth.set({{Param::TEMPS_DECAY_VCA, row.decay},
+                   {Param::LEVEL_SUSTAIN_VCA, 0.8f},
+                   {Param::ON_RELEASE, row.releaseSwitch}});
+        synth.press({69});
+        synth.render(frames(300.0));
+        synth.release({69});
+        const double expected = row.releaseMs * timeConstantsToCross(kSustain, -0.2, 0.0);
+        const std::vector<float> released = synth.render(frames(expected + 200.0));
+        EXPECT_NEAR(msToSilence(released), expected,
+                    std::max(0.05 * expected, kBlockMs) + 2 * kBlockMs);
+    }
+}
+
+TEST_F(VoiceChain, TheDecayAtItsTopHoldsTheNoteAfterTheKeyIsReleased)
+{
+    // At exactly 1 the decay holds: the note keeps its level after the note-off and never
+    // ends; just below, it releases (fast, with the release switch off) to silence.
+    synth.set(Param::LEVEL_SUSTAIN_VCA, 1.0f);
+    for (float decay : {1.0f, 0.999f})
+    {
+        SCOPED_TRACE(testing::Message() << "TEMPS_DECAY_VCA " << decay);
+        synth.set(Param::TEMPS_DECAY_VCA, decay);
+        synth.press({69});
+        synth.render(4410);
+        const double held = measure::rms(synth.render(8192));
+        synth.release({69});
+        synth.render(frames(500.0));
+        const double after = measure::rms(synth.render(8192));
+        if (decay == 1.0f)
+            EXPECT_NEAR(after, held, 0.01 * held);
+        else
+            EXPECT_EQ(after, 0.0);
+    }
+}
+
+namespace
+{
+// The cutoff that puts harmonic n of a saw at `gain` times the fundamental, through four poles
+// at the cutoff: sqrt(gain) = (1 + a^2) / (1 + n^2 a^2) with a = f0 / cutoff.
+double cutoffFromHarmonic(double f0, int n, double gain)
+{
+    const double root = std::sqrt(gain * n); // the saw's own harmonic is 1 / n
+    const double a2 = (1.0 - root) / (root * n * n - 1.0);
+    return f0 / std::sqrt(a2);
+}
+} // namespace
+
+TEST_F(VoiceChain, TheFilterContourSweepsTheCutoffThroughItsAttackDecayAndSustain)
+{
+    // A saw at 440 Hz under a cutoff of 256 Hz (CUT_OFF 0.3), which the filter contour raises
+    // by AMOUNT x 108 semitones: 24 at 2/9. The contour: a 230 ms attack toward 1.5 times its
+    // peak (TEMPS_ATTAQUE_VCF 0.4), a 600 ms decay toward 0.2 below the sustain
+    // (TEMPS_DECAY_VCF 0.4), the sustain 0.5434 (LEVEL_SUSTAIN_VCF 0.6); it starts one block
+    // after the note. The loudness stays at its top throughout.
+    constexpr double kBaseHz = 256.0;
+    constexpr double kSemitones = 24.0;
+    constexpr double kAttackMs = 230.0;
+    constexpr double kDecayMs = 600.0;
+    constexpr double kSustain = 0.5434;
+    synth.set({{Param::WAVE_OSC1, 2.5f / 6.0f},
+               {Param::CUT_OFF, 0.3f},
+               {Param::AMOUNT, 2.0f / 9.0f},
+               {Param::TEMPS_ATTAQUE_VCF, 0.4f},
+               {Param::TEMPS_DECAY_VCF, 0.4f},
+               {Param::LEVEL_SUSTAIN_VCF, 0.6f},
+               {Param::LEVEL_SUSTAIN_VCA, 1.0f}});
+    synth.render(4410);
+    const double peakMs = kBlockMs + kAttackMs * timeConstantsToCross(0.0, 1.5, 1.0);
+    const double settledMs =
+        peakMs + kDecayMs * timeConstantsToCross(1.0, kSustain - 0.2, kSustain);
+    const auto contourAt = [&](double t)
+    {
+        if (t < kBlockMs)
+            return 0.0;
+        if (t < peakMs)
+            return 1.5 * (1.0 - std::exp(-(t - kBlockMs) / kAttackMs));
+        if (t < settledMs)
+        {
+            const double aim = kSustain - 0.2;
+            return aim + (1.0 - aim) * std::exp(-(t - peakMs) / kDecayMs);
+        }
+        return kSustain;
+    };
+
+    synth.press({69});
+    const std::vector<float> x = synth.render(frames(settledMs + 300.0));
+    constexpr std::size_t kWindow = 1024;
+    for (std::size_t at = kWindow; at + kWindow <= x.size(); at += kWindow)
+    {
+        const double t = ms(at + kWindow / 2);
+        SCOPED_TRACE(testing::Message() << t << " ms");
+        const std::vector<float> part = measure::slice(x, at, kWindow);
+        const double gain = measure::harmonicRatio(part, 440.0, 2, kRate);
+        const double heard =
+            12.0 * std::log2(cutoffFromHarmonic(440.0, 2, gain) / kBaseHz) / kSemitones;
+        EXPECT_NEAR(heard, contourAt(t), 0.02); // half a semitone of the cutoff
     }
 }
 
