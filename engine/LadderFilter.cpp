@@ -4,6 +4,7 @@
 #include "EngineTables.h"
 #include "FastMath.h"
 #include "FilterCorrection.h"
+#include "TargetClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,9 +106,9 @@ struct Sections
 
 // One block of the ladder for the groups of lanes in use. Built for AVX2 as well as the x86-64
 // baseline; the loader picks what the processor has.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-runLanes(LadderFilter::LadderLanes& s, const LadderFilter::LaneSignals& signals, int groups,
-         int block) noexcept
+TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+void runLanes(LadderFilter::LadderLanes& s, const LadderFilter::LaneSignals& signals, int groups,
+              int block) noexcept
 {
     // Sample by sample, every group in turn: the groups of one sample are independent, so
     // their long chains of dependent steps overlap in the processor.
