@@ -28,17 +28,6 @@ double mean(const std::vector<float>& x, std::size_t from = 0)
     return sum / static_cast<double>(x.size() - from);
 }
 
-// Times of the rising zero crossings, interpolated, in samples.
-std::vector<double> risingCrossings(const std::vector<float>& x)
-{
-    std::vector<double> times;
-    for (std::size_t n = 1; n < x.size(); ++n)
-        if (x[n - 1] < 0.0f && x[n] >= 0.0f)
-            times.push_back(static_cast<double>(n - 1) + x[n - 1] / (x[n - 1] - x[n]));
-    return times;
-}
-
-
 // Largest difference between x and x shifted by `period` samples, after `from`.
 double periodicity(const std::vector<float>& x, int period, std::size_t from)
 {
@@ -371,7 +360,7 @@ TEST(OscillatorBank, CycleJitterAlternatesPeriodsBelow1500HzButNotInLowFrequency
         rig.waves(0, 1, 0);
         const std::vector<float> x = rig.render(441000, 100.0f, 0.5f, 0, 0, lowFrequency);
         EXPECT_EQ(rig.output(0).constantOverBlock, lowFrequency);
-        const std::vector<double> times = risingCrossings(x);
+        const std::vector<double> times = measure::risingCrossings(x);
         std::vector<double> periods;
         for (std::size_t i = 1; i < times.size(); ++i)
             periods.push_back(times[i] - times[i - 1]);

@@ -4,7 +4,9 @@
 // filter's response, the glide's time. The expectations come from the value curves' tables and
 // from the waveforms' own spectra, never from a run of the code.
 
+#include "IdealSpectra.h"
 #include "InstrumentHarness.h"
+#include "ParameterSettings.h"
 #include "SignalMeasure.h"
 #include "Spectrum.h"
 
@@ -21,11 +23,10 @@
 namespace
 {
 constexpr double kRate = 44100.0;
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kSettle = 8820;  // 200 ms: waveform weights and smoothed controls settle
 constexpr int kWindow = 44100; // one second measured
 
-using Settings = std::vector<std::pair<Param::Id, float>>;
+using Settings = ParameterSettings;
 
 void set(Tessaphon& t, const Settings& settings)
 {
@@ -73,27 +74,10 @@ double dB(double ratio)
     return 20.0 * std::log10(ratio);
 }
 
-// Harmonic n relative to the fundamental of three waveforms: a pulse of duty w, a triangle
-// that rises for w of its period, a saw.
-double pulseHarmonic(double w, int n)
-{
-    return std::fabs(std::sin(n * kPi * w)) / (n * std::sin(kPi * w));
-}
-
-double triangleHarmonic(double w, int n)
-{
-    return pulseHarmonic(w, n) / n;
-}
-
-double sawHarmonic(double, int n)
-{
-    return 1.0 / n;
-}
-
 // Amplitude of harmonic n relative to the fundamental.
 double harmonic(const std::vector<float>& x, double f0, int n)
 {
-    return measure::toneAmplitude(x, n * f0, kRate) / measure::toneAmplitude(x, f0, kRate);
+    return measure::harmonicRatio(x, f0, n, kRate);
 }
 } // namespace
 
@@ -161,13 +145,13 @@ TEST(ParameterSound, WaveformSwitchesGiveTheirWaveformsSpectra)
         double duty;
     };
     const Row rows[] = {
-        {"triangular", kSquare, kTriangular, -1.0f, triangleHarmonic, 0.48},
-        {"sawtooth", kSquare, 2.5f / 6.0f, -1.0f, sawHarmonic, 0.5},
-        {"square within square", kSquare, 3.9f / 6.0f, -1.0f, pulseHarmonic, 0.5},
-        {"square from triangular", kTriangular, kSquare, -1.0f, pulseHarmonic, 0.48},
-        {"wide rectangular", kSquare, 4.5f / 6.0f, -1.0f, pulseHarmonic, 0.29},
-        {"narrow rectangular", kSquare, 5.5f / 6.0f, -1.0f, pulseHarmonic, 0.17},
-        {"square of width 0.1", kSquare, kSquare, 0.1f, pulseHarmonic, 0.1},
+        {"triangular", kSquare, kTriangular, -1.0f, ideal::triangleHarmonic, 0.48},
+        {"sawtooth", kSquare, 2.5f / 6.0f, -1.0f, ideal::sawHarmonic, 0.5},
+        {"square within square", kSquare, 3.9f / 6.0f, -1.0f, ideal::pulseHarmonic, 0.5},
+        {"square from triangular", kTriangular, kSquare, -1.0f, ideal::pulseHarmonic, 0.48},
+        {"wide rectangular", kSquare, 4.5f / 6.0f, -1.0f, ideal::pulseHarmonic, 0.29},
+        {"narrow rectangular", kSquare, 5.5f / 6.0f, -1.0f, ideal::pulseHarmonic, 0.17},
+        {"square of width 0.1", kSquare, kSquare, 0.1f, ideal::pulseHarmonic, 0.1},
     };
     for (const Row& row : rows)
     {
@@ -192,7 +176,7 @@ TEST(ParameterSound, WaveformSwitchesGiveTheirWaveformsSpectra)
     const std::vector<float> x = settled(h, srcOsc1, 32768);
     const double f0 = measure::frequency(x, kRate);
     EXPECT_GT(harmonic(x, f0, 2), 0.1);
-    EXPECT_NEAR(harmonic(x, f0, 3), triangleHarmonic(0.48, 3), 0.02);
+    EXPECT_NEAR(harmonic(x, f0, 3), ideal::triangleHarmonic(0.48, 3), 0.02);
 }
 
 // A saw at 110 Hz through the filter alone (no contour, no key tracking): the filter's output
@@ -237,11 +221,6 @@ TEST(ParameterSound, CutoffPlacesAFourPoleLowPassResponse)
         float value;
         double cutoffHz;
     } rows[] = {{0.3f, 256.0}, {0.5f, 1044.0}, {0.65f, 3132.0}, {0.7f, 4176.0}};
-    const auto fourPoles = [](double f, double fc)
-    {
-        const double x = f / fc;
-        return 1.0 / ((1.0 + x * x) * (1.0 + x * x));
-    };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "CUT_OFF " << row.value);
@@ -251,8 +230,8 @@ TEST(ParameterSound, CutoffPlacesAFourPoleLowPassResponse)
             const double f = n * response.f0;
             if (f > 2.5 * row.cutoffHz)
                 break;
-            const double expected =
-                fourPoles(f, row.cutoffHz) / fourPoles(response.f0, row.cutoffHz);
+            const double expected = ideal::fourPoleGain(f, row.cutoffHz) /
+                                    ideal::fourPoleGain(response.f0, row.cutoffHz);
             EXPECT_NEAR(dB(response.relativeGain(n)), dB(expected), 0.5) << "harmonic " << n;
         }
     }
@@ -396,39 +375,8 @@ std::vector<float> slice(const std::vector<float>& x, std::size_t from, std::siz
 
 TEST(ParameterSound, ARestoredChunkPlaysTheSamePhrase)
 {
-    const Settings sound = {
-        {Param::WAVE_OSC1, 2.5f / 6.0f},
-        {Param::WAVE_OSC2, 4.5f / 6.0f},
-        {Param::RANGE_OSC2, 4.0f / 6.0f},
-        {Param::ACCORD_OSC2, 0.7f},
-        {Param::FINE_OSC2, 0.6f},
-        {Param::TUNE, 0.55f},
-        {Param::LEVEL_OSC1, 0.4f},
-        {Param::LEVEL_OSC2, 0.3f},
-        {Param::ON_OSC3, 1.0f},
-        {Param::WAVE_OSC3, 0.0f},
-        {Param::KEYB_OSC3, 1.0f},
-        {Param::LEVEL_OSC3, 0.25f},
-        {Param::CUT_OFF, 0.55f},
-        {Param::EMPHASIS, 0.3f},
-        {Param::AMOUNT, 0.3f},
-        {Param::TEMPS_ATTAQUE_VCF, 0.2f},
-        {Param::TEMPS_DECAY_VCF, 0.4f},
-        {Param::LEVEL_SUSTAIN_VCF, 0.6f},
-        {Param::TEMPS_ATTAQUE_VCA, 0.1f},
-        {Param::LEVEL_SUSTAIN_VCA, 0.8f},
-        {Param::VOLUME, 0.6f},
-        {Param::DETUNE_VOIES, 0.3f},
-        {Param::ON_GLIDE, 1.0f},
-        {Param::PORTAMENTO, 0.5f},
-        {Param::TRAPPE_MODUL, 1.0f},
-        {Param::MODULATION01_INPUT, 8.0f},
-        {Param::MODULATION01_OUTPUT, 0.0f},
-        {Param::MODULATION01_AMOUNT, 0.6f},
-        {Param::LFO_RATE, 0.6f},
-    };
     InstrumentHarness first;
-    set(first.instrument(), sound);
+    set(first.instrument(), richVoice());
     const Phrase original = playPhrase(first);
     std::vector<unsigned char> chunk = chunkOf(first.instrument());
 

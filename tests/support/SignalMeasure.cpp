@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstddef>
 
 namespace measure
 {
@@ -28,25 +29,21 @@ double peak(const std::vector<float>& x)
     return p;
 }
 
+std::vector<double> risingCrossings(const std::vector<float>& x)
+{
+    std::vector<double> at;
+    for (std::size_t n = 1; n < x.size(); ++n)
+        if (x[n - 1] < 0.0f && x[n] >= 0.0f)
+            at.push_back(static_cast<double>(n - 1) + x[n - 1] / (x[n - 1] - x[n]));
+    return at;
+}
+
 double frequency(const std::vector<float>& x, double sampleRate)
 {
-    double first = -1.0;
-    double last = -1.0;
-    int crossings = 0;
-    for (std::size_t n = 1; n < x.size(); ++n)
-    {
-        if (x[n - 1] < 0.0f && x[n] >= 0.0f)
-        {
-            const double t = static_cast<double>(n - 1) + x[n - 1] / (x[n - 1] - x[n]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    if (crossings < 2)
+    const std::vector<double> at = risingCrossings(x);
+    if (at.size() < 2)
         return 0.0;
-    return (crossings - 1) * sampleRate / (last - first);
+    return static_cast<double>(at.size() - 1) * sampleRate / (at.back() - at.front());
 }
 
 double toneAmplitude(const std::vector<float>& x, double hz, double sampleRate)
@@ -66,11 +63,64 @@ double toneAmplitude(const std::vector<float>& x, double hz, double sampleRate)
     return 2.0 * std::abs(sum) / windowSum;
 }
 
+double harmonicRatio(const std::vector<float>& x, double f0, int n, double sampleRate)
+{
+    return toneAmplitude(x, n * f0, sampleRate) / toneAmplitude(x, f0, sampleRate);
+}
+
 bool allFinite(const std::vector<float>& x)
 {
     for (float v : x)
         if (!std::isfinite(v))
             return false;
     return true;
+}
+
+std::vector<double> windowRms(const std::vector<float>& x, std::size_t window)
+{
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + window <= x.size(); at += window)
+        levels.push_back(rms(slice(x, at, window)));
+    return levels;
+}
+
+std::vector<PitchPoint> pitchTrack(const std::vector<float>& x, double sampleRate)
+{
+    const std::vector<double> at = risingCrossings(x);
+    std::vector<PitchPoint> track;
+    for (std::size_t i = 2; i < at.size(); ++i)
+        track.push_back(PitchPoint{at[i - 1], 2.0 * sampleRate / (at[i] - at[i - 2])});
+    return track;
+}
+
+double swingRate(const std::vector<PitchPoint>& track, double centreHz, double sampleRate)
+{
+    std::vector<double> at;
+    for (std::size_t i = 1; i < track.size(); ++i)
+    {
+        const PitchPoint& a = track[i - 1];
+        const PitchPoint& b = track[i];
+        if (a.hz < centreHz && b.hz >= centreHz)
+            at.push_back(a.at + (b.at - a.at) * (centreHz - a.hz) / (b.hz - a.hz));
+    }
+    if (at.size() < 2)
+        return 0.0;
+    return static_cast<double>(at.size() - 1) * sampleRate / (at.back() - at.front());
+}
+
+std::vector<float> slice(const std::vector<float>& x, std::size_t from, std::size_t length)
+{
+    return std::vector<float>(x.begin() + static_cast<std::ptrdiff_t>(from),
+                              x.begin() + static_cast<std::ptrdiff_t>(from + length));
+}
+
+double decibels(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+double cents(double toHz, double fromHz)
+{
+    return 1200.0 * std::log2(toHz / fromHz);
 }
 } // namespace measure

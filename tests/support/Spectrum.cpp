@@ -95,19 +95,7 @@ double worstAliasDb(const std::vector<float>& x, double f0, double sampleRate, d
 
 double peakFrequency(const std::vector<float>& x, double guessHz, double sampleRate)
 {
-    const std::size_t n = largestPowerOfTwo(x.size());
-    const std::vector<double> m = magnitudes(x, n);
-    const double binHz = sampleRate / static_cast<double>(n);
-    const long centre = std::lround(guessHz / binHz);
-    long best = centre;
-    for (long k = std::max(1L, centre - 20); k <= centre + 20; ++k)
-        if (m[static_cast<std::size_t>(k)] > m[static_cast<std::size_t>(best)])
-            best = k;
-    const double a = std::log(m[static_cast<std::size_t>(best - 1)]);
-    const double b = std::log(m[static_cast<std::size_t>(best)]);
-    const double c = std::log(m[static_cast<std::size_t>(best + 1)]);
-    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
-    return (static_cast<double>(best) + offset) * binHz;
+    return Analysis(x, sampleRate).peakFrequency(guessHz);
 }
 
 std::vector<double> averagePower(const std::vector<float>& x, std::size_t segment)
@@ -142,9 +130,52 @@ double bandPower(const std::vector<double>& power, double lowHz, double highHz, 
 
 double amplitudeAt(const std::vector<float>& x, double hz, double sampleRate)
 {
+    return Analysis(x, sampleRate).amplitudeAt(hz);
+}
+
+Analysis::Analysis(const std::vector<float>& x, double sampleRate)
+{
     const std::size_t n = largestPowerOfTwo(x.size());
-    const std::vector<double> m = magnitudes(x, n);
-    const long centre = std::lround(hz / (sampleRate / static_cast<double>(n)));
+    m = magnitudes(x, n);
+    binHz = sampleRate / static_cast<double>(n);
+}
+
+double Analysis::peakFrequency(double guessHz, long searchBins) const
+{
+    const long centre = std::lround(guessHz / binHz);
+    long best = centre;
+    for (long k = std::max(1L, centre - searchBins); k <= centre + searchBins; ++k)
+        if (m[static_cast<std::size_t>(k)] > m[static_cast<std::size_t>(best)])
+            best = k;
+    return refined(best);
+}
+
+double Analysis::refined(long bin) const
+{
+    const double a = std::log(m[static_cast<std::size_t>(bin - 1)]);
+    const double b = std::log(m[static_cast<std::size_t>(bin)]);
+    const double c = std::log(m[static_cast<std::size_t>(bin + 1)]);
+    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+    return (static_cast<double>(bin) + offset) * binHz;
+}
+
+std::vector<double> Analysis::peaks(double lowHz, double highHz, double floor) const
+{
+    const auto first = static_cast<std::size_t>(std::max(1L, std::lround(lowHz / binHz)));
+    const auto last = std::min(m.size() - 2, static_cast<std::size_t>(std::lround(highHz / binHz)));
+    double strongest = 0.0;
+    for (std::size_t k = first; k <= last; ++k)
+        strongest = std::max(strongest, m[k]);
+    std::vector<double> found;
+    for (std::size_t k = first; k <= last; ++k)
+        if (m[k] >= floor * strongest && m[k] > m[k - 1] && m[k] >= m[k + 1])
+            found.push_back(refined(static_cast<long>(k)));
+    return found;
+}
+
+double Analysis::amplitudeAt(double hz) const
+{
+    const long centre = std::lround(hz / binHz);
     double best = 0.0;
     for (long k = std::max(0L, centre - 2); k <= centre + 2; ++k)
         best = std::max(best, m[static_cast<std::size_t>(k)]);

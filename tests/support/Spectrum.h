@@ -25,4 +25,25 @@ double bandPower(const std::vector<double>& power, double lowHz, double highHz, 
 
 // The amplitude of the component at hz (the largest bin within two of it).
 double amplitudeAt(const std::vector<float>& x, double hz, double sampleRate);
+
+// One spectrum of the largest power-of-two start of x, read for many components (the notes of
+// a chord): the two readings above without a transform each.
+class Analysis
+{
+public:
+    Analysis(const std::vector<float>& x, double sampleRate);
+
+    // The strongest peak within `searchBins` of guessHz, refined by parabolic interpolation.
+    double peakFrequency(double guessHz, long searchBins = 20) const;
+    double amplitudeAt(double hz) const;
+    // The frequencies of the local peaks between two frequencies that reach `floor` times the
+    // strongest of them, each refined by parabolic interpolation, rising.
+    std::vector<double> peaks(double lowHz, double highHz, double floor) const;
+
+private:
+    double refined(long bin) const;
+
+    std::vector<double> m;
+    double binHz;
+};
 } // namespace spectrum
