@@ -215,7 +215,7 @@ TEST(Concurrency, TheEditorBindsAndQueuesWhileControllersLearnAndGlide)
                 t.clearController(static_cast<int>(random() % 128));
             if (random() % 64 == 0)
                 t.clearLearnQueue();
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
 
