@@ -1,8 +1,10 @@
 #include "Tessaphon.h"
 
 #include "BoundedText.h"
+#include "CCPFileIO.h"
 #include "ITessaphonEdit.h"
 #include "PlaceholderEditor.h"
+#include "PluginSpecific.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +41,6 @@ void Tessaphon::clearConstructionFailure()
 
 Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters)
 {
-    std::fill(std::begin(parameterController), std::end(parameterController), -1);
-    for (auto& row : controllerParameters)
-        std::fill(std::begin(row), std::end(row), -1);
-
     // TODO: the product settings, the process-wide preset tree and the store sanitiser join the
     // construction here once the preset library exists.
     setEditor(new PlaceholderEditor(this));
@@ -256,32 +254,84 @@ ITessaphonEdit* Tessaphon::tessaphonEditor()
     return dynamic_cast<ITessaphonEdit*>(editor);
 }
 
-// TODO: the MIDI-learn operations below are filled in with the MIDI-learn map.
-
-void Tessaphon::assignController(int, int) {}
-
-int Tessaphon::getAssignedController(int)
+void Tessaphon::assignController(int id, int controller)
 {
-    return -1;
+    midiMap.assign(id, controller);
 }
 
-int Tessaphon::addToLearnQueue(int)
+int Tessaphon::getAssignedController(int id)
 {
-    return 1;
+    return midiMap.assignedController(id);
+}
+
+int Tessaphon::addToLearnQueue(int id)
+{
+    return midiMap.addToLearnQueue(id);
 }
 
 int Tessaphon::clearLearnQueue()
 {
+    return midiMap.clearLearnQueue();
+}
+
+void Tessaphon::clearMidiMap()
+{
+    midiMap.clearMap();
+}
+
+void Tessaphon::clearController(int controller)
+{
+    midiMap.clearController(controller);
+}
+
+int Tessaphon::isMidiAssignable(int id)
+{
+    return MidiLearnMap::isMidiAssignable(id);
+}
+
+namespace
+{
+std::unique_ptr<CCPFileIO> openMidiMap(PluginSpecific* settings, const char* mode)
+{
+    if (settings == nullptr)
+        return nullptr;
+    std::unique_ptr<CCPFileIO> file(createFileIO(settings));
+    if (file->openInInstallDir(settings->getSavePathMidiControl(), mode) != kFileOk)
+        return nullptr;
+    return file;
+}
+} // namespace
+
+std::unique_ptr<CCPFileIO> Tessaphon::openMidiMapForReading()
+{
+    return openMidiMap(getPluginSpecific(), "r");
+}
+
+std::unique_ptr<CCPFileIO> Tessaphon::openMidiMapForWriting()
+{
+    return openMidiMap(getPluginSpecific(), "w");
+}
+
+int Tessaphon::loadMidiMap()
+{
+    midiMap.reset();
+    std::unique_ptr<CCPFileIO> file = openMidiMapForReading();
+    if (!file)
+        return 1;
+    (void)midiMap.read(*file);
+    (void)file->close();
     return 0;
 }
 
-void Tessaphon::clearMidiMap() {}
-
-void Tessaphon::clearController(int) {}
-
-int Tessaphon::isMidiAssignable(int)
+int Tessaphon::saveMidiMap()
 {
-    return 0;
+    if (!midiMap.modified())
+        return 0;
+    std::unique_ptr<CCPFileIO> file = openMidiMapForWriting();
+    if (!file)
+        return 1;
+    const int written = midiMap.write(*file);
+    return file->close() == kFileOk ? written : 1;
 }
 
 PluginSpecific* Tessaphon::getPluginSpecific()
