@@ -161,6 +161,9 @@ private:
         float value;  // parameter value, or velocity
     };
     static constexpr std::size_t kControlQueueLength = 4096;
+    // Notes from other threads (the on-screen keyboard) have a queue of their own, so a flood
+    // of automation can never push a key out.
+    static constexpr std::size_t kKeyboardQueueLength = 4096;
 
     void initEngine();
     bool hostVendorIs(const char* vendor);
@@ -265,6 +268,7 @@ private:
     // Engine ownership and the changes waiting for it.
     bool constructing = true;
     ControlQueue<ControlEvent, kControlQueueLength> controlQueue;
+    ControlQueue<ControlEvent, kKeyboardQueueLength> keyboardQueue;
     std::atomic<float> pendingSampleRate{0.0f}; // 0: none waiting
     std::atomic<bool> resendPending{false};     // the queue overflowed: re-send every value
     std::atomic<bool> releasePending{false};    // notes were lost: release every key

@@ -85,7 +85,7 @@ void Tessaphon::playNote(int note, int velocity, int)
 {
     if (ownsEngine())
         sendNote(note, velocity);
-    else if (!controlQueue.push(ControlEvent{ControlEvent::Note, note, float(velocity)}))
+    else if (!keyboardQueue.push(ControlEvent{ControlEvent::Note, note, float(velocity)}))
         releasePending = true;
     if (ITessaphonEdit* edit = tessaphonEditor())
     {
@@ -131,22 +131,19 @@ void Tessaphon::applyPendingControls()
         }
         if (taken == kControlQueueLength)
             break;
-        if (event.kind == ControlEvent::Note)
-        {
-            if (engine.noteQueueRoom() == 0)
-                break; // the rest waits for the next render, in order
-            sendNote(event.id, static_cast<int>(event.value));
-        }
-        else
-        {
-            dispatchParameter(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
-        }
+        dispatchParameter(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
         controlQueue.pop();
     }
     // After an overflow the record holds every value that could not be queued; it is re-sent
     // once the changes queued before it have been applied, so none of them comes after it.
     if (drained && resendPending.exchange(false))
         resendAllParameters();
+    // Keys wait in their queue, in order, while the engine's note queue is full.
+    while (engine.noteQueueRoom() > 0 && keyboardQueue.front(event))
+    {
+        sendNote(event.id, static_cast<int>(event.value));
+        keyboardQueue.pop();
+    }
     if (releasePending && engine.noteQueueRoom() > 0)
     {
         releasePending = false;

@@ -71,6 +71,22 @@ TEST(EngineOwnership, NotesThatCouldNotBeQueuedEndInAllNotesOff)
     EXPECT_EQ(harness.engine().noteEventsPlayed(), 4096u + 1u);
 }
 
+TEST(EngineOwnership, AFloodOfAutomationPushesNoKeyOut)
+{
+    InstrumentHarness harness;
+    Tessaphon& t = harness.instrument();
+    constexpr int kNotes = 100;
+    for (int i = 0; i < kNotes; ++i)
+    {
+        for (int n = 0; n < 100; ++n)
+            t.setParameter(Param::CUT_OFF, static_cast<float>(n) / 100.0f);
+        t.playNote(60 + i % 12, i % 2 == 0 ? 100 : 0, 0);
+    }
+    for (int i = 0; i < 20; ++i)
+        harness.process(512);
+    EXPECT_EQ(harness.engine().noteEventsPlayed(), static_cast<uint64_t>(kNotes));
+}
+
 TEST(EngineOwnership, ValuesThatAreNotNumbersAreStoredAndSentAsZero)
 {
     for (float value :
