@@ -58,6 +58,11 @@ bool Tessaphon::ownsEngine() const
     return constructing || EngineOwnership::holds(this);
 }
 
+bool Tessaphon::insideProcessingCall() const
+{
+    return EngineOwnership::holds(this);
+}
+
 void Tessaphon::setSampleRate(float rate)
 {
     AudioEffectX::setSampleRate(rate);
@@ -136,6 +141,13 @@ void Tessaphon::applyPendingControls()
             if (engine.noteQueueRoom() == 0)
                 break; // the rest waits for the next render, in order
             sendNote(event.id, static_cast<int>(event.value));
+        }
+        else if (event.kind == ControlEvent::Reset)
+        {
+            if (engine.noteQueueRoom() == 0)
+                break;
+            sendNote(-1, 0);
+            engine.resetVoices();
         }
         else
         {
