@@ -264,6 +264,7 @@ private:
     void forgetPresetTexts();
     void silenceForLoad();
     void storeSelection(); // the selection's indexes into parameters 120-122
+    bool selectionIsLoaded() const; // the selection names the preset last loaded
 
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
@@ -329,6 +330,9 @@ private:
     int bankCount = 0;
     int subBankCount = 0;
     int presetCount = 0;
+    int loadedBank = -1; // the place of the preset last loaded
+    int loadedSubBank = -1;
+    int loadedPreset = -1;
     SelectionNames selectionNames{}; // as last loaded or restored
     SelectionNames savedNames{};     // by which the selection is found again after a reload
 

@@ -208,6 +208,12 @@ void Tessaphon::storeSelection()
                selectionValue(presetIndex, presetCount));
 }
 
+bool Tessaphon::selectionIsLoaded() const
+{
+    return bankIndex == loadedBank && subBankIndex == loadedSubBank &&
+           presetIndex == loadedPreset;
+}
+
 int Tessaphon::selectPreset(int preset)
 {
     presetIndex = wrapIndex(preset, presetCount);
@@ -316,6 +322,10 @@ int Tessaphon::loadCurrentPreset()
                  view.getPresetName(bankIndex, subBankIndex, presetIndex));
         savedNames = selectionNames;
         joinPresetPath();
+
+        loadedBank = bankIndex;
+        loadedSubBank = subBankIndex;
+        loadedPreset = presetIndex;
 
         ProgramReader reader(*this, audioThread ? nullptr : preset);
         readPresetText(text, length, reader);

@@ -246,7 +246,17 @@ void Tessaphon::selectFromMidi(VstInt32 id, int index, int count, bool loadPrese
     // replace the restored sound with the preset from disk.
     const float value = selectionValue(index, count);
     if (value == getParameter(id))
+    {
+        // A program change names the preset of the selected bank and sub-bank: after a bank
+        // select it may name the same index as before but another preset, which it loads.
+        if (loadPreset && !selectionIsLoaded())
+        {
+            (void)loadCurrentPreset();
+            if (ITessaphonEdit* edit = tessaphonEditor())
+                edit->presetSelectionChanged();
+        }
         return;
+    }
     // The selection is dispatched at once on this thread (it owns the engine), which runs the
     // armed load and clears the arm.
     presetLoadArmed = loadPreset;
