@@ -199,3 +199,12 @@ void findParameterByKey(const char* key, int32_t& id)
     if (const ParameterInfo* row = findParameterWithKey(key))
         id = row->id;
 }
+
+void splitParameterIndex(int id, int& local, int& group, int& base)
+{
+    constexpr int kInternalBase = Param::ON_GLIDE;
+    const bool internal = id >= kInternalBase;
+    base = internal ? kInternalBase : 0;
+    group = internal ? kInternalParameterGroup : kHostParameterGroup;
+    local = id - base;
+}

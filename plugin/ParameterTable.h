@@ -169,3 +169,10 @@ int modulationKeySlot(const char* key);
 // there (-1) when the key names none. The six slots' MODULATIONnn_ keys are keys of the table;
 // triplets 7 to 20 have no id and match nothing here.
 void findParameterByKey(const char* key, int32_t& id);
+
+// The split of a parameter id the editor and the MIDI-learn map use: below 100 the local index
+// is the id itself, group 2 and base 0; from 100 on the local index is id - 100, group 3 and
+// base 100. local + base is always the id.
+constexpr int kHostParameterGroup = 2;
+constexpr int kInternalParameterGroup = 3;
+void splitParameterIndex(int id, int& local, int& group, int& base);

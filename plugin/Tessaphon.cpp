@@ -1,6 +1,7 @@
 #include "Tessaphon.h"
 
 #include "BoundedText.h"
+#include "CCPFileIO.h"
 #include "ITessaphonEdit.h"
 #include "PlaceholderEditor.h"
 #include "PluginSpecific.h"
@@ -40,10 +41,6 @@ constexpr int kHostTextBuffer = 128;
 
 Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters)
 {
-    std::fill(std::begin(parameterController), std::end(parameterController), -1);
-    for (auto& row : controllerParameters)
-        std::fill(std::begin(row), std::end(row), -1);
-
     productSettings = std::make_unique<PluginSpecific>(kEffectName, kFirstChunkName);
     productSettings->setInstallInfo(kRegistryKey, kInstallError);
     productSettings->setFileTypes(kPresetFileExtension, kPresetFileFilter);
@@ -70,8 +67,12 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     }
 
     initEngine();
-    // TODO: the MIDI-learn map is read here once the map file exists; failing sets
-    // gConstructionFailed.
+    if (loadMidiMap() == 1)
+    {
+        failedToConstruct = true;
+        constructing = false;
+        return;
+    }
     curProgram = 0;
     presetLoadArmed = false;
 
@@ -95,6 +96,7 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
 
 Tessaphon::~Tessaphon()
 {
+    (void)saveMidiMap(); // only when the bindings changed
     leavePresetTree();
     forgetPresetTexts();
     programs.reset();
@@ -274,32 +276,84 @@ ITessaphonEdit* Tessaphon::tessaphonEditor()
     return dynamic_cast<ITessaphonEdit*>(editor);
 }
 
-// TODO: the MIDI-learn operations below are filled in with the MIDI-learn map.
-
-void Tessaphon::assignController(int, int) {}
-
-int Tessaphon::getAssignedController(int)
+void Tessaphon::assignController(int id, int controller)
 {
-    return -1;
+    midiMap.assign(id, controller);
 }
 
-int Tessaphon::addToLearnQueue(int)
+int Tessaphon::getAssignedController(int id)
 {
-    return 1;
+    return midiMap.assignedController(id);
+}
+
+int Tessaphon::addToLearnQueue(int id)
+{
+    return midiMap.addToLearnQueue(id);
 }
 
 int Tessaphon::clearLearnQueue()
 {
+    return midiMap.clearLearnQueue();
+}
+
+void Tessaphon::clearMidiMap()
+{
+    midiMap.clearMap();
+}
+
+void Tessaphon::clearController(int controller)
+{
+    midiMap.clearController(controller);
+}
+
+int Tessaphon::isMidiAssignable(int id)
+{
+    return MidiLearnMap::isMidiAssignable(id);
+}
+
+namespace
+{
+std::unique_ptr<CCPFileIO> openMidiMap(PluginSpecific* settings, const char* mode)
+{
+    if (settings == nullptr)
+        return nullptr;
+    std::unique_ptr<CCPFileIO> file(createFileIO(settings));
+    if (file->openInInstallDir(settings->getSavePathMidiControl(), mode) != kFileOk)
+        return nullptr;
+    return file;
+}
+} // namespace
+
+std::unique_ptr<CCPFileIO> Tessaphon::openMidiMapForReading()
+{
+    return openMidiMap(getPluginSpecific(), "r");
+}
+
+std::unique_ptr<CCPFileIO> Tessaphon::openMidiMapForWriting()
+{
+    return openMidiMap(getPluginSpecific(), "w");
+}
+
+int Tessaphon::loadMidiMap()
+{
+    midiMap.reset();
+    std::unique_ptr<CCPFileIO> file = openMidiMapForReading();
+    if (!file)
+        return 1;
+    (void)midiMap.read(*file);
+    (void)file->close();
     return 0;
 }
 
-void Tessaphon::clearMidiMap() {}
-
-void Tessaphon::clearController(int) {}
-
-int Tessaphon::isMidiAssignable(int)
+int Tessaphon::saveMidiMap()
 {
-    return 0;
+    if (!midiMap.modified())
+        return 0;
+    std::unique_ptr<CCPFileIO> file = openMidiMapForWriting();
+    if (!file)
+        return 1;
+    const int written = midiMap.write(*file);
+    return file->close() == kFileOk ? written : 1;
 }
 
 PluginSpecific* Tessaphon::getPluginSpecific()

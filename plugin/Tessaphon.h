@@ -23,6 +23,7 @@
 #include "EngineMessage.h"
 #include "MidiClock.h"
 #include "MidiEventQueue.h"
+#include "MidiLearnMap.h"
 #include "ParameterTable.h"
 #include "PresetSelection.h"
 #include "PresetTreeListener.h"
@@ -44,10 +45,8 @@ constexpr VstInt32 kTessaphonUniqueId = 0x00515A4B;
 constexpr VstInt32 kTessaphonVendorVersion = 1600;
 constexpr int kTessaphonOutputs = 2;
 constexpr int kTessaphonInputs = 2;
-constexpr int kMidiMapParameters = 194; // parameter to controller, by id
-constexpr int kControllers = 128;
-constexpr int kParametersPerController = 16;
 
+class CCPFileIO;
 class ITessaphonEdit;
 class PluginSpecific;
 class PresetTexts;
@@ -165,6 +164,16 @@ public:
     // Returns 0.
     int getParameterKey(int index, bool isHostParameter, char* key, std::size_t keyCapacity,
                         float& value, char* label, std::size_t labelCapacity);
+    // The MIDI-learn map file of the product settings, opened for reading ("r") or writing
+    // ("w"); nothing without settings or when it cannot be opened.
+    std::unique_ptr<CCPFileIO> openMidiMapForReading();
+    std::unique_ptr<CCPFileIO> openMidiMapForWriting();
+    // Reads the bindings from the map file: 1 when it cannot be opened (the bindings are then
+    // empty), else 0.
+    int loadMidiMap();
+    // Writes the bindings when they changed since they were read: 1 when the file cannot be
+    // opened or written, else 0.
+    int saveMidiMap();
     // The names of the selection; each text takes kSelectionNameLength bytes.
     void getSelectionNames(char* bank, char* subBank, char* preset);
 
@@ -346,8 +355,7 @@ private:
     std::mutex presetTextWriting; // one reading ahead at a time
 
     // MIDI-learn bindings: parameter to controller, and controller to up to 16 parameters.
-    int parameterController[kMidiMapParameters];
-    int controllerParameters[kControllers][kParametersPerController];
+    MidiLearnMap midiMap;
 };
 
 // The library's creation function: asks the host for its version (an answer of 0 gives no

@@ -280,8 +280,8 @@ void Tessaphon::handleController(int controller, int value)
         engine.command(message, cmdSustain);
         break;
     default:
-        // TODO: a controller that moves while parameters wait in the learn queue is bound to
-        // them first, once the MIDI-learn map exists.
+        // Parameters waiting to learn are bound first, so this same move reaches them.
+        midiMap.learn(controller);
         controllerGlide.setTarget(controller, controllerValue(value));
         break;
     }
@@ -290,9 +290,7 @@ void Tessaphon::handleController(int controller, int value)
 void Tessaphon::glideControllers()
 {
     controllerGlide.step([this](int controller, float value) {
-        for (int id : controllerParameters[controller])
-            if (id >= 0)
-                setParameter(id, value);
+        midiMap.forEachBound(controller, [this, value](int id) { setParameter(id, value); });
     });
 }
 

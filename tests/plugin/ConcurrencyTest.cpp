@@ -197,3 +197,46 @@ TEST(Concurrency, AutomationFromAnotherThreadLandsWholeAndInOrderWhileTheAudioTh
               reference.engine().controlState().chaosValue);
     EXPECT_EQ(t.getParameter(Param::CUT_OFF), cutoffAt(kChanges - 1));
 }
+
+TEST(Concurrency, TheEditorBindsAndQueuesWhileControllersLearnAndGlide)
+{
+    InstrumentHarness harness;
+    Tessaphon& t = harness.instrument();
+    std::atomic<bool> stop{false};
+    std::thread ui([&] {
+        std::mt19937 random(5);
+        while (!stop.load())
+        {
+            t.addToLearnQueue(Param::CUT_OFF);
+            t.addToLearnQueue(Param::EMPHASIS);
+            t.assignController(Param::LEVEL_OSC1, static_cast<int>(random() % 128));
+            (void)t.getAssignedController(Param::CUT_OFF);
+            if (random() % 16 == 0)
+                t.clearController(static_cast<int>(random() % 128));
+            if (random() % 64 == 0)
+                t.clearLearnQueue();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+
+    std::mt19937 random(13);
+    const auto end = std::chrono::steady_clock::now() + kRunTime;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        MidiBlock midi;
+        midi.controller(1 + static_cast<int>(random() % 30), static_cast<int>(random() % 128),
+                        static_cast<int>(random() % 256));
+        harness.process(midi, 256);
+    }
+    stop = true;
+    ui.join();
+
+    // Afterwards the map still learns and moves what it learned.
+    t.clearMidiMap();
+    t.addToLearnQueue(Param::CUT_OFF);
+    MidiBlock move;
+    move.controller(20, 127);
+    harness.process(move, 256);
+    EXPECT_EQ(t.getAssignedController(Param::CUT_OFF), 20);
+    EXPECT_EQ(t.getParameter(Param::CUT_OFF), 1.0f);
+}

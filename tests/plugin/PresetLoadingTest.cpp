@@ -5,6 +5,7 @@
 // parameter text is read as its format says. Each test has an install folder of its own.
 
 #include "AllocationTracker.h"
+#include "FileLock.h"
 #include "InstalledProduct.h"
 #include "InstrumentHarness.h"
 #include "OfflineInstrument.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,20 +117,49 @@ TEST(PresetCreation, StartsOnTheAllBanksSecondSubBankWithItsIndexesWrapped)
     EXPECT_FLOAT_EQ(synth.offlineHost().getParameter(Param::INSTRUMENT_MENU), 0.0f);
 }
 
-// With the store in reach a start preset is always there: the store sanitiser gives an empty
-// store a bank of one preset. Without the install folder there is none.
-TEST(PresetCreation, FailsWithoutALoadableStartPresetAndSucceedsOnceItIsThere)
+// Creation needs the MIDI-learn map and a start preset. While this process alone uses the
+// store, its sanitiser makes both (an empty map; a bank of one preset for an empty store), so
+// the map goes missing only while another process runs; without the install folder there is no
+// start preset at all.
+TEST(PresetCreation, FailsWithoutTheMidiMapOrAStartPresetAndSucceedsOnceTheyAreThere)
 {
-    FixtureInstall install;
-    install.product.unregisterValue();
+    struct Case
     {
+        const char* what;
+        bool otherProcess; // another process holds its running marker
+        void (*take)(FixtureInstall&);
+        void (*give)(FixtureInstall&);
+    };
+    const Case cases[] = {
+        {"no MIDI-learn map", true,
+         [](FixtureInstall& i) { fs::remove(i.store.storeFolder() + "/controlMidi"); },
+         [](FixtureInstall& i) { writeTextFile(i.store.storeFolder() + "/controlMidi", ""); }},
+        {"no install folder", false, [](FixtureInstall& i) { i.product.unregisterValue(); },
+         [](FixtureInstall& i) { i.product.registerInstallDir(i.install()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FixtureInstall install;
+        std::optional<platform::FileLock> other;
+        if (c.otherProcess)
+        {
+            bool taken = false;
+            other.emplace(platform::createLockedFile(install.install() + "/running1", &taken));
+            ASSERT_TRUE(other->held());
+        }
+        const int othersMarkers = c.otherProcess ? 1 : 0;
+        c.take(install);
+        {
+            OfflineInstrument synth;
+            EXPECT_FALSE(synth.loaded());
+        }
+        EXPECT_EQ(install.runningMarkers(), othersMarkers); // the failed creation closed its tree
+        c.give(install);
         OfflineInstrument synth;
-        EXPECT_FALSE(synth.loaded());
+        EXPECT_TRUE(synth.loaded()) << synth.error();
+        EXPECT_EQ(pathOf(synth), "All/Lead/Solo");
     }
-    install.product.registerInstallDir(install.install());
-    OfflineInstrument synth;
-    EXPECT_TRUE(synth.loaded()) << synth.error();
-    EXPECT_EQ(pathOf(synth), "All/Lead/Solo");
 }
 
 TEST(PresetCreation, InstancesShareOneTreeWhichTheLastOneClosesAndTheNextBuildsAgain)

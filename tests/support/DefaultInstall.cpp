@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -33,12 +34,20 @@ public:
         writeFile(store / "P0" / "B0" / "NomBanque", "Sounds");
         writeFile(store / "P0" / "B0" / "I0" / "NomInstrument", "Default");
         writeFile(store / "P0" / "B0" / "I0" / "Parametres", "Nom Default\n");
-        writeFile(store / "controlMidi", "");
+        midiMap = store / "controlMidi";
+        clearMidiMap();
         writeFile(root / "registry" / "machine" / "software" / "brisvane" / "tessaphon" /
                       "installdir",
                   install.string());
-        setenv(kRegistryVariable, (root / "registry").c_str(), 1);
+        registry = (root / "registry").string();
+        setenv(kRegistryVariable, registry.c_str(), 1);
     }
+    bool inUse() const
+    {
+        const char* current = std::getenv(kRegistryVariable);
+        return !root.empty() && current != nullptr && registry == current;
+    }
+    void clearMidiMap() const { writeFile(midiMap, ""); }
     ~DefaultInstall()
     {
         if (root.empty())
@@ -52,12 +61,17 @@ public:
 
 private:
     fs::path root;
+    std::string registry;
+    fs::path midiMap;
 };
 } // namespace
 
 void useDefaultInstallUnlessSet()
 {
-    if (std::getenv(kRegistryVariable) != nullptr)
-        return;
-    static DefaultInstall install;
+    static std::unique_ptr<DefaultInstall> install;
+    if (install == nullptr && std::getenv(kRegistryVariable) == nullptr)
+        install = std::make_unique<DefaultInstall>();
+    // What an earlier instance learned and saved is not carried into the next.
+    if (install != nullptr && install->inUse())
+        install->clearMidiMap();
 }

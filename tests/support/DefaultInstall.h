@@ -6,5 +6,7 @@
 // and an empty MIDI-learn map. A new instance then holds the default program, as it would with
 // no preset read at all.
 //
-// Does nothing while a registry store is already set (a test's own InstalledProduct).
+// Does nothing while a registry store is already set (a test's own InstalledProduct). Every
+// instance made on this install starts with an empty MIDI-learn map: what an earlier instance
+// learned and saved at its end is not carried into the next one.
 void useDefaultInstallUnlessSet();
