@@ -132,7 +132,8 @@ int readFloatWord(std::FILE* file, float* value)
 float convertFloatWord(const char* word)
 {
     const locale_t locale = cLocale();
-    return toFloat(locale != nullptr ? strtod_l(word, nullptr, locale) : std::strtod(word, nullptr));
+    return toFloat(locale != nullptr ? strtod_l(word, nullptr, locale)
+                                     : std::strtod(word, nullptr));
 }
 
 int readRestOfLine(std::FILE* file, int max, char* dest)

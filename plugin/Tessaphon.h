@@ -127,7 +127,7 @@ public:
     int getBankIndex() const { return bankIndex; }
     int getSubBankIndex() const { return subBankIndex; }
     int getPresetIndex() const { return presetIndex; }
-    int getBankCount() const;                     // real banks and the "All" bank
+    int getBankCount() const; // real banks and the "All" bank
     int getSubBankCount(int bank) const;
     int getPresetCount(int bank, int subBank) const;
     int getPresetCountCached() const { return presetCount; }
@@ -272,7 +272,7 @@ private:
     void readPresetTextsAhead();
     void forgetPresetTexts();
     void silenceForLoad();
-    void storeSelection(); // the selection's indexes into parameters 120-122
+    void storeSelection();          // the selection's indexes into parameters 120-122
     bool selectionIsLoaded() const; // the selection names the preset last loaded
 
     SynthEngine engine;

@@ -24,9 +24,7 @@ namespace
 // instance that created it: that instance may go first.
 struct SharedPresetTree
 {
-    explicit SharedPresetTree(const PluginSpecific& creator) : settings(creator), tree(&settings)
-    {
-    }
+    explicit SharedPresetTree(const PluginSpecific& creator) : settings(creator), tree(&settings) {}
     PluginSpecific settings;
     PresetTree tree;
 };
@@ -210,8 +208,7 @@ void Tessaphon::storeSelection()
 
 bool Tessaphon::selectionIsLoaded() const
 {
-    return bankIndex == loadedBank && subBankIndex == loadedSubBank &&
-           presetIndex == loadedPreset;
+    return bankIndex == loadedBank && subBankIndex == loadedSubBank && presetIndex == loadedPreset;
 }
 
 int Tessaphon::selectPreset(int preset)
@@ -344,8 +341,8 @@ void Tessaphon::presetTreeChanged()
     {
         const PresetTreeView view = presetTree->view();
         bankCount = view.getBankCount();
-        const int bank = findName(savedNames.bank, bankCount,
-                                  [&](int i) { return view.getBankName(i); });
+        const int bank =
+            findName(savedNames.bank, bankCount, [&](int i) { return view.getBankName(i); });
         if (bank >= 0)
             bankIndex = bank;
         subBankCount = view.getSubBankCount(bankIndex);

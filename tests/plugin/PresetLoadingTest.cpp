@@ -192,18 +192,18 @@ TEST(PresetMidi, BankSelectSubBankSelectAndProgramChangeLoadTheNamedPreset)
     ASSERT_TRUE(synth.loaded()) << synth.error();
     struct Case
     {
-        int bank;      // controller 0, 1-based; 0 leaves it out
-        int subBank;   // controller 32, 1-based; 0 leaves it out
+        int bank;    // controller 0, 1-based; 0 leaves it out
+        int subBank; // controller 32, 1-based; 0 leaves it out
         int program;
         const char* path;
         float cutOff;
     };
     const Case cases[] = {
-        {0, 0, 1, "All/Lead/Sync", 0.22f},       // in the selected sub-bank
-        {1, 1, 2, "Analog/Bass/Round", 0.13f},   // bank, sub-bank, then the preset
-        {0, 0, 9, "Analog/Bass/Round", 0.13f},   // past the end: the last preset, as it stands
+        {0, 0, 1, "All/Lead/Sync", 0.22f},     // in the selected sub-bank
+        {1, 1, 2, "Analog/Bass/Round", 0.13f}, // bank, sub-bank, then the preset
+        {0, 0, 9, "Analog/Bass/Round", 0.13f}, // past the end: the last preset, as it stands
         {0, 0, 0, "Analog/Bass/Fat", 0.11f},
-        {2, 1, 0, "Mine/Pads/Warm", 0.31f},     // program 0 again, in another bank
+        {2, 1, 0, "Mine/Pads/Warm", 0.31f}, // program 0 again, in another bank
         {3, 2, 1, "All/Lead/Sync", 0.22f},
     };
     for (const Case& c : cases)
@@ -264,8 +264,10 @@ TEST(PresetMidi, AProgramChangeLoadsWithoutAllocatingOnTheAudioThread)
 TEST(PresetSelection, IndexesWrapAgainstTheirCounts)
 {
     std::vector<StoreBank> store = kStore;
-    store[0].subBanks[0].presets = {{"A", presetText("A", "0.41")}, {"B", presetText("B", "0.42")},
-                                    {"C", presetText("C", "0.43")}, {"D", presetText("D", "0.44")},
+    store[0].subBanks[0].presets = {{"A", presetText("A", "0.41")},
+                                    {"B", presetText("B", "0.42")},
+                                    {"C", presetText("C", "0.43")},
+                                    {"D", presetText("D", "0.44")},
                                     {"E", presetText("E", "0.45")}};
     const FixtureInstall install(store);
     InstrumentHarness harness;
@@ -280,11 +282,11 @@ TEST(PresetSelection, IndexesWrapAgainstTheirCounts)
         float slot122;
     };
     const Case cases[] = {
-        {-9, -9, 7, "Analog/Bass/A", 0.0f},    // 7 of 5: the first
-        {-9, -9, -1, "Analog/Bass/E", 0.8f},   // -1: the last
+        {-9, -9, 7, "Analog/Bass/A", 0.0f},  // 7 of 5: the first
+        {-9, -9, -1, "Analog/Bass/E", 0.8f}, // -1: the last
         {-9, -9, 5, "Analog/Bass/A", 0.0f},
-        {-1, 0, 0, "All/Bass/A", 0.0f},        // bank -1: the last bank, "All"
-        {3, 5, 0, "Analog/Bass/A", 0.0f},      // bank 3 of 3, sub-bank 5 of 2: the first
+        {-1, 0, 0, "All/Bass/A", 0.0f},   // bank -1: the last bank, "All"
+        {3, 5, 0, "Analog/Bass/A", 0.0f}, // bank 3 of 3, sub-bank 5 of 2: the first
         {1, -1, -1, "Mine/Pads/Warm", 0.0f},
     };
     for (const Case& c : cases)
@@ -397,8 +399,7 @@ TEST(PresetText, IsReadAsItsHeaderAndItsPairs)
         {"a comment of two words in the body", "Nom Lead\nCUT_OFF 0.25\n# even\nEMPHASIS 0.5\n",
          0.25f, 0.5f},
         {"a decimal comma", "CUT_OFF 0,5\nEMPHASIS 0.5\n", 0.0f, 0.5f},
-        {"no line end after the last value", "Nom Lead\nCUT_OFF 0.25\nEMPHASIS 0.5", 0.25f,
-         0.5f},
+        {"no line end after the last value", "Nom Lead\nCUT_OFF 0.25\nEMPHASIS 0.5", 0.25f, 0.5f},
         {"an attribute without =", "@ATTR CUT_OFF 0.75 EMPHASIS 0.5\n", 0.75f, 0.5f},
         {"a key of more than 31 characters", "CUT_OFF_AND_A_GREAT_MANY_MORE_WORDS 0.1\n", 0.5f,
          0.0f},

@@ -81,8 +81,8 @@ std::vector<ShippedPreset> shippedPresets()
             {
                 const fs::path preset = subBank / ("I" + std::to_string(k));
                 presets.push_back({firstWord(bank / "NomPreset"), firstWord(subBank / "NomBanque"),
-                                   firstWord(preset / "NomInstrument"), preset / "Parametres", i,
-                                   j, k});
+                                   firstWord(preset / "NomInstrument"), preset / "Parametres", i, j,
+                                   k});
             }
         }
     }
