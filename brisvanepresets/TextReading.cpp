@@ -125,10 +125,15 @@ int readFloatWord(std::FILE* file, float* value)
     // The last word of a file without a separator after it is not delivered either.
     if (c == EOF)
         return kErrEndOfFile;
-    const locale_t locale = cLocale();
-    *value =
-        toFloat(locale != nullptr ? strtod_l(word, nullptr, locale) : std::strtod(word, nullptr));
+    *value = convertFloatWord(word);
     return kFileOk;
+}
+
+float convertFloatWord(const char* word)
+{
+    const locale_t locale = cLocale();
+    return toFloat(locale != nullptr ? strtod_l(word, nullptr, locale)
+                                     : std::strtod(word, nullptr));
 }
 
 int readRestOfLine(std::FILE* file, int max, char* dest)

@@ -19,6 +19,11 @@ int readDecimal(std::FILE* file, int* value);
 // in any locale; nothing is stored when the file ends before or inside the word.
 int readFloatWord(std::FILE* file, float* value);
 
+// A float word converted as readFloatWord converts it: "." as the decimal point in any locale,
+// the standard conversion's answer otherwise (0 for a word that is no number). Allocates
+// nothing once it has run one time.
+float convertFloatWord(const char* word);
+
 // The rest of the line, at most max - 1 bytes and its line end; an empty text at the end of
 // the file. max is at least 1.
 int readRestOfLine(std::FILE* file, int max, char* dest);

@@ -15,6 +15,15 @@ float selectionValue(int index, int count)
     return static_cast<float>(index) / static_cast<float>(count);
 }
 
+int wrapIndex(int index, int count)
+{
+    if (index >= count)
+        index = 0;
+    if (index < 0)
+        index = count - 1;
+    return index;
+}
+
 int selectionIndex(float value, int count)
 {
     if (count <= 0 || !std::isfinite(value))

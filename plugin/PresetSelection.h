@@ -9,6 +9,9 @@
 // which selects the first item.
 float selectionValue(int index, int count);
 
+// An index wrapped against a count: count or more becomes 0, then a negative index count - 1.
+int wrapIndex(int index, int count);
+
 // The item a selection value names: the integer part of value * count + 0.5, limited to
 // 0 ... count - 1 (0 when there are no items).
 int selectionIndex(float value, int count);

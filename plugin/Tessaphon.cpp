@@ -5,6 +5,7 @@
 #include "ITessaphonEdit.h"
 #include "PlaceholderEditor.h"
 #include "PluginSpecific.h"
+#include "PresetTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,37 +13,39 @@
 
 namespace
 {
-// Process-wide: set when the constructor of the creation under way failed.
-bool gConstructionFailed = false;
-
 constexpr const char* kEffectName = "tessaphon";
 constexpr const char* kVendorName = "Brisvane";
 constexpr const char* kProductName = "Tessaphon Varo";
 constexpr const char* kOutputLabel = "tessaphon %1d";
 
+// The product settings.
+constexpr const char* kFirstChunkName = "TESS";
+constexpr const char* kRegistryKey = "Software\\Brisvane\\tessaphon";
+constexpr const char* kInstallError = "Your tessaphon is not correcty installed";
+constexpr const char* kPresetFileExtension = ".tessbank";
+constexpr const char* kPresetFileFilter = "Tessaphon Preset File (*.tessbank)|*.tessbank||";
+
 // The capabilities the instrument answers 1 to; any other question is answered -1.
 constexpr const char* kCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent",
                                          "midiProgramNames", "1in2out"};
+
+// The selection of a new instance once its first preset is loaded: the "All" bank (the last),
+// its second sub-bank, its seventieth preset, each wrapped into range.
+constexpr int kStartSubBank = 1;
+constexpr int kStartPreset = 69;
 
 // Host texts are asked into buffers larger than the interface's limit and cleared first, so a
 // host that writes nothing leaves an empty text.
 constexpr int kHostTextBuffer = 128;
 } // namespace
 
-bool Tessaphon::constructionFailed()
-{
-    return gConstructionFailed;
-}
-
-void Tessaphon::clearConstructionFailure()
-{
-    gConstructionFailed = false;
-}
-
 Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters)
 {
-    // TODO: the product settings, the process-wide preset tree and the store sanitiser join the
-    // construction here once the preset library exists.
+    productSettings = std::make_unique<PluginSpecific>(kEffectName, kFirstChunkName);
+    productSettings->setInstallInfo(kRegistryKey, kInstallError);
+    productSettings->setFileTypes(kPresetFileExtension, kPresetFileFilter);
+    joinPresetTree();
+
     setEditor(new PlaceholderEditor(this));
 
     programs.reset(new ProgramRecord[kNumPrograms]());
@@ -64,19 +67,38 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     }
 
     initEngine();
-    // TODO: the MIDI-learn map is read here once the map file exists; failing sets
-    // gConstructionFailed.
+    if (loadMidiMap() == 1)
+    {
+        failedToConstruct = true;
+        constructing = false;
+        return;
+    }
     curProgram = 0;
-    // TODO: the two start presets are loaded here once the preset library exists. A load starts
-    // from the default program and re-sends the whole program; until then that default is what
-    // a new instance holds.
-    setDefaultProgram();
-    setProgram(0);
+    presetLoadArmed = false;
+
+    // The first preset of the first bank, then the start selection, both loaded.
+    bankIndex = 0;
+    subBankIndex = 0;
+    presetIndex = 0;
+    bankCount = getBankCount();
+    subBankCount = getSubBankCount(bankIndex);
+    presetCount = getPresetCount(bankIndex, subBankIndex);
+    readPresetTextsAhead();
+    if (loadCurrentPreset() != 0 ||
+        selectBankSubBankPreset(bankCount - 1, kStartSubBank, kStartPreset) != 0)
+    {
+        failedToConstruct = true;
+        constructing = false;
+        return;
+    }
     constructing = false;
 }
 
 Tessaphon::~Tessaphon()
 {
+    (void)saveMidiMap(); // only when the bindings changed
+    leavePresetTree();
+    forgetPresetTexts();
     programs.reset();
     engine.release();
 }
@@ -336,16 +358,15 @@ int Tessaphon::saveMidiMap()
 
 PluginSpecific* Tessaphon::getPluginSpecific()
 {
-    return nullptr;
+    return productSettings.get();
 }
 
 AudioEffect* createEffectInstance(audioMasterCallback host)
 {
     if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
-    Tessaphon::clearConstructionFailure();
     auto* instance = new Tessaphon(host);
-    if (Tessaphon::constructionFailed())
+    if (instance->creationFailed())
     {
         delete instance;
         return nullptr;

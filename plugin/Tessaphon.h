@@ -26,13 +26,16 @@
 #include "MidiLearnMap.h"
 #include "ParameterTable.h"
 #include "PresetSelection.h"
+#include "PresetTreeListener.h"
 #include "ProgramRecord.h"
+#include "ReadGate.h"
 #include "SynthEngine.h"
 #include "VstInstInterface.h"
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
 constexpr int kNumParameters = 42;  // the host-automatable parameters 0-41
 constexpr int kNumPrograms = 1;
@@ -45,16 +48,24 @@ constexpr int kTessaphonInputs = 2;
 
 class CCPFileIO;
 class ITessaphonEdit;
+class PluginSpecific;
+class PresetTexts;
+class PresetTree;
 
-class Tessaphon : public AudioEffectX, public VstInstInterface
+// Presets: the instance plays one preset of the process-wide preset tree, which every instance
+// of the process shares; the first instance creates it, the last one closes it. A load reads
+// the preset's parameter text into the program and re-sends the whole program. On the audio
+// thread (a program change) it reads the text from the texts read ahead at creation and after
+// every reload of the tree, so it opens no file there.
+class Tessaphon : public AudioEffectX, public PresetTreeListener, public VstInstInterface
 {
 public:
     explicit Tessaphon(audioMasterCallback host);
     ~Tessaphon() override;
 
-    // Set when the constructor of the current creation failed; cleared before each creation.
-    static bool constructionFailed();
-    static void clearConstructionFailure();
+    // True when the construction failed (no editor, no MIDI-learn map, a start preset that did
+    // not load): the instance must be deleted unused.
+    bool creationFailed() const { return failedToConstruct; }
 
     // Plug-in interface.
     void resume() override;
@@ -112,6 +123,38 @@ public:
     int reservedOpC(int) override { return 0; }
     PluginSpecific* getPluginSpecific() override;
 
+    // The preset selection (user-interface thread, and the audio thread for MIDI).
+    int getBankIndex() const { return bankIndex; }
+    int getSubBankIndex() const { return subBankIndex; }
+    int getPresetIndex() const { return presetIndex; }
+    int getBankCount() const; // real banks and the "All" bank
+    int getSubBankCount(int bank) const;
+    int getPresetCount(int bank, int subBank) const;
+    int getPresetCountCached() const { return presetCount; }
+    // Tree names of up to 255 characters into texts of kTreeNameBytes bytes. A negative bank
+    // (sub-bank) stands for the selected one.
+    void getBankName(char* text, int bank) const;
+    void getSubBankName(char* text, int subBank, int bank) const;
+    void getPresetName(char* text, int preset, int bank, int subBank) const;
+    bool isUserBank(int bank) const;
+    bool bankExists(const char* name) const;
+    bool subBankExists(const char* name, int bank) const;
+    bool presetExists(const char* name, int bank, int subBank) const;
+    void addTreeListener(PresetTreeListener* listener);
+    void removeTreeListener(PresetTreeListener* listener);
+    // Select, with the index wrapped against its count, then load: the load's answer.
+    int selectPreset(int preset);
+    int selectBankSubBankPreset(int bank, int subBank, int preset);
+    // Loads the selected preset: 0, or 1 when its parameter text did not open (the program then
+    // holds the defaults, and the engine still plays the previous sound).
+    int loadCurrentPreset();
+    // After a reload of the tree: the selection is found again by the names last loaded.
+    void presetTreeChanged();
+    void bankListChanged() override { presetTreeChanged(); }
+    void subBankListChanged() override { presetTreeChanged(); }
+    void presetListChanged() override { presetTreeChanged(); }
+    static constexpr int kTreeNameBytes = 256;
+
     // Preset keys (the preset reader): stores a value read under `key` in the current program;
     // a key that names nothing (or a selection parameter) changes nothing. Nothing is sent.
     void setValueByKey(const char* key, float value);
@@ -154,7 +197,8 @@ private:
         {
             Parameter,
             ProgramParameter, // an internal parameter re-sent with its whole program
-            Note
+            Note,
+            Reset // every key released and every voice silenced, before a preset's program
         };
         int32_t kind;
         int32_t id;   // parameter id, or note
@@ -169,6 +213,7 @@ private:
     bool hostVendorIs(const char* vendor);
     ITessaphonEdit* tessaphonEditor();
     bool ownsEngine() const;
+    bool insideProcessingCall() const; // this thread runs one of the instance's processing calls
     template <typename Render>
     void renderHostBlock(float** inputs, float** outputs, VstInt32 frames, Render render);
     void applyPendingControls();
@@ -223,6 +268,15 @@ private:
     void joinPresetPath();
     void splitPresetPath();
     void selectFromMidi(VstInt32 id, int index, int count, bool loadPreset);
+
+    // The presets (TessaphonPresets.cpp).
+    void joinPresetTree();
+    void leavePresetTree();
+    void readPresetTextsAhead();
+    void forgetPresetTexts();
+    void silenceForLoad();
+    void storeSelection();          // the selection's indexes into parameters 120-122
+    bool selectionIsLoaded() const; // the selection names the preset last loaded
 
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
@@ -289,8 +343,20 @@ private:
     int bankCount = 0;
     int subBankCount = 0;
     int presetCount = 0;
+    int loadedBank = -1; // the place of the preset last loaded
+    int loadedSubBank = -1;
+    int loadedPreset = -1;
     SelectionNames selectionNames{}; // as last loaded or restored
     SelectionNames savedNames{};     // by which the selection is found again after a reload
+
+    // The product settings, and the process-wide tree this instance uses (null until it joined).
+    std::unique_ptr<PluginSpecific> productSettings;
+    PresetTree* presetTree = nullptr;
+    bool failedToConstruct = false;
+    // The parameter texts read ahead for the audio thread, published for lock-free readers.
+    std::atomic<const PresetTexts*> presetTexts{nullptr};
+    ReadGate presetTextGate;
+    std::mutex presetTextWriting; // one reading ahead at a time
 
     // MIDI-learn bindings: parameter to controller, and controller to up to 16 parameters.
     MidiLearnMap midiMap;

@@ -700,21 +700,18 @@ void Tessaphon::applySelection(VstInt32 id, const DispatchValues& v)
     if (id == Param::FICHIER_MENU)
     {
         bankIndex = selectionIndex(v[Param::FICHIER_MENU], bankCount);
-        // TODO: the sub-bank count of the bank is read from the preset tree once the
-        // instrument holds one.
+        subBankCount = getSubBankCount(bankIndex);
     }
     if (id != Param::INSTRUMENT_MENU)
     {
         subBankIndex = selectionIndex(v[Param::BANQUE_MENU], subBankCount);
-        // TODO: the preset count of the sub-bank is read from the preset tree once the
-        // instrument holds one.
+        presetCount = getPresetCount(bankIndex, subBankIndex);
     }
     presetIndex = selectionIndex(v[Param::INSTRUMENT_MENU], presetCount);
     if (presetLoadArmed)
     {
         presetLoadArmed = false;
-        // TODO: the armed load reads the selected preset (loadCurrentPreset) once the preset
-        // library is part of the instrument.
+        (void)loadCurrentPreset();
     }
 }
 

@@ -58,6 +58,11 @@ bool Tessaphon::ownsEngine() const
     return constructing || EngineOwnership::holds(this);
 }
 
+bool Tessaphon::insideProcessingCall() const
+{
+    return EngineOwnership::holds(this);
+}
+
 void Tessaphon::setSampleRate(float rate)
 {
     AudioEffectX::setSampleRate(rate);
@@ -131,7 +136,18 @@ void Tessaphon::applyPendingControls()
         }
         if (taken == kControlQueueLength)
             break;
-        dispatchParameter(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
+        if (event.kind == ControlEvent::Reset)
+        {
+            // A preset load from another thread: the voices fall silent before its values.
+            if (engine.noteQueueRoom() == 0)
+                break; // the rest waits for the next render, in order
+            sendNote(-1, 0);
+            engine.resetVoices();
+        }
+        else
+        {
+            dispatchParameter(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
+        }
         controlQueue.pop();
     }
     // After an overflow the record holds every value that could not be queued; it is re-sent
@@ -231,7 +247,17 @@ void Tessaphon::selectFromMidi(VstInt32 id, int index, int count, bool loadPrese
     // replace the restored sound with the preset from disk.
     const float value = selectionValue(index, count);
     if (value == getParameter(id))
+    {
+        // A program change names the preset of the selected bank and sub-bank: after a bank
+        // select it may name the same index as before but another preset, which it loads.
+        if (loadPreset && !selectionIsLoaded())
+        {
+            (void)loadCurrentPreset();
+            if (ITessaphonEdit* edit = tessaphonEditor())
+                edit->presetSelectionChanged();
+        }
         return;
+    }
     // The selection is dispatched at once on this thread (it owns the engine), which runs the
     // armed load and clears the arm.
     presetLoadArmed = loadPreset;

@@ -14,6 +14,9 @@ public:
     static bool holds(const void* instance) { return current == instance; }
 
 private:
-    static inline thread_local const void* current = nullptr;
+    // Static TLS: read on the audio path without a call into the dynamic loader, and never a
+    // block of dynamic TLS that the loader moves as libraries come and go.
+    static inline thread_local const void* current __attribute__((tls_model("initial-exec"))) =
+        nullptr;
     const void* previous;
 };

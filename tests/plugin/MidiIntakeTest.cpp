@@ -169,7 +169,8 @@ TEST(MidiIntake, DataBytesAreSevenBitsWhateverTheHostSends)
     EXPECT_EQ(harness.instrument().getParameter(Param::MODULATION_WHEEL_CONTROL), 1.0f);
 }
 
-TEST(MidiIntake, SelectionMessagesWithoutPresetsSelectTheFirstItem)
+// The test install holds one bank (and the "All" bank), one sub-bank and one preset.
+TEST(MidiIntake, SelectionMessagesBeyondTheStoreSelectTheLastItem)
 {
     InstrumentHarness harness;
     MidiBlock midi;
@@ -178,7 +179,7 @@ TEST(MidiIntake, SelectionMessagesWithoutPresetsSelectTheFirstItem)
     midi.controller(32, 7);
     harness.process(midi, 64);
     EXPECT_EQ(harness.instrument().getParameter(Param::INSTRUMENT_MENU), 0.0f);
-    EXPECT_EQ(harness.instrument().getParameter(Param::FICHIER_MENU), 0.0f);
+    EXPECT_EQ(harness.instrument().getParameter(Param::FICHIER_MENU), 0.5f);
     EXPECT_EQ(harness.instrument().getParameter(Param::BANQUE_MENU), 0.0f);
 }
 

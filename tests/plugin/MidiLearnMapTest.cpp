@@ -5,10 +5,12 @@
 #include "InstalledProduct.h"
 #include "InstrumentHarness.h"
 #include "ParameterTable.h"
+#include "PresetStoreFixture.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -269,10 +271,16 @@ TEST(MidiLearnInstrument, TwoQueuedParametersLearnController20AndFollowItsGlide)
     EXPECT_EQ(previous, 1.0f);
 }
 
-TEST(MidiLearnInstrument, WithoutSettingsTheMapCannotBeLoadedOrSaved)
+TEST(MidiLearnInstrument, WithoutItsFileTheMapCannotBeLoadedOrSaved)
 {
+    InstalledProduct product;
+    PresetStoreFixture store(product.installDir());
+    store.write({{"Analog FACTORY", {{"Bass", {"Fat"}}}}});
+    writeTextFile(store.storeFolder() + "/controlMidi", "");
     InstrumentHarness harness;
+    ASSERT_TRUE(harness.created());
     Tessaphon& t = harness.instrument();
+    std::filesystem::remove_all(store.storeFolder());
     t.assignController(Param::CUT_OFF, 5);
     EXPECT_EQ(t.saveMidiMap(), 1); // changed, but there is no file to write
     EXPECT_EQ(t.loadMidiMap(), 1);

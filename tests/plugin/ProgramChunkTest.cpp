@@ -178,7 +178,8 @@ TEST(DefaultProgram, ANewInstanceHoldsTheDefaultProgram)
         {TRAPPE_MODUL, 0.0f},
         {PITCH_BEND_COARSE, 1.0f},
         {PITCH_BEND_ACTIF, 1.0f},
-        {FICHIER_MENU, 0.0f},
+        // The start selection in the test install: the "All" bank, the second of two.
+        {FICHIER_MENU, 0.5f},
         {BANQUE_MENU, 0.0f},
         {INSTRUMENT_MENU, 0.0f},
         {A440_TONE, 0.0f},
@@ -206,7 +207,7 @@ TEST(DefaultProgram, ANewInstanceHoldsTheDefaultProgram)
     }
     EXPECT_EQ(slotOf(chunk, 30), 0.0f);
     EXPECT_EQ(textAt(chunk, kNameOffset), "defaut");
-    EXPECT_EQ(textAt(chunk, kPathOffset), "");
+    EXPECT_EQ(textAt(chunk, kPathOffset), "All/Sounds/Default");
 }
 
 TEST(ProgramChunk, TheChunkIsTheRecordsBytesWithEachValueAtItsSlot)
@@ -243,7 +244,7 @@ TEST(ProgramChunk, TheChunkIsTheRecordsBytesWithEachValueAtItsSlot)
             EXPECT_EQ(chunk[4 * c.slot + b], (c.bits >> (8 * b)) & 0xFF) << "byte " << b;
     }
     EXPECT_EQ(textAt(chunk, kNameOffset), "layout");
-    EXPECT_EQ(textAt(chunk, kPathOffset), "");
+    EXPECT_EQ(textAt(chunk, kPathOffset), "All/Sounds/Default");
 }
 
 TEST(ProgramChunk, AChunkRestoredIntoAnotherInstanceGivesTheSameProgram)
@@ -339,7 +340,9 @@ TEST(ProgramChunk, ChunksOfEverySizeTakeWhatTheyHoldAndNoMore)
                 << "slot " << slot;
         const bool textsTaken = c.slotsTaken == 148;
         EXPECT_EQ(textAt(after, kNameOffset), textsTaken ? "sent" : "defaut");
-        EXPECT_EQ(selectionOf(t), textsTaken ? (Selection{"a", "b", "c"}) : Selection{});
+        // A chunk too short for the path leaves the path of the start preset.
+        EXPECT_EQ(selectionOf(t), textsTaken ? (Selection{"a", "b", "c"})
+                                             : (Selection{"All", "Sounds", "Default"}));
     }
 }
 

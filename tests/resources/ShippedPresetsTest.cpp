@@ -3,10 +3,10 @@
 // released the instrument falls silent. The effects that sweep their pitch or are noise are
 // checked for their level only.
 //
-// The preset is loaded the way the instrument's loader does it: a new instance holds the
-// default program, every key and value pair of the parameter text is stored with
-// Tessaphon::setValueByKey, and setProgram(0) re-sends the whole program to the engine.
+// The store is laid into an install folder of the test's own, and each preset is selected in a
+// new instance, which loads it from there.
 
+#include "InstalledProduct.h"
 #include "InstrumentHarness.h"
 #include "SignalMeasure.h"
 #include "Spectrum.h"
@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +48,9 @@ struct ShippedPreset
     std::string subBank;
     std::string name;
     fs::path parameters;
+    int bankIndex;
+    int subBankIndex;
+    int presetIndex;
 };
 
 void PrintTo(const ShippedPreset& preset, std::ostream* out)
@@ -79,45 +81,24 @@ std::vector<ShippedPreset> shippedPresets()
             {
                 const fs::path preset = subBank / ("I" + std::to_string(k));
                 presets.push_back({firstWord(bank / "NomPreset"), firstWord(subBank / "NomBanque"),
-                                   firstWord(preset / "NomInstrument"), preset / "Parametres"});
+                                   firstWord(preset / "NomInstrument"), preset / "Parametres", i, j,
+                                   k});
             }
         }
     }
     return presets;
 }
 
-// Reads a parameter text as the instrument does: the header's items ("Nom" and comment lines to
-// their end, "@ATTR" and its word), then key and value pairs to the end; then the re-send.
-void loadPreset(Tessaphon& instrument, const fs::path& parameters)
+// The built store, installed.
+struct ShippedInstall
 {
-    std::ifstream in(parameters);
-    ASSERT_TRUE(in) << parameters;
-    std::string word;
-    bool header = true;
-    while (in >> word)
+    ShippedInstall()
     {
-        if (header && (word == "Nom" || word[0] == '#'))
-        {
-            std::getline(in, word);
-            continue;
-        }
-        if (header && word == "@ATTR")
-        {
-            in >> word;
-            continue;
-        }
-        header = false;
-        std::string text;
-        if (!(in >> text))
-            break;
-        float value = 0.0f;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size())
-            << word << " " << text;
-        instrument.setValueByKey(word.c_str(), value);
+        fs::copy(TESSAPHON_BUILT_STORE, product.installDir() + "/save",
+                 fs::copy_options::recursive);
     }
-    instrument.setProgram(0);
-}
+    InstalledProduct product;
+};
 
 // What the instrument played: the sum of its two outputs, for the measurements, and the peak of
 // either output.
@@ -220,8 +201,17 @@ class ShippedPresets : public testing::TestWithParam<ShippedPreset>
 TEST_P(ShippedPresets, PlaysAHeldNoteAtItsPitchBelowFullScaleAndFallsSilentAfterTheRelease)
 {
     const ShippedPreset& preset = GetParam();
+    const ShippedInstall install;
     InstrumentHarness harness;
-    loadPreset(harness.instrument(), preset.parameters);
+    ASSERT_TRUE(harness.created());
+    ASSERT_EQ(harness.instrument().selectBankSubBankPreset(preset.bankIndex, preset.subBankIndex,
+                                                           preset.presetIndex),
+              0);
+    char bank[kSelectionNameLength];
+    char subBank[kSelectionNameLength];
+    char name[kSelectionNameLength];
+    harness.instrument().getSelectionNames(bank, subBank, name);
+    ASSERT_EQ(std::string(name), preset.name);
     play(harness, nullptr, 4410); // the amplifier's level fades in once after creation
 
     MidiBlock on;

@@ -1,5 +1,7 @@
 #include "InstrumentHarness.h"
 
+#include "DefaultInstall.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +91,7 @@ std::vector<unsigned char> chunkOf(Tessaphon& instrument)
 
 InstrumentHarness::InstrumentHarness()
 {
+    useDefaultInstallUnlessSet();
     gHost = ScriptedHost{};
     plugin.reset(static_cast<Tessaphon*>(createEffectInstance(scriptedHostCallback)));
 }

@@ -73,6 +73,7 @@ public:
     InstrumentHarness();
     ~InstrumentHarness();
 
+    bool created() const { return plugin != nullptr; } // false when the creation failed
     Tessaphon& instrument() { return *plugin; }
     const SynthEngine& engine() const { return plugin->engineState(); }
     ScriptedHost& host();

@@ -1,5 +1,7 @@
 #include "OfflineHost.h"
 
+#include "DefaultInstall.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -36,6 +38,7 @@ bool OfflineHost::load(const std::string& modulePath, const char* entry)
 {
     close();
     lastError.clear();
+    useDefaultInstallUnlessSet();
     module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
     {

@@ -1,0 +1,78 @@
+#include "PresetTexts.h"
+
+#include "Bank.h"
+#include "CCPFileIO.h"
+#include "Preset.h"
+#include "PresetText.h"
+#include "PresetTree.h"
+#include "SubBank.h"
+
+namespace
+{
+// Gives a preset the attributes of its text; the values are left for the load.
+class AttributeReader : public PresetTextHandler
+{
+public:
+    explicit AttributeReader(const Preset& preset) : preset(preset) {}
+    bool attribute(const char* text) override { return preset.addAttribute(text) == kAttributeOk; }
+    void value(const char*, float) override {}
+
+private:
+    const Preset& preset;
+};
+} // namespace
+
+std::string readWholeFile(CCPFileIO& file)
+{
+    std::string bytes;
+    char byte = 0;
+    while (file.read(&byte, 1, 1) == 1)
+        bytes.push_back(byte);
+    return bytes;
+}
+
+std::unique_ptr<PresetTexts> PresetTexts::read(const PresetTree& tree)
+{
+    auto result = std::make_unique<PresetTexts>();
+    const PresetTreeView view = tree.view();
+    result->texts.resize(static_cast<std::size_t>(view.getRealBankCount()));
+    for (int i = 0; i < view.getRealBankCount(); ++i)
+    {
+        const Bank* bank = view.getBank(i);
+        auto& subBanks = result->texts[static_cast<std::size_t>(i)];
+        subBanks.resize(static_cast<std::size_t>(bank->getSubBankCount()));
+        for (int j = 0; j < bank->getSubBankCount(); ++j)
+        {
+            const SubBank* subBank = bank->getSubBank(j);
+            auto& presets = subBanks[static_cast<std::size_t>(j)];
+            presets.resize(static_cast<std::size_t>(subBank->getPresetCount()));
+            for (int k = 0; k < subBank->getPresetCount(); ++k)
+            {
+                std::unique_ptr<CCPFileIO> file = tree.openPresetParameters(i, j, k);
+                if (file == nullptr)
+                    continue;
+                Text& text = presets[static_cast<std::size_t>(k)];
+                text.opened = true;
+                text.bytes = readWholeFile(*file);
+                (void)file->close();
+                AttributeReader attributes(*subBank->getPreset(k));
+                readPresetText(text.bytes.data(), text.bytes.size(), attributes);
+            }
+        }
+    }
+    return result;
+}
+
+const std::string* PresetTexts::find(int bank, int subBank, int preset) const
+{
+    if (bank < 0 || static_cast<std::size_t>(bank) >= texts.size())
+        return nullptr;
+    const auto& subBanks = texts[static_cast<std::size_t>(bank)];
+    if (subBank < 0 || static_cast<std::size_t>(subBank) >= subBanks.size())
+        return nullptr;
+    const auto& presets = subBanks[static_cast<std::size_t>(subBank)];
+    if (preset < 0 || static_cast<std::size_t>(preset) >= presets.size())
+        return nullptr;
+    const Text& text = presets[static_cast<std::size_t>(preset)];
+    return text.opened ? &text.bytes : nullptr;
+}

@@ -1,0 +1,362 @@
+// The presets: the process-wide preset tree, the selection, and the load of a preset into the
+// program and the engine.
+
+#include "Tessaphon.h"
+
+#include "Bank.h"
+#include "BoundedText.h"
+#include "CCPFileIO.h"
+#include "ParameterTable.h"
+#include "PluginSpecific.h"
+#include "Preset.h"
+#include "PresetText.h"
+#include "PresetTexts.h"
+#include "PresetTree.h"
+#include "SubBank.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace
+{
+// The tree every instance of the process shares, with its own copy of the settings of the
+// instance that created it: that instance may go first.
+struct SharedPresetTree
+{
+    explicit SharedPresetTree(const PluginSpecific& creator) : settings(creator), tree(&settings) {}
+    PluginSpecific settings;
+    PresetTree tree;
+};
+
+// Hosts may create and close instances on several threads: the tree, the count of instances
+// using it and the sanitiser's run are kept under one lock.
+std::mutex gTreeMutex;
+SharedPresetTree* gSharedTree = nullptr;
+int gInstanceCount = 0;
+
+// The pairs of a parameter text into the program; attributes to the preset, when there is one
+// to give them to (the audio thread has none: the texts read ahead gave them already).
+class ProgramReader : public PresetTextHandler
+{
+public:
+    ProgramReader(Tessaphon& instrument, const Preset* preset)
+        : instrument(instrument), preset(preset)
+    {
+    }
+    bool attribute(const char* text) override
+    {
+        if (preset != nullptr)
+            return preset->addAttribute(text) == kAttributeOk;
+        return std::strchr(text, '=') != nullptr;
+    }
+    void value(const char* key, float value) override { instrument.setValueByKey(key, value); }
+
+private:
+    Tessaphon& instrument;
+    const Preset* preset;
+};
+
+// The first of count names equal to name; -1 when none is.
+template <typename NameOf> int findName(const char* name, int count, NameOf nameOf)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(nameOf(i), name) == 0)
+            return i;
+    return -1;
+}
+} // namespace
+
+void Tessaphon::joinPresetTree()
+{
+    const std::lock_guard<std::mutex> lock(gTreeMutex);
+    if (gSharedTree == nullptr)
+        gSharedTree = new SharedPresetTree(*productSettings);
+    ++gInstanceCount;
+    presetTree = &gSharedTree->tree;
+    presetTree->addListener(this);
+    // The store is put in order whenever no other process uses it.
+    if (presetTree->countRunningInstances() == 1)
+        (void)presetTree->sanitizeStore();
+}
+
+void Tessaphon::leavePresetTree()
+{
+    if (presetTree == nullptr)
+        return;
+    const std::lock_guard<std::mutex> lock(gTreeMutex);
+    presetTree->removeListener(this);
+    presetTree = nullptr;
+    if (--gInstanceCount == 0)
+    {
+        gSharedTree->tree.clearLists();
+        gSharedTree->tree.close();
+        delete gSharedTree;
+        gSharedTree = nullptr;
+    }
+}
+
+void Tessaphon::readPresetTextsAhead()
+{
+    if (presetTree == nullptr)
+        return;
+    const std::lock_guard<std::mutex> lock(presetTextWriting);
+    std::unique_ptr<PresetTexts> next = PresetTexts::read(*presetTree);
+    const PresetTexts* old = presetTexts.exchange(next.release(), std::memory_order_acq_rel);
+    presetTextGate.waitForReaders();
+    delete old;
+}
+
+void Tessaphon::forgetPresetTexts()
+{
+    const std::lock_guard<std::mutex> lock(presetTextWriting);
+    const PresetTexts* old = presetTexts.exchange(nullptr, std::memory_order_acq_rel);
+    presetTextGate.waitForReaders();
+    delete old;
+}
+
+int Tessaphon::getBankCount() const
+{
+    return presetTree != nullptr ? presetTree->getBankCount() : 0;
+}
+
+int Tessaphon::getSubBankCount(int bank) const
+{
+    return presetTree != nullptr ? presetTree->getSubBankCount(bank) : 0;
+}
+
+int Tessaphon::getPresetCount(int bank, int subBank) const
+{
+    return presetTree != nullptr ? presetTree->getPresetCount(bank, subBank) : 0;
+}
+
+void Tessaphon::getBankName(char* text, int bank) const
+{
+    copyText(text, kTreeNameBytes,
+             presetTree != nullptr ? presetTree->getBankName(bank).c_str() : "Error");
+}
+
+void Tessaphon::getSubBankName(char* text, int subBank, int bank) const
+{
+    if (bank < 0)
+        bank = bankIndex;
+    copyText(text, kTreeNameBytes,
+             presetTree != nullptr ? presetTree->getSubBankName(bank, subBank).c_str() : "Error");
+}
+
+void Tessaphon::getPresetName(char* text, int preset, int bank, int subBank) const
+{
+    if (bank < 0)
+        bank = bankIndex;
+    if (subBank < 0)
+        subBank = subBankIndex;
+    copyText(text, kTreeNameBytes,
+             presetTree != nullptr ? presetTree->getPresetName(bank, subBank, preset).c_str()
+                                   : "Error");
+}
+
+bool Tessaphon::isUserBank(int bank) const
+{
+    return presetTree != nullptr && presetTree->isUserBank(bank);
+}
+
+bool Tessaphon::bankExists(const char* name) const
+{
+    return presetTree != nullptr && presetTree->findBank(name) != -1;
+}
+
+bool Tessaphon::subBankExists(const char* name, int bank) const
+{
+    if (presetTree == nullptr)
+        return false;
+    const PresetTreeView view = presetTree->view();
+    const Bank* found = view.getBank(bank);
+    return found != nullptr && found->findSubBank(name) != -1;
+}
+
+bool Tessaphon::presetExists(const char* name, int bank, int subBank) const
+{
+    if (presetTree == nullptr)
+        return false;
+    const PresetTreeView view = presetTree->view();
+    const Bank* found = view.getBank(bank);
+    const SubBank* sub = found != nullptr ? found->getSubBank(subBank) : nullptr;
+    return sub != nullptr && sub->findPreset(name) != -1;
+}
+
+void Tessaphon::addTreeListener(PresetTreeListener* listener)
+{
+    if (presetTree != nullptr)
+        presetTree->addListener(listener);
+}
+
+void Tessaphon::removeTreeListener(PresetTreeListener* listener)
+{
+    if (presetTree != nullptr)
+        presetTree->removeListener(listener);
+}
+
+void Tessaphon::storeSelection()
+{
+    ProgramRecord& program = currentProgram();
+    storeValue(program, parameterSlot(Param::FICHIER_MENU), selectionValue(bankIndex, bankCount));
+    storeValue(program, parameterSlot(Param::BANQUE_MENU),
+               selectionValue(subBankIndex, subBankCount));
+    storeValue(program, parameterSlot(Param::INSTRUMENT_MENU),
+               selectionValue(presetIndex, presetCount));
+}
+
+bool Tessaphon::selectionIsLoaded() const
+{
+    return bankIndex == loadedBank && subBankIndex == loadedSubBank && presetIndex == loadedPreset;
+}
+
+int Tessaphon::selectPreset(int preset)
+{
+    presetIndex = wrapIndex(preset, presetCount);
+    storeSelection();
+    return loadCurrentPreset();
+}
+
+int Tessaphon::selectBankSubBankPreset(int bank, int subBank, int preset)
+{
+    bankIndex = wrapIndex(bank, bankCount);
+    subBankCount = getSubBankCount(bankIndex);
+    subBankIndex = wrapIndex(subBank, subBankCount);
+    presetCount = getPresetCount(bankIndex, subBankIndex);
+    presetIndex = wrapIndex(preset, presetCount);
+    storeSelection();
+    return loadCurrentPreset();
+}
+
+void Tessaphon::silenceForLoad()
+{
+    // A new engine holds no key: a note-off would only wait in its queue for the first render.
+    if (constructing)
+    {
+        engine.resetVoices();
+        return;
+    }
+    if (ownsEngine())
+    {
+        allNotesOff();
+        engine.resetVoices();
+    }
+    else if (!controlQueue.push(ControlEvent{ControlEvent::Reset, 0, 0.0f}))
+    {
+        releasePending = true;
+    }
+}
+
+int Tessaphon::loadCurrentPreset()
+{
+    silenceForLoad();
+    setDefaultProgram();
+    if (presetTree == nullptr)
+        return 1;
+    // The audio thread reads the text read ahead and opens no file; it must not allocate, so
+    // the text of a file is read only on the other threads.
+    const bool audioThread = insideProcessingCall();
+    std::string fileText;
+    {
+        const PresetTreeView view = presetTree->view();
+        bankCount = view.getBankCount();
+        bankIndex = wrapIndex(bankIndex, bankCount);
+        subBankCount = view.getSubBankCount(bankIndex);
+        subBankIndex = wrapIndex(subBankIndex, subBankCount);
+        presetCount = view.getPresetCount(bankIndex, subBankIndex);
+        presetIndex = wrapIndex(presetIndex, presetCount);
+        // The selection parameters name what is loaded: the re-send below turns them back into
+        // these same indexes.
+        storeSelection();
+
+        const Bank* bank = view.getBank(bankIndex);
+        const SubBank* subBank = bank != nullptr ? bank->getSubBank(subBankIndex) : nullptr;
+        const Preset* preset = subBank != nullptr ? subBank->getPreset(presetIndex) : nullptr;
+        int textBank = bankIndex;
+        int textSubBank = subBankIndex;
+        int textPreset = presetIndex;
+        if (bankIndex == view.getRealBankCount() && preset != nullptr)
+        {
+            textBank = preset->getOriginBank();
+            textSubBank = preset->getOriginSubBank();
+            textPreset = preset->getOriginIndex();
+        }
+
+        const char* text = nullptr;
+        std::size_t length = 0;
+        int side = 0;
+        if (audioThread)
+        {
+            side = presetTextGate.enter();
+            const PresetTexts* texts = presetTexts.load(std::memory_order_acquire);
+            const std::string* found =
+                texts != nullptr ? texts->find(textBank, textSubBank, textPreset) : nullptr;
+            if (found == nullptr)
+            {
+                presetTextGate.leave(side);
+                return 1;
+            }
+            text = found->data();
+            length = found->size();
+        }
+        else
+        {
+            std::unique_ptr<CCPFileIO> file =
+                presetTree->openPresetParameters(textBank, textSubBank, textPreset);
+            if (file == nullptr)
+                return 1;
+            fileText = readWholeFile(*file);
+            (void)file->close();
+            text = fileText.data();
+            length = fileText.size();
+        }
+
+        copyText(selectionNames.bank, kSelectionNameLength, view.getBankName(bankIndex));
+        copyText(selectionNames.subBank, kSelectionNameLength,
+                 view.getSubBankName(bankIndex, subBankIndex));
+        copyText(selectionNames.preset, kSelectionNameLength,
+                 view.getPresetName(bankIndex, subBankIndex, presetIndex));
+        savedNames = selectionNames;
+        joinPresetPath();
+
+        loadedBank = bankIndex;
+        loadedSubBank = subBankIndex;
+        loadedPreset = presetIndex;
+
+        ProgramReader reader(*this, audioThread ? nullptr : preset);
+        readPresetText(text, length, reader);
+        if (audioThread)
+            presetTextGate.leave(side);
+    }
+    setProgram(0);
+    updateDisplay();
+    return 0;
+}
+
+void Tessaphon::presetTreeChanged()
+{
+    if (presetTree == nullptr)
+        return;
+    {
+        const PresetTreeView view = presetTree->view();
+        bankCount = view.getBankCount();
+        const int bank =
+            findName(savedNames.bank, bankCount, [&](int i) { return view.getBankName(i); });
+        if (bank >= 0)
+            bankIndex = bank;
+        subBankCount = view.getSubBankCount(bankIndex);
+        const int subBank = findName(savedNames.subBank, subBankCount,
+                                     [&](int j) { return view.getSubBankName(bankIndex, j); });
+        if (subBank >= 0)
+            subBankIndex = subBank;
+        presetCount = view.getPresetCount(bankIndex, subBankIndex);
+        const int preset =
+            findName(savedNames.preset, presetCount,
+                     [&](int k) { return view.getPresetName(bankIndex, subBankIndex, k); });
+        if (preset >= 0)
+            presetIndex = preset;
+    }
+    // The audio thread's loads read the texts of the tree as it now stands.
+    readPresetTextsAhead();
+}

@@ -1,0 +1,423 @@
+// Presets as a user meets them: a new instance starts on its start preset or is not created at
+// all, the instances of a process share one preset tree, MIDI bank select and program change
+// load the presets they name (read back as parameter values and heard as pitch), the editor's
+// selection wraps its indexes, a reload finds the selection again by its names, and the
+// parameter text is read as its format says. Each test has an install folder of its own.
+
+#include "AllocationTracker.h"
+#include "FileLock.h"
+#include "InstalledProduct.h"
+#include "InstrumentHarness.h"
+#include "OfflineInstrument.h"
+#include "ParameterTable.h"
+#include "PresetStoreFixture.h"
+#include "SignalMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kPathOffset = 592; // of the program record's path in the chunk
+constexpr double kRate = 44100.0;
+
+// Every preset plays oscillator 1 alone and is told apart by its cutoff; RANGE_OSC1 0.5 is the
+// 8' range (note 57 at 220 Hz), 0.7 the 4' range (440 Hz).
+std::string presetText(const std::string& name, const char* cutOff, const char* range = "0.5")
+{
+    return "Nom " + name + "\n# test preset\nON_OSC2 0\nCUT_OFF " + cutOff + "\nRANGE_OSC1 " +
+           range + "\n";
+}
+
+// Two banks; the "All" bank after them gathers the sub-banks Bass, Lead and Pads.
+const std::vector<StoreBank> kStore = {
+    {"Analog FACTORY",
+     {{"Bass",
+       {{"Fat", presetText("Fat", "0.11")},
+        {"Thin", presetText("Thin", "0.12")},
+        {"Round", presetText("Round", "0.13", "0.7")}}},
+      {"Lead", {{"Solo", presetText("Solo", "0.21")}, {"Sync", presetText("Sync", "0.22")}}}}},
+    {"Mine", {{"Pads", {{"Warm", presetText("Warm", "0.31")}}}}},
+};
+
+// An install folder with the store above and a MIDI-learn map.
+struct FixtureInstall
+{
+    explicit FixtureInstall(const std::vector<StoreBank>& banks = kStore) : store(install())
+    {
+        store.write(banks);
+        writeTextFile(store.storeFolder() + "/controlMidi", "");
+    }
+    const std::string& install() const { return product.installDir(); }
+    // The running markers and the clean-shutdown marker in the install folder.
+    int runningMarkers() const
+    {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(install()))
+            count += entry.path().filename().string().rfind("running", 0) == 0 ? 1 : 0;
+        return count;
+    }
+
+    InstalledProduct product;
+    PresetStoreFixture store;
+};
+
+std::string pathOf(OfflineInstrument& synth)
+{
+    const std::vector<unsigned char> chunk = synth.chunk();
+    return reinterpret_cast<const char*>(chunk.data() + kPathOffset);
+}
+
+std::string presetNameOf(Tessaphon& instrument)
+{
+    char bank[kSelectionNameLength];
+    char subBank[kSelectionNameLength];
+    char preset[kSelectionNameLength];
+    instrument.getSelectionNames(bank, subBank, preset);
+    return std::string(bank) + "/" + subBank + "/" + preset;
+}
+
+void sendMidi(OfflineInstrument& synth, MidiBlock& midi)
+{
+    synth.offlineHost().dispatch(effProcessEvents, 0, 0, midi.events());
+    synth.render(256);
+}
+
+// How strongly note 57 sounds at 220 Hz against 440 Hz: above 1 on the 8' range, near 0 on
+// the 4' range, which has nothing at 220 Hz.
+double lowToHighOctave(OfflineInstrument& synth)
+{
+    synth.warmUp();
+    synth.press({57});
+    const std::vector<float> out = synth.render(16384);
+    synth.release({57});
+    synth.render(44100);
+    return measure::toneAmplitude(out, 220.0, kRate) / measure::toneAmplitude(out, 440.0, kRate);
+}
+} // namespace
+
+TEST(PresetCreation, StartsOnTheAllBanksSecondSubBankWithItsIndexesWrapped)
+{
+    const FixtureInstall install;
+    OfflineInstrument synth;
+    ASSERT_TRUE(synth.loaded()) << synth.error();
+    // "All", sub-bank 1 of 3 (Lead), preset 69 wrapped to 0 of 2 (Solo).
+    EXPECT_EQ(pathOf(synth), "All/Lead/Solo");
+    EXPECT_FLOAT_EQ(synth.offlineHost().getParameter(Param::CUT_OFF), 0.21f);
+    EXPECT_FLOAT_EQ(synth.offlineHost().getParameter(Param::FICHIER_MENU), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(synth.offlineHost().getParameter(Param::BANQUE_MENU), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(synth.offlineHost().getParameter(Param::INSTRUMENT_MENU), 0.0f);
+}
+
+// Creation needs the MIDI-learn map and a start preset. While this process alone uses the
+// store, its sanitiser makes both (an empty map; a bank of one preset for an empty store), so
+// the map goes missing only while another process runs; without the install folder there is no
+// start preset at all.
+TEST(PresetCreation, FailsWithoutTheMidiMapOrAStartPresetAndSucceedsOnceTheyAreThere)
+{
+    struct Case
+    {
+        const char* what;
+        bool otherProcess; // another process holds its running marker
+        void (*take)(FixtureInstall&);
+        void (*give)(FixtureInstall&);
+    };
+    const Case cases[] = {
+        {"no MIDI-learn map", true,
+         [](FixtureInstall& i) { fs::remove(i.store.storeFolder() + "/controlMidi"); },
+         [](FixtureInstall& i) { writeTextFile(i.store.storeFolder() + "/controlMidi", ""); }},
+        {"no install folder", false, [](FixtureInstall& i) { i.product.unregisterValue(); },
+         [](FixtureInstall& i) { i.product.registerInstallDir(i.install()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FixtureInstall install;
+        std::optional<platform::FileLock> other;
+        if (c.otherProcess)
+        {
+            bool taken = false;
+            other.emplace(platform::createLockedFile(install.install() + "/running1", &taken));
+            ASSERT_TRUE(other->held());
+        }
+        const int othersMarkers = c.otherProcess ? 1 : 0;
+        c.take(install);
+        {
+            OfflineInstrument synth;
+            EXPECT_FALSE(synth.loaded());
+        }
+        EXPECT_EQ(install.runningMarkers(), othersMarkers); // the failed creation closed its tree
+        c.give(install);
+        OfflineInstrument synth;
+        EXPECT_TRUE(synth.loaded()) << synth.error();
+        EXPECT_EQ(pathOf(synth), "All/Lead/Solo");
+    }
+}
+
+TEST(PresetCreation, InstancesShareOneTreeWhichTheLastOneClosesAndTheNextBuildsAgain)
+{
+    const FixtureInstall install;
+    auto first = std::make_unique<OfflineInstrument>();
+    auto second = std::make_unique<OfflineInstrument>();
+    ASSERT_TRUE(first->loaded() && second->loaded());
+    // One tree, one running marker; a second tree would have taken a second.
+    EXPECT_EQ(install.runningMarkers(), 1);
+    first.reset();
+    EXPECT_EQ(install.runningMarkers(), 1);
+    EXPECT_EQ(pathOf(*second), "All/Lead/Solo");
+    second.reset();
+    EXPECT_EQ(install.runningMarkers(), 0);
+    EXPECT_TRUE(fileExists(install.install() + "/session.dat"));
+
+    // A new tree, which puts the store in order again.
+    writeTextFile(install.store.storeFolder() + "/readme.txt", "stray");
+    OfflineInstrument third;
+    ASSERT_TRUE(third.loaded());
+    EXPECT_EQ(install.runningMarkers(), 1);
+    EXPECT_FALSE(fileExists(install.store.storeFolder() + "/readme.txt"));
+}
+
+TEST(PresetMidi, BankSelectSubBankSelectAndProgramChangeLoadTheNamedPreset)
+{
+    const FixtureInstall install;
+    OfflineInstrument synth;
+    ASSERT_TRUE(synth.loaded()) << synth.error();
+    struct Case
+    {
+        int bank;    // controller 0, 1-based; 0 leaves it out
+        int subBank; // controller 32, 1-based; 0 leaves it out
+        int program;
+        const char* path;
+        float cutOff;
+    };
+    const Case cases[] = {
+        {0, 0, 1, "All/Lead/Sync", 0.22f},     // in the selected sub-bank
+        {1, 1, 2, "Analog/Bass/Round", 0.13f}, // bank, sub-bank, then the preset
+        {0, 0, 9, "Analog/Bass/Round", 0.13f}, // past the end: the last preset, as it stands
+        {0, 0, 0, "Analog/Bass/Fat", 0.11f},
+        {2, 1, 0, "Mine/Pads/Warm", 0.31f}, // program 0 again, in another bank
+        {3, 2, 1, "All/Lead/Sync", 0.22f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        MidiBlock midi;
+        if (c.bank > 0)
+            midi.controller(0, c.bank);
+        if (c.subBank > 0)
+            midi.controller(32, c.subBank);
+        midi.add(0xC0, c.program, 0, 0);
+        sendMidi(synth, midi);
+        EXPECT_EQ(pathOf(synth), c.path);
+        EXPECT_FLOAT_EQ(synth.offlineHost().getParameter(Param::CUT_OFF), c.cutOff);
+        EXPECT_FLOAT_EQ(synth.offlineHost().getParameter(Param::ON_OSC2), 0.0f);
+    }
+}
+
+TEST(PresetMidi, AProgramChangeIsHeardInThePresetsRange)
+{
+    const FixtureInstall install;
+    OfflineInstrument synth;
+    ASSERT_TRUE(synth.loaded()) << synth.error();
+    MidiBlock bass;
+    bass.controller(0, 1);
+    bass.controller(32, 1);
+    bass.add(0xC0, 2, 0, 0); // Round, 4'
+    sendMidi(synth, bass);
+    EXPECT_LT(lowToHighOctave(synth), 0.1);
+    MidiBlock fat;
+    fat.add(0xC0, 0, 0, 0); // Fat, 8'
+    sendMidi(synth, fat);
+    EXPECT_GT(lowToHighOctave(synth), 1.0);
+}
+
+TEST(PresetMidi, AProgramChangeLoadsWithoutAllocatingOnTheAudioThread)
+{
+    const FixtureInstall install;
+    InstrumentHarness harness;
+    ASSERT_TRUE(harness.created());
+    MidiBlock sync;
+    sync.add(0xC0, 1, 0, 0);
+    MidiBlock solo;
+    solo.add(0xC0, 0, 0, 0);
+    sync.events();
+    solo.events();
+    harness.process(sync, 256); // every path has run once
+    ASSERT_EQ(presetNameOf(harness.instrument()), "All/Lead/Sync");
+
+    const allocation::Counter counter;
+    harness.process(solo, 256);
+    const std::size_t allocations = counter.allocations();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(presetNameOf(harness.instrument()), "All/Lead/Solo");
+    EXPECT_FLOAT_EQ(harness.instrument().getParameter(Param::CUT_OFF), 0.21f);
+}
+
+TEST(PresetSelection, IndexesWrapAgainstTheirCounts)
+{
+    std::vector<StoreBank> store = kStore;
+    store[0].subBanks[0].presets = {{"A", presetText("A", "0.41")},
+                                    {"B", presetText("B", "0.42")},
+                                    {"C", presetText("C", "0.43")},
+                                    {"D", presetText("D", "0.44")},
+                                    {"E", presetText("E", "0.45")}};
+    const FixtureInstall install(store);
+    InstrumentHarness harness;
+    ASSERT_TRUE(harness.created());
+    Tessaphon& t = harness.instrument();
+    ASSERT_EQ(t.selectBankSubBankPreset(0, 0, 1), 0);
+    ASSERT_EQ(t.getPresetCountCached(), 5);
+    struct Case
+    {
+        int bank, subBank, preset; // -9: selectPreset alone
+        const char* loaded;
+        float slot122;
+    };
+    const Case cases[] = {
+        {-9, -9, 7, "Analog/Bass/A", 0.0f},  // 7 of 5: the first
+        {-9, -9, -1, "Analog/Bass/E", 0.8f}, // -1: the last
+        {-9, -9, 5, "Analog/Bass/A", 0.0f},
+        {-1, 0, 0, "All/Bass/A", 0.0f},   // bank -1: the last bank, "All"
+        {3, 5, 0, "Analog/Bass/A", 0.0f}, // bank 3 of 3, sub-bank 5 of 2: the first
+        {1, -1, -1, "Mine/Pads/Warm", 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.loaded);
+        const int answer = c.bank == -9 ? t.selectPreset(c.preset)
+                                        : t.selectBankSubBankPreset(c.bank, c.subBank, c.preset);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(presetNameOf(t), c.loaded);
+        EXPECT_FLOAT_EQ(t.getParameter(Param::INSTRUMENT_MENU), c.slot122);
+    }
+}
+
+TEST(PresetSelection, APresetOfTheAllBankIsReadAtItsOriginAndNamedInTheAllBank)
+{
+    const FixtureInstall install;
+    InstrumentHarness harness;
+    ASSERT_TRUE(harness.created());
+    Tessaphon& t = harness.instrument();
+    const int all = t.getBankCount() - 1;
+    ASSERT_EQ(t.selectBankSubBankPreset(all, 0, 1), 0);
+    EXPECT_EQ(presetNameOf(t), "All/Bass/Thin");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunkOf(t).data() + kPathOffset)),
+              "All/Bass/Thin");
+    EXPECT_FLOAT_EQ(t.getParameter(Param::CUT_OFF), 0.12f);
+}
+
+TEST(PresetSelection, AMissingTextLoadsNothingAndKeepsTheSelectionNames)
+{
+    const FixtureInstall install;
+    InstrumentHarness harness;
+    ASSERT_TRUE(harness.created());
+    Tessaphon& t = harness.instrument();
+    fs::remove(install.store.presetFolder(0, 1, 1) + "/Parametres");
+    EXPECT_EQ(t.selectBankSubBankPreset(0, 1, 1), 1);
+    EXPECT_EQ(presetNameOf(t), "All/Lead/Solo");
+    EXPECT_FLOAT_EQ(t.getParameter(Param::CUT_OFF), 0.5f); // the default program
+    char name[kVstMaxProgNameLen];
+    t.getProgramName(name);
+    EXPECT_STREQ(name, "defaut");
+}
+
+TEST(PresetSelection, AReloadFindsTheSelectionAgainByItsNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<StorePreset> bassAfter; // the sub-bank Bass as the reload finds it
+        int indexAfter;
+    };
+    const Case cases[] = {
+        {"moved under its name", {"Thin", "Fat", "Round"}, 0},
+        {"renamed", {"Fat", "Slim", "Round"}, 1},
+        {"moved to the end", {"Fat", "Round", "Plain", "Thin"}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const FixtureInstall install;
+        InstrumentHarness harness;
+        ASSERT_TRUE(harness.created());
+        Tessaphon& t = harness.instrument();
+        ASSERT_EQ(t.selectBankSubBankPreset(0, 0, 1), 0); // Thin
+        for (std::size_t k = 0; k < c.bassAfter.size(); ++k)
+            install.store.writePreset(0, 0, static_cast<int>(k), c.bassAfter[k].name,
+                                      presetText(c.bassAfter[k].name, "0.5"));
+        // The next creation puts the store in order, and the tree reads it again.
+        writeTextFile(install.store.storeFolder() + "/readme.txt", "stray");
+        InstrumentHarness second;
+        ASSERT_TRUE(second.created());
+        EXPECT_EQ(t.getPresetIndex(), c.indexAfter);
+        EXPECT_EQ(presetNameOf(t), "Analog/Bass/Thin"); // nothing was loaded
+    }
+}
+
+TEST(PresetSelection, ARestoredChunkIsFoundAgainByItsNamesAfterAReload)
+{
+    const FixtureInstall install;
+    InstrumentHarness harness;
+    ASSERT_TRUE(harness.created());
+    Tessaphon& t = harness.instrument();
+    ASSERT_EQ(t.selectBankSubBankPreset(0, 1, 1), 0); // Analog/Lead/Sync
+    std::vector<unsigned char> chunk = chunkOf(t);
+    ASSERT_EQ(t.selectBankSubBankPreset(1, 0, 0), 0); // Mine/Pads/Warm
+    t.setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), false);
+
+    writeTextFile(install.store.storeFolder() + "/readme.txt", "stray");
+    InstrumentHarness second;
+    ASSERT_TRUE(second.created());
+    EXPECT_EQ(t.getBankIndex(), 0);
+    EXPECT_EQ(t.getSubBankIndex(), 1);
+    EXPECT_EQ(t.getPresetIndex(), 1);
+}
+
+TEST(PresetText, IsReadAsItsHeaderAndItsPairs)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        float cutOff;
+        float emphasis;
+    };
+    const Case cases[] = {
+        {"five lines", "Nom Lead\n# a comment\n@ATTR style=lead\nCUT_OFF 0.25\nEMPHASIS 0.5\n",
+         0.25f, 0.5f},
+        // In the body a comment's words are keys and values: three words leave 0.5 without one.
+        {"a comment of three words in the body",
+         "Nom Lead\nCUT_OFF 0.25\n# odd comment\nEMPHASIS 0.5\n", 0.25f, 0.0f},
+        {"a comment of two words in the body", "Nom Lead\nCUT_OFF 0.25\n# even\nEMPHASIS 0.5\n",
+         0.25f, 0.5f},
+        {"a decimal comma", "CUT_OFF 0,5\nEMPHASIS 0.5\n", 0.0f, 0.5f},
+        {"no line end after the last value", "Nom Lead\nCUT_OFF 0.25\nEMPHASIS 0.5", 0.25f, 0.5f},
+        {"an attribute without =", "@ATTR CUT_OFF 0.75 EMPHASIS 0.5\n", 0.75f, 0.5f},
+        {"a key of more than 31 characters", "CUT_OFF_AND_A_GREAT_MANY_MORE_WORDS 0.1\n", 0.5f,
+         0.0f},
+        {"a selection key", "FICHIER_MENU 0.9\nCUT_OFF 0.3\n", 0.3f, 0.0f},
+        {"a header line of more than 99 characters",
+         "# " + std::string(120, 'x') + " CUT_OFF 0.6\n", 0.5f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const FixtureInstall install(
+            {{"Analog FACTORY", {{"Bass", {{"Fat", c.text}, {"Thin", c.text}}}}}});
+        InstrumentHarness harness;
+        ASSERT_TRUE(harness.created());
+        Tessaphon& t = harness.instrument();
+        ASSERT_EQ(t.selectBankSubBankPreset(0, 0, 1), 0);
+        EXPECT_FLOAT_EQ(t.getParameter(Param::CUT_OFF), c.cutOff);
+        EXPECT_FLOAT_EQ(t.getParameter(Param::EMPHASIS), c.emphasis);
+        EXPECT_FLOAT_EQ(t.getParameter(Param::FICHIER_MENU), 0.0f);
+    }
+}
