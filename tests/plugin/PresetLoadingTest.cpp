@@ -136,6 +136,16 @@ TEST(PresetCreation, FailsWithoutTheMidiMapOrAStartPresetAndSucceedsOnceTheyAreT
          [](FixtureInstall& i) { writeTextFile(i.store.storeFolder() + "/controlMidi", ""); }},
         {"no install folder", false, [](FixtureInstall& i) { i.product.unregisterValue(); },
          [](FixtureInstall& i) { i.product.registerInstallDir(i.install()); }},
+        // A store whose sub-banks hold no preset, which the sanitiser does not complete while
+        // another process runs: there is nothing to start on.
+        {"no start preset", true,
+         [](FixtureInstall& i) {
+             for (int bank = 0; bank < 2; ++bank)
+                 for (int sub = 0; sub < 2; ++sub)
+                     for (int preset = 0; preset < 3; ++preset)
+                         fs::remove_all(i.store.presetFolder(bank, sub, preset));
+         },
+         [](FixtureInstall& i) { i.store.write(kStore); }},
     };
     for (const Case& c : cases)
     {
@@ -420,4 +430,27 @@ TEST(PresetText, IsReadAsItsHeaderAndItsPairs)
         EXPECT_FLOAT_EQ(t.getParameter(Param::EMPHASIS), c.emphasis);
         EXPECT_FLOAT_EQ(t.getParameter(Param::FICHIER_MENU), 0.0f);
     }
+}
+
+TEST(PresetCreation, BindingsAreSavedAtDestructionOnlyWhenChangedAndReadBackByTheNextInstance)
+{
+    const FixtureInstall install;
+    const std::string mapFile = install.store.storeFolder() + "/controlMidi";
+    {
+        InstrumentHarness harness;
+        harness.instrument().assignController(Param::CUT_OFF, 74);
+        harness.instrument().assignController(Param::EMPHASIS, 71);
+    }
+    const std::string saved = readTextFile(mapFile);
+    EXPECT_NE(saved.find("AUTO_CUT_OFF 74\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("AUTO_EMPHASIS 71\n"), std::string::npos) << saved;
+    {
+        InstrumentHarness harness;
+        EXPECT_EQ(harness.instrument().getAssignedController(Param::CUT_OFF), 74);
+        EXPECT_EQ(harness.instrument().getAssignedController(Param::EMPHASIS), 71);
+        EXPECT_EQ(harness.instrument().getAssignedController(Param::VOLUME), -1);
+        // Nothing changes: the file is left as another process may have written it since.
+        writeTextFile(mapFile, "AUTO_VOLUME 7\n");
+    }
+    EXPECT_EQ(readTextFile(mapFile), "AUTO_VOLUME 7\n");
 }
