@@ -28,103 +28,111 @@ double flushedSection(double value)
     return std::fabs(value) < kSectionFlush ? 0.0 : value;
 }
 
-// The four sections of one lane through one sub-step: the input less the fed-back fourth output,
-// then each section's bilinear one-pole step in turn.
-struct Sections
+// One bilinear one-pole step of a section: y <- (u_prev + u - p y) q.
+[[gnu::always_inline]] inline void section(double in, double& previousIn, double& out, double p,
+                                           double q) noexcept
 {
-    double g, k, p, q;
-    double y1, y2, y3, y4; // outputs
-    double u1, u2, u3, u4; // inputs at the previous sub-step
-    double sum;            // of the fourth output over the sub-steps
+    const double next = (previousIn + in - p * out) * q;
+    previousIn = in;
+    out = next;
+}
 
-    [[gnu::always_inline]] void subStep(double in) noexcept
-    {
-        section(in * g - k * fastAtan(y4), u1, y1);
-        section(y1, u2, y2);
-        section(y2, u3, y3);
-        section(y3, u4, y4);
-        sum += y4;
-    }
-
-    // One bilinear one-pole step: y <- (u_prev + u - p y) q.
-    [[gnu::always_inline]] void section(double in, double& previousIn, double& out) noexcept
-    {
-        const double next = (previousIn + in - p * out) * q;
-        previousIn = in;
-        out = next;
-    }
+// The ladder state of the lanes in use while a block runs, [section][lane], with what one sample
+// reads: its coefficients and the inputs of its four sub-steps.
+struct Ladder
+{
+    double y[4][kNumVoices]; // each section's output
+    double u[4][kNumVoices]; // each section's input at the previous sub-step
+    double g[kNumVoices], k[kNumVoices], p[kNumVoices], q[kNumVoices];
+    double in[4][kNumVoices]; // the sub-steps' inputs
+    double sum[kNumVoices];   // of the fourth section's output over the sub-steps
 };
 
-// One sample of a group of lanes, side by side in vector registers. Four sub-steps whose inputs
-// interpolate between the last three input samples; each feeds the fourth section's previous
-// output back through the arctangent and runs the four sections in turn.
-[[gnu::always_inline]] inline void runGroupSample(double* __restrict y, double* __restrict u,
-                                                  double* __restrict x,
-                                                  const double* __restrict input,
-                                                  const double* __restrict gain,
-                                                  const double* __restrict feedback,
-                                                  const double* __restrict pole,
-                                                  const double* __restrict scale,
-                                                  double* __restrict output) noexcept
+// One sub-step of every lane: the input less the fed-back fourth output, then the four sections
+// in turn. Each stage runs across all lanes before the next, so the lanes' long chains of
+// dependent steps overlap in the processor instead of running one after another.
+[[gnu::always_inline]] inline void subStep(Ladder& s, const double* in, int width) noexcept
 {
-    constexpr int kStride = kNumVoices;
-    for (int j = 0; j < LadderFilter::kLaneGroup; ++j)
+    double driven[kNumVoices];
+    for (int j = 0; j < width; ++j)
+        driven[j] = in[j] * s.g[j] - s.k[j] * fastAtan(s.y[3][j]);
+    for (int j = 0; j < width; ++j)
     {
-        const double now = input[j];
-        const double x1 = x[j];
-        const double x2 = x[kStride + j];
-        Sections c{gain[j],
-                   feedback[j],
-                   pole[j],
-                   scale[j],
-                   y[j],
-                   y[kStride + j],
-                   y[2 * kStride + j],
-                   y[3 * kStride + j],
-                   u[j],
-                   u[kStride + j],
-                   u[2 * kStride + j],
-                   u[3 * kStride + j],
-                   0.0};
-        c.subStep(0.28125 * x2 + 0.875 * x1 - 0.03125 * now);
-        c.subStep(0.125 * x2 + 1.5 * x1 - 0.125 * now);
-        c.subStep(0.03125 * x2 + 2.375 * x1 - 0.25125 * now);
-        c.subStep(now);
-        x[kStride + j] = x1;
-        x[j] = now;
-        y[j] = c.y1;
-        y[kStride + j] = c.y2;
-        y[2 * kStride + j] = c.y3;
-        y[3 * kStride + j] = c.y4;
-        u[j] = c.u1;
-        u[kStride + j] = c.u2;
-        u[2 * kStride + j] = c.u3;
-        u[3 * kStride + j] = c.u4;
-        output[j] = 0.5 * c.sum;
+        section(driven[j], s.u[0][j], s.y[0][j], s.p[j], s.q[j]);
+        section(s.y[0][j], s.u[1][j], s.y[1][j], s.p[j], s.q[j]);
+        section(s.y[1][j], s.u[2][j], s.y[2][j], s.p[j], s.q[j]);
+        section(s.y[2][j], s.u[3][j], s.y[3][j], s.p[j], s.q[j]);
+        s.sum[j] += s.y[3][j];
     }
 }
 
-// One block of the ladder for the groups of lanes in use. Built for AVX2 as well as the x86-64
-// baseline; the loader picks what the processor has.
+// One block of the ladder for the groups of lanes in use. Four sub-steps a sample whose inputs
+// interpolate between the last three input samples. Built for AVX2 and AVX-512 as well as the
+// x86-64 baseline; the loader picks what the processor has.
 TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void runLanes(LadderFilter::LadderLanes& s, const LadderFilter::LaneSignals& signals,
+void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
               const int* groupStride, int groups, int block) noexcept
 {
-    // Sample by sample, every group in turn: the groups of one sample are independent, so
-    // their long chains of dependent steps overlap in the processor.
+    constexpr int kStride = kNumVoices;
+    const int width = groups * LadderFilter::kLaneGroup;
+    Ladder s;
+    double x1[kNumVoices];
+    double x2[kNumVoices];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < width; ++j)
+        {
+            s.y[i][j] = lanes.y[i * kStride + j];
+            s.u[i][j] = lanes.u[i * kStride + j];
+        }
+    for (int j = 0; j < width; ++j)
+    {
+        x1[j] = lanes.x[j];
+        x2[j] = lanes.x[kStride + j];
+    }
+
     for (int n = 0; n < block; ++n)
     {
+        const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
         for (int group = 0; group < groups; ++group)
         {
             const int first = group * LadderFilter::kLaneGroup;
-            const std::size_t row = static_cast<std::size_t>(n) * kNumVoices + first;
-            const std::size_t coefficients =
+            const std::size_t at =
                 static_cast<std::size_t>(n) * static_cast<std::size_t>(groupStride[group]) + first;
-            runGroupSample(s.y + first, s.u + first, s.x + first, signals.input + row,
-                           signals.gain + coefficients, signals.feedback + coefficients,
-                           signals.pole + coefficients, signals.scale + coefficients,
-                           signals.output + row);
+            for (int j = 0; j < LadderFilter::kLaneGroup; ++j)
+            {
+                s.g[first + j] = signals.gain[at + j];
+                s.k[first + j] = signals.feedback[at + j];
+                s.p[first + j] = signals.pole[at + j];
+                s.q[first + j] = signals.scale[at + j];
+            }
         }
+        for (int j = 0; j < width; ++j)
+        {
+            s.in[0][j] = 0.28125 * x2[j] + 0.875 * x1[j] - 0.03125 * now[j];
+            s.in[1][j] = 0.125 * x2[j] + 1.5 * x1[j] - 0.125 * now[j];
+            s.in[2][j] = 0.03125 * x2[j] + 2.375 * x1[j] - 0.25125 * now[j];
+            s.in[3][j] = now[j];
+            s.sum[j] = 0.0;
+            x2[j] = x1[j];
+            x1[j] = now[j];
+        }
+        for (int i = 0; i < 4; ++i)
+            subStep(s, s.in[i], width);
+        double* output = signals.output + static_cast<std::size_t>(n) * kStride;
+        for (int j = 0; j < width; ++j)
+            output[j] = 0.5 * s.sum[j];
+    }
+
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < width; ++j)
+        {
+            lanes.y[i * kStride + j] = s.y[i][j];
+            lanes.u[i * kStride + j] = s.u[i][j];
+        }
+    for (int j = 0; j < width; ++j)
+    {
+        lanes.x[j] = x1[j];
+        lanes.x[kStride + j] = x2[j];
     }
 }
 
