@@ -136,6 +136,54 @@ void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals&
     }
 }
 
+// The corner in radians per second of a table reading.
+[[gnu::always_inline]] inline double cornerOf(float hz, double divisor) noexcept
+{
+    return kTwoPi * static_cast<double>(hz) / divisor;
+}
+
+// The ladder's coefficients at a corner omega: input gain g, feedback k at emphasis e, and the
+// sections' pole p and scale q at eight times the sample rate.
+struct Coefficients
+{
+    double g, k, p, q;
+};
+
+[[gnu::always_inline]] inline Coefficients coefficientsAt(double omega, float feedback, float gain,
+                                                          float e, double rate8) noexcept
+{
+    const double g = gain;
+    const double k = e > 0.0f ? feedback * e / g : 0.0;
+    const double p = 1.0 - rate8 / omega;
+    return {g, k, p, 1.0 / (2.0 - p)};
+}
+
+// Table readings of a run of samples in, their coefficients out.
+constexpr int kCoefficientRun = kEngineBlockSize;
+struct CoefficientRun
+{
+    float hz[kCoefficientRun];
+    float feedback[kCoefficientRun];
+    float gain[kCoefficientRun];
+    double divisor[kCoefficientRun];
+    double g[kCoefficientRun], k[kCoefficientRun], p[kCoefficientRun], q[kCoefficientRun];
+};
+
+// The divisions of a cutoff that moves sample by sample, side by side in vector registers.
+TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+void runCoefficients(CoefficientRun& run, int count, float e, double rate8) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const Coefficients c = coefficientsAt(cornerOf(run.hz[i], run.divisor[i]), run.feedback[i],
+                                              run.gain[i], e, rate8);
+        run.g[i] = c.g;
+        run.k[i] = c.k;
+        run.p[i] = c.p;
+        run.q[i] = c.q;
+    }
+}
+
 float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
@@ -365,11 +413,6 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     const float controlLevel = 0.00125f * e;
     const float cutoff = smoothedHz[v];
     const double rate8 = 8.0 * static_cast<double>(sampleRate);
-    double* input = signals.input;
-    double* gain = signals.gain;
-    double* feedback = signals.feedback;
-    double* pole = signals.pole;
-    double* scale = signals.scale;
 
     // The coefficients follow the cutoff offset. A block that holds it has them once, in the
     // first row; the others follow the offset sample by sample.
@@ -377,37 +420,29 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     for (int n = 1; n < block; ++n)
         steady = steady && m[n] == m[0];
     laneSteady[l] = steady;
-    float lastOffset = 0.0f;
-    double p = 0.0;
-    double q = 0.0;
-    double g = 1.0;
-    double k = 0.0;
+    if (steady)
+    {
+        const Correction c = correction(cutoff * ratio(m[0]), e);
+        const Coefficients k = coefficientsAt(c.omega, c.feedback, c.gain, e, rate8);
+        signals.gain[l] = k.g;
+        signals.feedback[l] = k.k;
+        signals.pole[l] = k.p;
+        signals.scale[l] = k.q;
+    }
+    else
+    {
+        followOffset(m, e, l);
+    }
+    double* input = signals.input;
     for (int n = 0; n < block; ++n)
     {
-        const int at = n * kNumVoices + l;
-        if (n == 0 || m[n] != lastOffset)
-        {
-            lastOffset = m[n];
-            const Correction c = correction(cutoff * ratio(m[n]), e);
-            g = c.gain;
-            k = e > 0.0f ? c.feedback * e / g : 0.0;
-            p = 1.0 - rate8 / c.omega;
-            q = 1.0 / (2.0 - p);
-        }
-        if (n == 0 || !steady)
-        {
-            gain[at] = g;
-            feedback[at] = k;
-            pole[at] = p;
-            scale[at] = q;
-        }
         double x = in[n];
         if (e > 0.0f)
         {
             noiseChaos = logisticStep(noiseChaos, 0.999);
             x += noiseLevel * (2.0 * noiseChaos - 1.0) + controlLevel * m[n];
         }
-        input[at] = x;
+        input[n * kNumVoices + l] = x;
     }
     return true;
 }
@@ -586,15 +621,15 @@ float LadderFilter::tableValue(int row, TableColumn c) noexcept
     return (1.0f - c.phi) * values[c.index] + c.phi * values[c.index + 1];
 }
 
-LadderFilter::Correction LadderFilter::correction(float f, float e) const noexcept
+LadderFilter::TableReading LadderFilter::tableReading(float f, float e) const noexcept
 {
     const float fl = lookupHz(f);
     if (fl < kLowestCutoffHz)
-        return {kTwoPi * f, 1.0f, 1.0f};
+        return {f, 1.0f, 1.0f, 1.0};
     const TableColumn c = tableColumn(fl);
     const int band = std::min(static_cast<int>(2.0f * e), 8);
     // The two frequency rows that bracket the emphasis, weighted by its distance from each.
-    double hz;
+    float hz;
     if (band == 8)
     {
         hz = tableValue(kCorrectionFrequencyRow + 8, c);
@@ -605,8 +640,42 @@ LadderFilter::Correction LadderFilter::correction(float f, float e) const noexce
         hz = w * tableValue(kCorrectionFrequencyRow + band, c) +
              (1.0f - w) * tableValue(kCorrectionFrequencyRow + band + 1, c);
     }
-    return {kTwoPi * hz / tableScale, tableValue(kCorrectionFeedbackRow + band, c),
-            tableValue(kCorrectionGainRow + band, c)};
+    return {hz, tableValue(kCorrectionFeedbackRow + band, c),
+            tableValue(kCorrectionGainRow + band, c), static_cast<double>(tableScale)};
+}
+
+LadderFilter::Correction LadderFilter::correction(float f, float e) const noexcept
+{
+    const TableReading r = tableReading(f, e);
+    return {cornerOf(r.hz, r.divisor), r.feedback, r.gain};
+}
+
+void LadderFilter::followOffset(const float* m, float e, int l) noexcept
+{
+    const float cutoff = smoothedHz[laneVoice[l]];
+    const double rate8 = 8.0 * static_cast<double>(sampleRate);
+    for (int start = 0; start < block; start += kCoefficientRun)
+    {
+        const int count = std::min(kCoefficientRun, block - start);
+        CoefficientRun run;
+        for (int i = 0; i < count; ++i)
+        {
+            const TableReading r = tableReading(cutoff * ratio(m[start + i]), e);
+            run.hz[i] = r.hz;
+            run.feedback[i] = r.feedback;
+            run.gain[i] = r.gain;
+            run.divisor[i] = r.divisor;
+        }
+        runCoefficients(run, count, e, rate8);
+        for (int i = 0; i < count; ++i)
+        {
+            const int at = (start + i) * kNumVoices + l;
+            signals.gain[at] = run.g[i];
+            signals.feedback[at] = run.k[i];
+            signals.pole[at] = run.p[i];
+            signals.scale[at] = run.q[i];
+        }
+    }
 }
 
 double LadderFilter::correctedOmega(float f, float e) const noexcept

@@ -154,10 +154,21 @@ private:
         float feedback;
         float gain;
     };
+    // What the table gives at one cutoff: the corner is kTwoPi * hz / divisor.
+    struct TableReading
+    {
+        float hz;
+        float feedback;
+        float gain;
+        double divisor;
+    };
     float ratio(float semitones) const noexcept;
     static TableColumn tableColumn(float f) noexcept;
     static float tableValue(int row, TableColumn c) noexcept;
     Correction correction(float f, float e) const noexcept;
+    TableReading tableReading(float f, float e) const noexcept;
+    // The coefficients of every sample of the lane, for a block whose cutoff offset moves.
+    void followOffset(const float* m, float e, int l) noexcept;
     float lookupHz(float f) const noexcept; // f as the table sees it at this rate
 
     // What the engine sets.
