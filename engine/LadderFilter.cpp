@@ -51,11 +51,28 @@ struct Ladder
 // One sub-step of every lane: the input less the fed-back fourth output, then the four sections
 // in turn. Each stage runs across all lanes before the next, so the lanes' long chains of
 // dependent steps overlap in the processor instead of running one after another.
-[[gnu::always_inline]] inline void subStep(Ladder& s, const double* in, int width) noexcept
+// A group without feedback (k = +0 in every lane) skips the arctangent: k times it is then a
+// zero of the fourth output's sign.
+[[gnu::always_inline]] inline void subStep(Ladder& s, const double* in, const bool* withoutFeedback,
+                                           int groups) noexcept
 {
+    constexpr int kGroup = LadderFilter::kLaneGroup;
+    const int width = groups * kGroup;
     double driven[kNumVoices];
-    for (int j = 0; j < width; ++j)
-        driven[j] = in[j] * s.g[j] - s.k[j] * fastAtan(s.y[3][j]);
+    for (int group = 0; group < groups; ++group)
+    {
+        const int first = group * kGroup;
+        if (withoutFeedback[group])
+        {
+            for (int j = first; j < first + kGroup; ++j)
+                driven[j] = in[j] * s.g[j] - std::copysign(0.0, s.y[3][j]);
+        }
+        else
+        {
+            for (int j = first; j < first + kGroup; ++j)
+                driven[j] = in[j] * s.g[j] - s.k[j] * fastAtan(s.y[3][j]);
+        }
+    }
     for (int j = 0; j < width; ++j)
     {
         section(driven[j], s.u[0][j], s.y[0][j], s.p[j], s.q[j]);
@@ -71,7 +88,8 @@ struct Ladder
 // x86-64 baseline; the loader picks what the processor has.
 TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
 void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-              const int* groupStride, int groups, int block) noexcept
+              const int* groupStride, const bool* withoutFeedback, int groups,
+              int block) noexcept
 {
     constexpr int kStride = kNumVoices;
     const int width = groups * LadderFilter::kLaneGroup;
@@ -117,7 +135,7 @@ void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals&
             x1[j] = now[j];
         }
         for (int i = 0; i < 4; ++i)
-            subStep(s, s.in[i], width);
+            subStep(s, s.in[i], withoutFeedback, groups);
         double* output = signals.output + static_cast<std::size_t>(n) * kStride;
         for (int j = 0; j < width; ++j)
             output[j] = 0.5 * s.sum[j];
@@ -345,9 +363,14 @@ void LadderFilter::process() noexcept
     for (int group = 0; group < groups; ++group)
     {
         bool steady = true;
+        bool withoutFeedback = true;
         for (int l = group * kLaneGroup; l < std::min(laneCount, (group + 1) * kLaneGroup); ++l)
+        {
             steady = steady && laneSteady[l];
+            withoutFeedback = withoutFeedback && laneWithoutFeedback[l];
+        }
         groupStride[group] = steady ? 0 : kNumVoices;
+        groupWithoutFeedback[group] = withoutFeedback;
         if (!steady)
             fillSteadyLanes(group);
     }
@@ -363,7 +386,7 @@ void LadderFilter::process() noexcept
             lanes.x[j * kNumVoices + l] = ladder.x[j * kNumVoices + v];
     }
 
-    runLanes(lanes, signals, groupStride, groups, block);
+    runLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block);
 
     for (int l = 0; l < laneCount; ++l)
     {
@@ -420,6 +443,7 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     for (int n = 1; n < block; ++n)
         steady = steady && m[n] == m[0];
     laneSteady[l] = steady;
+    laneWithoutFeedback[l] = !(e > 0.0f);
     if (steady)
     {
         const Correction c = correction(cutoff * ratio(m[0]), e);
@@ -478,6 +502,7 @@ bool LadderFilter::isSilent(int v, const float* in) const noexcept
 void LadderFilter::clearLane(int l) noexcept
 {
     laneSteady[l] = false; // every row is written here
+    laneWithoutFeedback[l] = true;
     // A spare lane of the last group runs on silence with harmless coefficients.
     for (int j = 0; j < 4; ++j)
         lanes.y[j * kNumVoices + l] = lanes.u[j * kNumVoices + l] = 0.0;

@@ -206,7 +206,9 @@ private:
     int laneVoice[kNumVoices] = {};
     bool laneDirty[kNumVoices] = {}; // holds a voice's signals or state from an earlier block
     bool laneSteady[kNumVoices] = {}; // its coefficients are in the first row only
+    bool laneWithoutFeedback[kNumVoices] = {}; // its emphasis is 0: k = +0 in every row
     int groupStride[kNumVoices / kLaneGroup] = {}; // rows between a group's coefficients
+    bool groupWithoutFeedback[kNumVoices / kLaneGroup] = {};
 
     VoiceOutputs outputs;
     SingleInput audioInput[kNumVoices];
