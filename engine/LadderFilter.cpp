@@ -154,6 +154,79 @@ void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals&
     }
 }
 
+// Where a cutoff f (Hz, as the table sees it) falls between the table's columns: ten a decade
+// from 10 Hz, then every 1000 Hz up to 19999 Hz.
+struct TableColumn
+{
+    int index;
+    float phi; // the share of the next column
+};
+
+[[gnu::always_inline]] inline TableColumn tableColumn(float f) noexcept
+{
+    f = std::min(f, kHighestLookupHz);
+    float u;
+    int column;
+    if (f < 100.0f)
+    {
+        u = f / 10.0f;
+        column = static_cast<int>(u) - 1;
+    }
+    else if (f < 1000.0f)
+    {
+        u = f / 100.0f;
+        column = static_cast<int>(u) + 8;
+    }
+    else if (f < 10000.0f)
+    {
+        u = f / 1000.0f;
+        column = static_cast<int>(u) + 17;
+    }
+    else
+    {
+        u = f / 1000.0f - 10.0f;
+        column = static_cast<int>(u) + 27;
+    }
+    return {column, u - static_cast<float>(static_cast<int>(u))};
+}
+
+[[gnu::always_inline]] inline float tableValue(int row, TableColumn c) noexcept
+{
+    const float* values = kFilterCorrection[row];
+    return (1.0f - c.phi) * values[c.index] + c.phi * values[c.index + 1];
+}
+
+// The rows of an emphasis e: band and band + 1 of each kind, the first weighted by w.
+struct EmphasisBand
+{
+    int band;
+    float w;
+};
+
+inline EmphasisBand bandOf(float e) noexcept
+{
+    const int band = std::min(static_cast<int>(2.0f * e), 8);
+    return {band, static_cast<float>(band + 1) - 2.0f * e};
+}
+
+// The table at cutoff f, looked up at fl; below the table the corner is f itself, with neither
+// feedback nor gain corrected.
+[[gnu::always_inline]] inline LadderFilter::TableReading readTable(float f, float fl,
+                                                                   EmphasisBand b,
+                                                                   float tableScale) noexcept
+{
+    if (fl < kLowestCutoffHz)
+        return {f, 1.0f, 1.0f, 1.0};
+    const TableColumn c = tableColumn(fl);
+    // The two frequency rows that bracket the emphasis, weighted by its distance from each.
+    const float hz = b.band == 8 ? tableValue(kCorrectionFrequencyRow + 8, c)
+                                 : b.w * tableValue(kCorrectionFrequencyRow + b.band, c) +
+                                       (1.0f - b.w) *
+                                           tableValue(kCorrectionFrequencyRow + b.band + 1, c);
+    return {hz, tableValue(kCorrectionFeedbackRow + b.band, c),
+            tableValue(kCorrectionGainRow + b.band, c), static_cast<double>(tableScale)};
+}
+
 // The corner in radians per second of a table reading.
 [[gnu::always_inline]] inline double cornerOf(float hz, double divisor) noexcept
 {
@@ -202,9 +275,10 @@ void runCoefficients(CoefficientRun& run, int count, float e, double rate8) noex
     }
 }
 
+// Written as a select, so that the loops that flush do not branch on the signal.
 float flushed(float value)
 {
-    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+    return std::fabs(value) < kFlushThreshold ? 0.0f : value;
 }
 } // namespace
 
@@ -612,61 +686,9 @@ float LadderFilter::lookupHz(float f) const noexcept
     return f * tableScale;
 }
 
-LadderFilter::TableColumn LadderFilter::tableColumn(float f) noexcept
-{
-    f = std::min(f, kHighestLookupHz);
-    float u;
-    int column;
-    if (f < 100.0f)
-    {
-        u = f / 10.0f;
-        column = static_cast<int>(u) - 1;
-    }
-    else if (f < 1000.0f)
-    {
-        u = f / 100.0f;
-        column = static_cast<int>(u) + 8;
-    }
-    else if (f < 10000.0f)
-    {
-        u = f / 1000.0f;
-        column = static_cast<int>(u) + 17;
-    }
-    else
-    {
-        u = f / 1000.0f - 10.0f;
-        column = static_cast<int>(u) + 27;
-    }
-    return {column, u - static_cast<float>(static_cast<int>(u))};
-}
-
-float LadderFilter::tableValue(int row, TableColumn c) noexcept
-{
-    const float* values = kFilterCorrection[row];
-    return (1.0f - c.phi) * values[c.index] + c.phi * values[c.index + 1];
-}
-
 LadderFilter::TableReading LadderFilter::tableReading(float f, float e) const noexcept
 {
-    const float fl = lookupHz(f);
-    if (fl < kLowestCutoffHz)
-        return {f, 1.0f, 1.0f, 1.0};
-    const TableColumn c = tableColumn(fl);
-    const int band = std::min(static_cast<int>(2.0f * e), 8);
-    // The two frequency rows that bracket the emphasis, weighted by its distance from each.
-    float hz;
-    if (band == 8)
-    {
-        hz = tableValue(kCorrectionFrequencyRow + 8, c);
-    }
-    else
-    {
-        const float w = static_cast<float>(band + 1) - 2.0f * e;
-        hz = w * tableValue(kCorrectionFrequencyRow + band, c) +
-             (1.0f - w) * tableValue(kCorrectionFrequencyRow + band + 1, c);
-    }
-    return {hz, tableValue(kCorrectionFeedbackRow + band, c),
-            tableValue(kCorrectionGainRow + band, c), static_cast<double>(tableScale)};
+    return readTable(f, lookupHz(f), bandOf(e), tableScale);
 }
 
 LadderFilter::Correction LadderFilter::correction(float f, float e) const noexcept
@@ -679,13 +701,15 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
 {
     const float cutoff = smoothedHz[laneVoice[l]];
     const double rate8 = 8.0 * static_cast<double>(sampleRate);
+    const EmphasisBand band = bandOf(e);
     for (int start = 0; start < block; start += kCoefficientRun)
     {
         const int count = std::min(kCoefficientRun, block - start);
         CoefficientRun run;
         for (int i = 0; i < count; ++i)
         {
-            const TableReading r = tableReading(cutoff * ratio(m[start + i]), e);
+            const float f = cutoff * ratio(m[start + i]);
+            const TableReading r = readTable(f, lookupHz(f), band, tableScale);
             run.hz[i] = r.hz;
             run.feedback[i] = r.feedback;
             run.gain[i] = r.gain;

@@ -128,6 +128,15 @@ public:
         double* output;   // half the sum of the sub-steps' fourth-section outputs
     };
 
+    // What the correction table gives at one cutoff: the corner is 2 pi hz / divisor.
+    struct TableReading
+    {
+        float hz;
+        float feedback;
+        float gain;
+        double divisor;
+    };
+
 private:
     static constexpr int kModHistory = 2;
     static constexpr int kLaneArrays = 6;
@@ -143,28 +152,13 @@ private:
     float sumEmphasisModulation(int voice) const noexcept;
     float* modulationOf(int voice) noexcept;
     const float* modulationOf(int voice) const noexcept;
-    struct TableColumn
-    {
-        int index;
-        float phi; // the share of the next column
-    };
     struct Correction
     {
         double omega;
         float feedback;
         float gain;
     };
-    // What the table gives at one cutoff: the corner is kTwoPi * hz / divisor.
-    struct TableReading
-    {
-        float hz;
-        float feedback;
-        float gain;
-        double divisor;
-    };
     float ratio(float semitones) const noexcept;
-    static TableColumn tableColumn(float f) noexcept;
-    static float tableValue(int row, TableColumn c) noexcept;
     Correction correction(float f, float e) const noexcept;
     TableReading tableReading(float f, float e) const noexcept;
     // The coefficients of every sample of the lane, for a block whose cutoff offset moves.
