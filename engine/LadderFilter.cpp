@@ -531,16 +531,23 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     {
         followOffset(m, e, l);
     }
-    double* input = signals.input;
-    for (int n = 0; n < block; ++n)
+    double* input = signals.input + l;
+    if (e > 0.0f)
     {
-        double x = in[n];
-        if (e > 0.0f)
+        // The generator's chain of steps runs in a register, not through the member.
+        double chaos = noiseChaos;
+        for (int n = 0; n < block; ++n)
         {
-            noiseChaos = logisticStep(noiseChaos, 0.999);
-            x += noiseLevel * (2.0 * noiseChaos - 1.0) + controlLevel * m[n];
+            chaos = logisticStep(chaos, 0.999);
+            input[n * kNumVoices] =
+                in[n] + (noiseLevel * (2.0 * chaos - 1.0) + controlLevel * m[n]);
         }
-        input[n * kNumVoices + l] = x;
+        noiseChaos = chaos;
+    }
+    else
+    {
+        for (int n = 0; n < block; ++n)
+            input[n * kNumVoices] = in[n];
     }
     return true;
 }
