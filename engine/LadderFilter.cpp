@@ -622,10 +622,16 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
         // The contour publishes every sample, whatever its record's flag says.
         const float amount = contourAmount[v];
         const int history = std::min(contour->history, kModHistory);
-        for (int n = -kModHistory; n < block; ++n)
+        for (int n = -kModHistory; n < 0; ++n)
             m[n] = contour->data[std::max(n, -history)] * amount;
-        for (int n = 0; n < block && !varying; ++n)
-            varying = std::fabs(m[n] - m[n - 1]) > kRampThreshold;
+        const float* data = contour->data;
+        for (int n = 0; n < block; ++n)
+            m[n] = data[n] * amount;
+        // Whether any step is steep, counted without an early exit so that the loop vectorises.
+        int steep = 0;
+        for (int n = 0; n < block; ++n)
+            steep += std::fabs(m[n] - m[n - 1]) > kRampThreshold;
+        varying = steep != 0;
     }
     else
     {
