@@ -53,11 +53,12 @@ struct Ladder
 // dependent steps overlap in the processor instead of running one after another.
 // A group without feedback (k = +0 in every lane) skips the arctangent: k times it is then a
 // zero of the fourth output's sign.
-[[gnu::always_inline]] inline void subStep(Ladder& s, const double* in, const bool* withoutFeedback,
-                                           int groups) noexcept
+template <int groups>
+[[gnu::always_inline]] inline void subStep(Ladder& s, const double* in,
+                                           const bool* withoutFeedback) noexcept
 {
     constexpr int kGroup = LadderFilter::kLaneGroup;
-    const int width = groups * kGroup;
+    constexpr int width = groups * kGroup;
     double driven[kNumVoices];
     for (int group = 0; group < groups; ++group)
     {
@@ -86,13 +87,15 @@ struct Ladder
 // One block of the ladder for the groups of lanes in use. Four sub-steps a sample whose inputs
 // interpolate between the last three input samples. Built for AVX2 and AVX-512 as well as the
 // x86-64 baseline; the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-              const int* groupStride, const bool* withoutFeedback, int groups,
-              int block) noexcept
+// Made for each count of groups, so that every loop runs a known number of lanes.
+template <int groups>
+[[gnu::always_inline]] inline void runGroups(LadderFilter::LadderLanes& lanes,
+                                             const LadderFilter::LaneSignals& signals,
+                                             const int* groupStride, const bool* withoutFeedback,
+                                             int block) noexcept
 {
     constexpr int kStride = kNumVoices;
-    const int width = groups * LadderFilter::kLaneGroup;
+    constexpr int width = groups * LadderFilter::kLaneGroup;
     Ladder s;
     double x1[kNumVoices];
     double x2[kNumVoices];
@@ -135,7 +138,7 @@ void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals&
             x1[j] = now[j];
         }
         for (int i = 0; i < 4; ++i)
-            subStep(s, s.in[i], withoutFeedback, groups);
+            subStep<groups>(s, s.in[i], withoutFeedback);
         double* output = signals.output + static_cast<std::size_t>(n) * kStride;
         for (int j = 0; j < width; ++j)
             output[j] = 0.5 * s.sum[j];
@@ -151,6 +154,30 @@ void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals&
     {
         lanes.x[j] = x1[j];
         lanes.x[kStride + j] = x2[j];
+    }
+}
+
+// One block of the ladder for the groups of lanes in use. Built for AVX2 and AVX-512 as well as
+// the x86-64 baseline; the loader picks what the processor has.
+TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+void runLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
+              const int* groupStride, const bool* withoutFeedback, int groups,
+              int block) noexcept
+{
+    switch (groups)
+    {
+    case 1:
+        runGroups<1>(lanes, signals, groupStride, withoutFeedback, block);
+        break;
+    case 2:
+        runGroups<2>(lanes, signals, groupStride, withoutFeedback, block);
+        break;
+    case 3:
+        runGroups<3>(lanes, signals, groupStride, withoutFeedback, block);
+        break;
+    default:
+        runGroups<4>(lanes, signals, groupStride, withoutFeedback, block);
+        break;
     }
 }
 
