@@ -20,7 +20,7 @@ void contour(benchmark::State& state)
     settings.history = 2;
     if (generator.init(settings, contourSetVoiceCount, 44100) != 0)
     {
-        state.SkipWithError("init failed");
+        state.SkipWithError("no memory");
         return;
     }
     generator.setSampleRate(44100.0f);
