@@ -303,84 +303,6 @@ void runCoefficients(CoefficientRun& run, int count, float e, double rate8) noex
 }
 
 // Written as a select, so that the loops that flush do not branch on the signal.
-// The table at the cutoffs of a run of samples whose offsets (semitones) move: the reading of
-// readTable at cutoff * the pitch ratio of each offset, in steps that are loops of their own so
-// that the arithmetic runs side by side and only the table fetches go one by one. Indexes are
-// held inside the tables, also for an offset or cutoff that is not a number.
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void readTableRun(CoefficientRun& run, const float* offsets, int count, float cutoff,
-                  EmphasisBand b, const float* ratios, float tableScale) noexcept
-{
-    constexpr int kLastRatio = EngineTables::kPitchRatioCount - 1;
-    constexpr int kLastColumn = kCorrectionColumns - 2;
-    int at[kCoefficientRun];
-    float share[kCoefficientRun];
-    for (int i = 0; i < count; ++i)
-    {
-        const float semitones = std::clamp(offsets[i], -kModulationLimit, kModulationLimit);
-        const float whole = static_cast<float>(static_cast<int>(semitones));
-        const int index = EngineTables::kPitchRatioCentre + static_cast<int>(whole);
-        at[i] = std::clamp(index, 0, kLastRatio);
-        share[i] = semitones - whole;
-    }
-    float below[kCoefficientRun];
-    float above[kCoefficientRun];
-    for (int i = 0; i < count; ++i)
-    {
-        below[i] = ratios[at[i]];
-        above[i] = ratios[std::min(at[i] + 1, kLastRatio)];
-    }
-    float f[kCoefficientRun];
-    float fl[kCoefficientRun];
-    float phi[kCoefficientRun];
-    int column[kCoefficientRun];
-    for (int i = 0; i < count; ++i)
-    {
-        const float u = share[i];
-        const float ratio = u == 0.0f ? below[i] : (1.0f - u) * below[i] + u * above[i];
-        f[i] = cutoff * ratio;
-        fl[i] = f[i] * tableScale;
-        // The column as tableColumn finds it, its four decades chosen by selects.
-        const float fm = kHighestLookupHz < fl[i] ? kHighestLookupHz : fl[i];
-        const bool tens = fm < 100.0f;
-        const bool hundreds = fm < 1000.0f;
-        const bool thousands = fm < 10000.0f;
-        const float decade = tens ? 10.0f : (hundreds ? 100.0f : 1000.0f);
-        const float quotient = fm / decade;
-        const float v = thousands ? quotient : quotient - 10.0f;
-        const int first = tens ? -1 : (hundreds ? 8 : (thousands ? 17 : 27));
-        const int whole = static_cast<int>(v);
-        column[i] = std::clamp(whole + first, 0, kLastColumn);
-        phi[i] = v - static_cast<float>(whole);
-    }
-    const int hzRow = kCorrectionFrequencyRow + b.band;
-    const int hzNextRow = std::min(hzRow + 1, kCorrectionRows - 1);
-    float values[4][2][kCoefficientRun];
-    for (int i = 0; i < count; ++i)
-    {
-        const int c = column[i];
-        const int rows[4] = {hzRow, hzNextRow, kCorrectionFeedbackRow + b.band,
-                             kCorrectionGainRow + b.band};
-        for (int r = 0; r < 4; ++r)
-        {
-            values[r][0][i] = kFilterCorrection[rows[r]][c];
-            values[r][1][i] = kFilterCorrection[rows[r]][c + 1];
-        }
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        float row[4];
-        for (int r = 0; r < 4; ++r)
-            row[r] = (1.0f - phi[i]) * values[r][0][i] + phi[i] * values[r][1][i];
-        const float hz = b.band == 8 ? row[0] : b.w * row[0] + (1.0f - b.w) * row[1];
-        const bool outside = fl[i] < kLowestCutoffHz;
-        run.hz[i] = outside ? f[i] : hz;
-        run.feedback[i] = outside ? 1.0f : row[2];
-        run.gain[i] = outside ? 1.0f : row[3];
-        run.divisor[i] = outside ? 1.0 : static_cast<double>(tableScale);
-    }
-}
-
 float flushed(float value)
 {
     return std::fabs(value) < kFlushThreshold ? 0.0f : value;
@@ -824,7 +746,15 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
     {
         const int count = std::min(kCoefficientRun, block - start);
         CoefficientRun run;
-        readTableRun(run, m + start, count, cutoff, band, ratioTable, tableScale);
+        for (int i = 0; i < count; ++i)
+        {
+            const float f = cutoff * ratio(m[start + i]);
+            const TableReading r = readTable(f, lookupHz(f), band, tableScale);
+            run.hz[i] = r.hz;
+            run.feedback[i] = r.feedback;
+            run.gain[i] = r.gain;
+            run.divisor[i] = r.divisor;
+        }
         runCoefficients(run, count, e, rate8);
         for (int i = 0; i < count; ++i)
         {
