@@ -276,8 +276,10 @@ struct Coefficients
     return {g, k, p, 1.0 / (2.0 - p)};
 }
 
-// Table readings of a run of samples in, their coefficients out.
-constexpr int kCoefficientRun = kEngineBlockSize;
+// Table readings of a run of samples in, their coefficients out. The run has a fixed length, a
+// multiple of every vector width, so that its loop vectorises without a scalar remainder; a
+// shorter one is padded with copies of its last reading.
+constexpr int kCoefficientRun = 48;
 struct CoefficientRun
 {
     float hz[kCoefficientRun];
@@ -289,16 +291,23 @@ struct CoefficientRun
 
 // The divisions of a cutoff that moves sample by sample, side by side in vector registers.
 TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void runCoefficients(CoefficientRun& run, int count, float e, double rate8) noexcept
+void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    // The emphasis is tested outside the loops: a branch inside keeps them from vectorising.
+    for (int i = 0; i < kCoefficientRun; ++i)
     {
-        const Coefficients c = coefficientsAt(cornerOf(run.hz[i], run.divisor[i]), run.feedback[i],
-                                              run.gain[i], e, rate8);
-        run.g[i] = c.g;
-        run.k[i] = c.k;
-        run.p[i] = c.p;
-        run.q[i] = c.q;
+        run.g[i] = run.gain[i];
+        run.p[i] = 1.0 - rate8 / cornerOf(run.hz[i], run.divisor[i]);
+        run.q[i] = 1.0 / (2.0 - run.p[i]);
+    }
+    if (e > 0.0f)
+    {
+        for (int i = 0; i < kCoefficientRun; ++i)
+            run.k[i] = run.feedback[i] * e / run.g[i];
+    }
+    else
+    {
+        std::fill(std::begin(run.k), std::end(run.k), 0.0);
     }
 }
 
@@ -755,7 +764,14 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
             run.gain[i] = r.gain;
             run.divisor[i] = r.divisor;
         }
-        runCoefficients(run, count, e, rate8);
+        for (int i = count; i < kCoefficientRun; ++i)
+        {
+            run.hz[i] = run.hz[count - 1];
+            run.feedback[i] = run.feedback[count - 1];
+            run.gain[i] = run.gain[count - 1];
+            run.divisor[i] = run.divisor[count - 1];
+        }
+        runCoefficients(run, e, rate8);
         for (int i = 0; i < count; ++i)
         {
             const int at = (start + i) * kNumVoices + l;
