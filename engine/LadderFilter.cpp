@@ -111,10 +111,14 @@ template <int groups>
         x2[j] = lanes.x[kStride + j];
     }
 
+    // Groups that hold their coefficients read them once, with the first sample.
+    bool moving = false;
+    for (int group = 0; group < groups; ++group)
+        moving = moving || groupStride[group] != 0;
     for (int n = 0; n < block; ++n)
     {
         const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
-        for (int group = 0; group < groups; ++group)
+        for (int group = 0; group < groups && (n == 0 || moving); ++group)
         {
             const int first = group * LadderFilter::kLaneGroup;
             const std::size_t at =
