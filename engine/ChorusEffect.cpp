@@ -12,7 +12,7 @@ constexpr float kOffsetScaleFactor = 0.25f;
 
 float flush(float value)
 {
-    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+    return std::fabs(value) < kFlushThreshold ? 0.0f : value;
 }
 
 void smooth(float& value, float target, float c)
@@ -110,46 +110,66 @@ void ChorusEffect::process(float* left, float* right) noexcept
     const float offsetMs = kOffsetMsPerScale * offsetScale;
     DelayLine& lineL = lines[0];
     DelayLine& lineR = lines[1];
+    // The smoothed values and the modulators run in locals: as members, every store to the
+    // output or a line could overwrite them, and each sample would reload them from memory.
+    float wetNow = wet;
+    float dryNow = dry;
+    float depthNow = depth;
+    float scaleNow = delayScale;
+    float a = modA;
+    float b = modB;
+    float c = modC;
+    float offsetLeft = offsetLeftMs;
+    float offsetRight = offsetRightMs;
     for (int n = 0; n < block; ++n)
     {
-        smooth(wet, wetTarget, coefficient);
-        smooth(dry, dryTarget, coefficient);
-        smooth(depth, depthTarget, coefficient);
-        smooth(delayScale, delayScaleTarget, coefficient);
+        smooth(wetNow, wetTarget, coefficient);
+        smooth(dryNow, dryTarget, coefficient);
+        smooth(depthNow, depthTarget, coefficient);
+        smooth(scaleNow, delayScaleTarget, coefficient);
 
         const float mono = flush((left[n] + right[n]) * 0.5f);
         lineL.write(mono);
         lineR.write(mono);
 
-        const float x = delayScale;
-        float wetL = lineL.read(x * modA + offsetLeftMs);
-        float wetR = lineR.read(x * modA + offsetRightMs);
+        const float x = scaleNow;
+        float wetL = lineL.read(x * a + offsetLeft);
+        float wetR = lineR.read(x * a + offsetRight);
         if (taps >= 2)
         {
-            wetL += lineL.read(x * modB + offsetLeftMs);
-            wetR += lineR.read(x * modB + offsetRightMs);
+            wetL += lineL.read(x * b + offsetLeft);
+            wetR += lineR.read(x * b + offsetRight);
         }
         if (taps == 3)
         {
-            wetL += lineL.read(x * modC + offsetLeftMs);
-            wetR += lineR.read(x * modC + offsetRightMs);
+            wetL += lineL.read(x * c + offsetLeft);
+            wetR += lineR.read(x * c + offsetRight);
             oscC.tick();
-            modC = oscC.modulator(depth);
+            c = oscC.modulator(depthNow);
         }
         if (taps >= 2)
         {
             oscB.tick();
-            modB = oscB.modulator(depth);
+            b = oscB.modulator(depthNow);
         }
         oscA.tick();
-        modA = oscA.modulator(depth);
+        a = oscA.modulator(depthNow);
 
-        left[n] = dry * left[n] + wet * wetL;
-        right[n] = dry * right[n] + wet * wetR;
+        left[n] = dryNow * left[n] + wetNow * wetL;
+        right[n] = dryNow * right[n] + wetNow * wetR;
 
         oscOffset.tick();
         const float swing = offsetMs * oscOffset.value();
-        offsetLeftMs = offsetMs + swing;
-        offsetRightMs = offsetMs - swing;
+        offsetLeft = offsetMs + swing;
+        offsetRight = offsetMs - swing;
     }
+    wet = wetNow;
+    dry = dryNow;
+    depth = depthNow;
+    delayScale = scaleNow;
+    modA = a;
+    modB = b;
+    modC = c;
+    offsetLeftMs = offsetLeft;
+    offsetRightMs = offsetRight;
 }

@@ -1,9 +1,11 @@
 #include "ContourGenerator.h"
 
 #include "GateEvent.h"
+#include "TargetClones.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -38,6 +40,64 @@ float onePoleSingle(float samplesPerMs, float ms)
 double flushedState(double value)
 {
     return std::fabs(value) < kStateFlush ? 0.0 : value;
+}
+
+// Decaying voices side by side, a lane each: every sample steps toward the aim and, once below
+// the switch point, holds at the goal.
+constexpr int kDecayLanes = 8;
+struct DecayLanes
+{
+    double value[kDecayLanes];
+    double aim[kDecayLanes];
+    double c[kDecayLanes];
+    double goal[kDecayLanes];
+    double switchAt[kDecayLanes];
+    bool reached[kDecayLanes]; // the switch came in this block
+};
+
+// `count` samples of every lane, written to out as [sample][lane]. Built for AVX2 and AVX-512 as
+// well as the x86-64 baseline; the loader picks what the processor has.
+// Four lanes in one vector; the default build splits it in two.
+using Lanes4 = double __attribute__((vector_size(32)));
+
+TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+void decayLanes(DecayLanes& d, float* out, int count) noexcept
+{
+    constexpr int kVectors = kDecayLanes / 4;
+    Lanes4 value[kVectors], aim[kVectors], c[kVectors], goal[kVectors], switchAt[kVectors];
+    Lanes4 reached[kVectors];
+    for (int i = 0; i < kVectors; ++i)
+    {
+        std::memcpy(&value[i], d.value + 4 * i, sizeof(Lanes4));
+        std::memcpy(&aim[i], d.aim + 4 * i, sizeof(Lanes4));
+        std::memcpy(&c[i], d.c + 4 * i, sizeof(Lanes4));
+        std::memcpy(&goal[i], d.goal + 4 * i, sizeof(Lanes4));
+        std::memcpy(&switchAt[i], d.switchAt + 4 * i, sizeof(Lanes4));
+        reached[i] = Lanes4{};
+    }
+    const Lanes4 zero{};
+    const Lanes4 one = zero + 1.0;
+    for (int n = 0; n < count; ++n)
+    {
+#pragma GCC unroll 2
+        for (int i = 0; i < kVectors; ++i)
+        {
+            const Lanes4 next = value[i] + (aim[i] - value[i]) * c[i];
+            const auto below = next < switchAt[i];
+            value[i] = below ? goal[i] : next;
+            c[i] = below ? zero : c[i];
+            reached[i] = below ? one : reached[i];
+            for (int j = 0; j < 4; ++j)
+                out[n * kDecayLanes + 4 * i + j] = static_cast<float>(value[i][j]);
+        }
+    }
+    for (int i = 0; i < kVectors; ++i)
+    {
+        std::memcpy(d.value + 4 * i, &value[i], sizeof(Lanes4));
+        std::memcpy(d.c + 4 * i, &c[i], sizeof(Lanes4));
+        for (int j = 0; j < 4; ++j)
+            d.reached[4 * i + j] = d.reached[4 * i + j] || reached[i][j] != 0.0;
+    }
 }
 } // namespace
 
@@ -167,6 +227,7 @@ void ContourGenerator::process() noexcept
             break;
         }
     }
+    decayCount = 0;
     for (int v = 0; v < count; ++v)
     {
         readGate(v);
@@ -176,6 +237,7 @@ void ContourGenerator::process() noexcept
             modulate(v);
         runStage(v);
     }
+    runDecays();
 }
 
 void ContourGenerator::readGate(int v) noexcept
@@ -270,11 +332,11 @@ void ContourGenerator::runStage(int v) noexcept
         break;
     case kStageDecay:
     case kStageSustain:
-        decaySegment(v, out);
+        queueDecay(v, out);
         break;
     case kStageRelease:
         if (holdFlag[v] || sustainHold != 0)
-            decaySegment(v, out); // held at the sustain level
+            queueDecay(v, out); // held at the sustain level
         else
             releaseSegment(v, out);
         break;
@@ -306,26 +368,51 @@ void ContourGenerator::attackSegment(int v, float* out) noexcept
     y[v] = value;
 }
 
-void ContourGenerator::decaySegment(int v, float* out) noexcept
+void ContourGenerator::queueDecay(int v, float* out) noexcept
 {
-    const double goal = sustain[v] * level[v];
-    const double switchAt = goal + kSwitchThreshold;
-    const double aim = goal - kUndershoot * peakScale[v];
-    const int32_t reached = holdFlag[v] || sustainHold != 0 ? kStageRelease : kStageSustain;
-    double c = decayInUse[v];
-    double value = flushedState(y[v]);
-    for (int n = 0; n < block; ++n)
+    decayVoices[decayCount] = v;
+    decayBlocks[decayCount] = out;
+    ++decayCount;
+}
+
+void ContourGenerator::runDecays() noexcept
+{
+    const int32_t reached = sustainHold != 0 ? kStageRelease : kStageSustain;
+    for (int first = 0; first < decayCount; first += kDecayLanes)
     {
-        value += (aim - value) * c;
-        if (value < switchAt)
+        const int lanes = std::min(kDecayLanes, decayCount - first);
+        // Spare lanes hold at zero: no value falls below a switch point of minus infinity.
+        DecayLanes d{};
+        std::fill(std::begin(d.switchAt), std::end(d.switchAt), -HUGE_VAL);
+        for (int j = 0; j < lanes; ++j)
         {
-            value = goal;
-            c = 0.0;
-            stages[v] = reached;
+            const int v = decayVoices[first + j];
+            d.goal[j] = sustain[v] * level[v];
+            d.switchAt[j] = d.goal[j] + kSwitchThreshold;
+            d.aim[j] = d.goal[j] - kUndershoot * peakScale[v];
+            d.c[j] = decayInUse[v];
+            d.value[j] = flushedState(y[v]);
         }
-        out[n] = static_cast<float>(value);
+        float lanesOut[kEngineBlockSize * kDecayLanes];
+        for (int start = 0; start < block; start += kEngineBlockSize)
+        {
+            const int count = std::min(kEngineBlockSize, block - start);
+            decayLanes(d, lanesOut, count);
+            for (int j = 0; j < lanes; ++j)
+            {
+                float* out = decayBlocks[first + j] + start;
+                for (int n = 0; n < count; ++n)
+                    out[n] = lanesOut[n * kDecayLanes + j];
+            }
+        }
+        for (int j = 0; j < lanes; ++j)
+        {
+            const int v = decayVoices[first + j];
+            y[v] = d.value[j];
+            if (d.reached[j])
+                stages[v] = holdFlag[v] ? kStageRelease : reached;
+        }
     }
-    y[v] = value;
 }
 
 void ContourGenerator::releaseSegment(int v, float* out) noexcept

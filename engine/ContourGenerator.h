@@ -98,7 +98,9 @@ private:
     void modulate(int voice) noexcept;
     void runStage(int voice) noexcept;
     void attackSegment(int voice, float* out) noexcept;
-    void decaySegment(int voice, float* out) noexcept;
+    // Decay and sustain: the voices are queued while the block runs, then decay side by side.
+    void queueDecay(int voice, float* out) noexcept;
+    void runDecays() noexcept;
     void releaseSegment(int voice, float* out) noexcept;
 
     // Set by the engine and the matrix.
@@ -134,6 +136,11 @@ private:
     bool blockWritten[kNumVoices];
     double y[kNumVoices];
     double peakScale[kNumVoices];
+
+    // The voices of this block in decay or sustain, and their output blocks.
+    int decayCount = 0;
+    int decayVoices[kNumVoices] = {};
+    float* decayBlocks[kNumVoices] = {};
 
     VoiceOutputs outputs;
     SingleInput gateInput[kNumVoices];

@@ -2,8 +2,8 @@
 
 #include "Chaos.h"
 #include "EngineTables.h"
-#include "FastMath.h"
 #include "FilterCorrection.h"
+#include "LadderKernel.h"
 #include "TargetClones.h"
 
 #include <algorithm>
@@ -28,109 +28,139 @@ double flushedSection(double value)
     return std::fabs(value) < kSectionFlush ? 0.0 : value;
 }
 
-// The four sections of one lane through one sub-step: the input less the fed-back fourth output,
-// then each section's bilinear one-pole step in turn.
-struct Sections
+// Where a cutoff f (Hz, as the table sees it) falls between the table's columns: ten a decade
+// from 10 Hz, then every 1000 Hz up to 19999 Hz.
+struct TableColumn
 {
-    double g, k, p, q;
-    double y1, y2, y3, y4; // outputs
-    double u1, u2, u3, u4; // inputs at the previous sub-step
-    double sum;            // of the fourth output over the sub-steps
-
-    [[gnu::always_inline]] void subStep(double in) noexcept
-    {
-        section(in * g - k * fastAtan(y4), u1, y1);
-        section(y1, u2, y2);
-        section(y2, u3, y3);
-        section(y3, u4, y4);
-        sum += y4;
-    }
-
-    // One bilinear one-pole step: y <- (u_prev + u - p y) q.
-    [[gnu::always_inline]] void section(double in, double& previousIn, double& out) noexcept
-    {
-        const double next = (previousIn + in - p * out) * q;
-        previousIn = in;
-        out = next;
-    }
+    int index;
+    float phi; // the share of the next column
 };
 
-// One sample of a group of lanes, side by side in vector registers. Four sub-steps whose inputs
-// interpolate between the last three input samples; each feeds the fourth section's previous
-// output back through the arctangent and runs the four sections in turn.
-[[gnu::always_inline]] inline void runGroupSample(double* __restrict y, double* __restrict u,
-                                                  double* __restrict x,
-                                                  const double* __restrict input,
-                                                  const double* __restrict gain,
-                                                  const double* __restrict feedback,
-                                                  const double* __restrict pole,
-                                                  const double* __restrict scale,
-                                                  double* __restrict output) noexcept
+[[gnu::always_inline]] inline TableColumn tableColumn(float f) noexcept
 {
-    constexpr int kStride = kNumVoices;
-    for (int j = 0; j < LadderFilter::kLaneGroup; ++j)
+    f = std::min(f, kHighestLookupHz);
+    float u;
+    int column;
+    if (f < 100.0f)
     {
-        const double now = input[j];
-        const double x1 = x[j];
-        const double x2 = x[kStride + j];
-        Sections c{gain[j],
-                   feedback[j],
-                   pole[j],
-                   scale[j],
-                   y[j],
-                   y[kStride + j],
-                   y[2 * kStride + j],
-                   y[3 * kStride + j],
-                   u[j],
-                   u[kStride + j],
-                   u[2 * kStride + j],
-                   u[3 * kStride + j],
-                   0.0};
-        c.subStep(0.28125 * x2 + 0.875 * x1 - 0.03125 * now);
-        c.subStep(0.125 * x2 + 1.5 * x1 - 0.125 * now);
-        c.subStep(0.03125 * x2 + 2.375 * x1 - 0.25125 * now);
-        c.subStep(now);
-        x[kStride + j] = x1;
-        x[j] = now;
-        y[j] = c.y1;
-        y[kStride + j] = c.y2;
-        y[2 * kStride + j] = c.y3;
-        y[3 * kStride + j] = c.y4;
-        u[j] = c.u1;
-        u[kStride + j] = c.u2;
-        u[2 * kStride + j] = c.u3;
-        u[3 * kStride + j] = c.u4;
-        output[j] = 0.5 * c.sum;
+        u = f / 10.0f;
+        column = static_cast<int>(u) - 1;
     }
+    else if (f < 1000.0f)
+    {
+        u = f / 100.0f;
+        column = static_cast<int>(u) + 8;
+    }
+    else if (f < 10000.0f)
+    {
+        u = f / 1000.0f;
+        column = static_cast<int>(u) + 17;
+    }
+    else
+    {
+        u = f / 1000.0f - 10.0f;
+        column = static_cast<int>(u) + 27;
+    }
+    return {column, u - static_cast<float>(static_cast<int>(u))};
 }
 
-// One block of the ladder for the groups of lanes in use. Built for AVX2 as well as the x86-64
-// baseline; the loader picks what the processor has.
+[[gnu::always_inline]] inline float tableValue(int row, TableColumn c) noexcept
+{
+    const float* values = kFilterCorrection[row];
+    return (1.0f - c.phi) * values[c.index] + c.phi * values[c.index + 1];
+}
+
+// The rows of an emphasis e: band and band + 1 of each kind, the first weighted by w.
+struct EmphasisBand
+{
+    int band;
+    float w;
+};
+
+inline EmphasisBand bandOf(float e) noexcept
+{
+    const int band = std::min(static_cast<int>(2.0f * e), 8);
+    return {band, static_cast<float>(band + 1) - 2.0f * e};
+}
+
+// The table at cutoff f, looked up at fl; below the table the corner is f itself, with neither
+// feedback nor gain corrected.
+[[gnu::always_inline]] inline LadderFilter::TableReading
+readTable(float f, float fl, EmphasisBand b, float tableScale) noexcept
+{
+    if (fl < kLowestCutoffHz)
+        return {f, 1.0f, 1.0f, 1.0};
+    const TableColumn c = tableColumn(fl);
+    // The two frequency rows that bracket the emphasis, weighted by its distance from each.
+    const float hz = b.band == 8
+                         ? tableValue(kCorrectionFrequencyRow + 8, c)
+                         : b.w * tableValue(kCorrectionFrequencyRow + b.band, c) +
+                               (1.0f - b.w) * tableValue(kCorrectionFrequencyRow + b.band + 1, c);
+    return {hz, tableValue(kCorrectionFeedbackRow + b.band, c),
+            tableValue(kCorrectionGainRow + b.band, c), static_cast<double>(tableScale)};
+}
+
+// The corner in radians per second of a table reading.
+[[gnu::always_inline]] inline double cornerOf(float hz, double divisor) noexcept
+{
+    return kTwoPi * static_cast<double>(hz) / divisor;
+}
+
+// The ladder's coefficients at a corner omega: input gain g, feedback k at emphasis e, and the
+// sections' pole p and scale q at eight times the sample rate.
+struct Coefficients
+{
+    double g, k, p, q;
+};
+
+[[gnu::always_inline]] inline Coefficients coefficientsAt(double omega, float feedback, float gain,
+                                                          float e, double rate8) noexcept
+{
+    const double g = gain;
+    const double k = e > 0.0f ? feedback * e / g : 0.0;
+    const double p = 1.0 - rate8 / omega;
+    return {g, k, p, 1.0 / (2.0 - p)};
+}
+
+// Table readings of a run of samples in, their coefficients out. The run has a fixed length, a
+// multiple of every vector width, so that its loop vectorises without a scalar remainder; a
+// shorter one is padded with copies of its last reading.
+constexpr int kCoefficientRun = 48;
+struct CoefficientRun
+{
+    float hz[kCoefficientRun];
+    float feedback[kCoefficientRun];
+    float gain[kCoefficientRun];
+    double divisor[kCoefficientRun];
+    double g[kCoefficientRun], k[kCoefficientRun], p[kCoefficientRun], q[kCoefficientRun];
+};
+
+// The divisions of a cutoff that moves sample by sample, side by side in vector registers.
 TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void runLanes(LadderFilter::LadderLanes& s, const LadderFilter::LaneSignals& signals,
-              const int* groupStride, int groups, int block) noexcept
+void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
 {
-    // Sample by sample, every group in turn: the groups of one sample are independent, so
-    // their long chains of dependent steps overlap in the processor.
-    for (int n = 0; n < block; ++n)
+    // The emphasis is tested outside the loops: a branch inside keeps them from vectorising.
+    for (int i = 0; i < kCoefficientRun; ++i)
     {
-        for (int group = 0; group < groups; ++group)
-        {
-            const int first = group * LadderFilter::kLaneGroup;
-            const std::size_t row = static_cast<std::size_t>(n) * kNumVoices + first;
-            const std::size_t coefficients =
-                static_cast<std::size_t>(n) * static_cast<std::size_t>(groupStride[group]) + first;
-            runGroupSample(s.y + first, s.u + first, s.x + first, signals.input + row,
-                           signals.gain + coefficients, signals.feedback + coefficients,
-                           signals.pole + coefficients, signals.scale + coefficients,
-                           signals.output + row);
-        }
+        run.g[i] = run.gain[i];
+        run.p[i] = 1.0 - rate8 / cornerOf(run.hz[i], run.divisor[i]);
+        run.q[i] = 1.0 / (2.0 - run.p[i]);
+    }
+    if (e > 0.0f)
+    {
+        for (int i = 0; i < kCoefficientRun; ++i)
+            run.k[i] = run.feedback[i] * e / run.g[i];
+    }
+    else
+    {
+        std::fill(std::begin(run.k), std::end(run.k), 0.0);
     }
 }
 
+// Written as a select, so that the loops that flush do not branch on the signal.
 float flushed(float value)
 {
-    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+    return std::fabs(value) < kFlushThreshold ? 0.0f : value;
 }
 } // namespace
 
@@ -289,9 +319,14 @@ void LadderFilter::process() noexcept
     for (int group = 0; group < groups; ++group)
     {
         bool steady = true;
+        bool withoutFeedback = true;
         for (int l = group * kLaneGroup; l < std::min(laneCount, (group + 1) * kLaneGroup); ++l)
+        {
             steady = steady && laneSteady[l];
+            withoutFeedback = withoutFeedback && laneWithoutFeedback[l];
+        }
         groupStride[group] = steady ? 0 : kNumVoices;
+        groupWithoutFeedback[group] = withoutFeedback;
         if (!steady)
             fillSteadyLanes(group);
     }
@@ -307,7 +342,7 @@ void LadderFilter::process() noexcept
             lanes.x[j * kNumVoices + l] = ladder.x[j * kNumVoices + v];
     }
 
-    runLanes(lanes, signals, groupStride, groups, block);
+    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block);
 
     for (int l = 0; l < laneCount; ++l)
     {
@@ -357,11 +392,6 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     const float controlLevel = 0.00125f * e;
     const float cutoff = smoothedHz[v];
     const double rate8 = 8.0 * static_cast<double>(sampleRate);
-    double* input = signals.input;
-    double* gain = signals.gain;
-    double* feedback = signals.feedback;
-    double* pole = signals.pole;
-    double* scale = signals.scale;
 
     // The coefficients follow the cutoff offset. A block that holds it has them once, in the
     // first row; the others follow the offset sample by sample.
@@ -369,37 +399,37 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     for (int n = 1; n < block; ++n)
         steady = steady && m[n] == m[0];
     laneSteady[l] = steady;
-    float lastOffset = 0.0f;
-    double p = 0.0;
-    double q = 0.0;
-    double g = 1.0;
-    double k = 0.0;
-    for (int n = 0; n < block; ++n)
+    laneWithoutFeedback[l] = !(e > 0.0f);
+    if (steady)
     {
-        const int at = n * kNumVoices + l;
-        if (n == 0 || m[n] != lastOffset)
+        const Correction c = correction(cutoff * ratio(m[0]), e);
+        const Coefficients k = coefficientsAt(c.omega, c.feedback, c.gain, e, rate8);
+        signals.gain[l] = k.g;
+        signals.feedback[l] = k.k;
+        signals.pole[l] = k.p;
+        signals.scale[l] = k.q;
+    }
+    else
+    {
+        followOffset(m, e, l);
+    }
+    double* input = signals.input + l;
+    if (e > 0.0f)
+    {
+        // The generator's chain of steps runs in a register, not through the member.
+        double chaos = noiseChaos;
+        for (int n = 0; n < block; ++n)
         {
-            lastOffset = m[n];
-            const Correction c = correction(cutoff * ratio(m[n]), e);
-            g = c.gain;
-            k = e > 0.0f ? c.feedback * e / g : 0.0;
-            p = 1.0 - rate8 / c.omega;
-            q = 1.0 / (2.0 - p);
+            chaos = logisticStep(chaos, 0.999);
+            input[n * kNumVoices] =
+                in[n] + (noiseLevel * (2.0 * chaos - 1.0) + controlLevel * m[n]);
         }
-        if (n == 0 || !steady)
-        {
-            gain[at] = g;
-            feedback[at] = k;
-            pole[at] = p;
-            scale[at] = q;
-        }
-        double x = in[n];
-        if (e > 0.0f)
-        {
-            noiseChaos = logisticStep(noiseChaos, 0.999);
-            x += noiseLevel * (2.0 * noiseChaos - 1.0) + controlLevel * m[n];
-        }
-        input[at] = x;
+        noiseChaos = chaos;
+    }
+    else
+    {
+        for (int n = 0; n < block; ++n)
+            input[n * kNumVoices] = in[n];
     }
     return true;
 }
@@ -435,6 +465,7 @@ bool LadderFilter::isSilent(int v, const float* in) const noexcept
 void LadderFilter::clearLane(int l) noexcept
 {
     laneSteady[l] = false; // every row is written here
+    laneWithoutFeedback[l] = true;
     // A spare lane of the last group runs on silence with harmless coefficients.
     for (int j = 0; j < 4; ++j)
         lanes.y[j * kNumVoices + l] = lanes.u[j * kNumVoices + l] = 0.0;
@@ -473,10 +504,16 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
         // The contour publishes every sample, whatever its record's flag says.
         const float amount = contourAmount[v];
         const int history = std::min(contour->history, kModHistory);
-        for (int n = -kModHistory; n < block; ++n)
+        for (int n = -kModHistory; n < 0; ++n)
             m[n] = contour->data[std::max(n, -history)] * amount;
-        for (int n = 0; n < block && !varying; ++n)
-            varying = std::fabs(m[n] - m[n - 1]) > kRampThreshold;
+        const float* data = contour->data;
+        for (int n = 0; n < block; ++n)
+            m[n] = data[n] * amount;
+        // Whether any step is steep, counted without an early exit so that the loop vectorises.
+        int steep = 0;
+        for (int n = 0; n < block; ++n)
+            steep += std::fabs(m[n] - m[n - 1]) > kRampThreshold;
+        varying = steep != 0;
     }
     else
     {
@@ -544,61 +581,52 @@ float LadderFilter::lookupHz(float f) const noexcept
     return f * tableScale;
 }
 
-LadderFilter::TableColumn LadderFilter::tableColumn(float f) noexcept
+LadderFilter::TableReading LadderFilter::tableReading(float f, float e) const noexcept
 {
-    f = std::min(f, kHighestLookupHz);
-    float u;
-    int column;
-    if (f < 100.0f)
-    {
-        u = f / 10.0f;
-        column = static_cast<int>(u) - 1;
-    }
-    else if (f < 1000.0f)
-    {
-        u = f / 100.0f;
-        column = static_cast<int>(u) + 8;
-    }
-    else if (f < 10000.0f)
-    {
-        u = f / 1000.0f;
-        column = static_cast<int>(u) + 17;
-    }
-    else
-    {
-        u = f / 1000.0f - 10.0f;
-        column = static_cast<int>(u) + 27;
-    }
-    return {column, u - static_cast<float>(static_cast<int>(u))};
-}
-
-float LadderFilter::tableValue(int row, TableColumn c) noexcept
-{
-    const float* values = kFilterCorrection[row];
-    return (1.0f - c.phi) * values[c.index] + c.phi * values[c.index + 1];
+    return readTable(f, lookupHz(f), bandOf(e), tableScale);
 }
 
 LadderFilter::Correction LadderFilter::correction(float f, float e) const noexcept
 {
-    const float fl = lookupHz(f);
-    if (fl < kLowestCutoffHz)
-        return {kTwoPi * f, 1.0f, 1.0f};
-    const TableColumn c = tableColumn(fl);
-    const int band = std::min(static_cast<int>(2.0f * e), 8);
-    // The two frequency rows that bracket the emphasis, weighted by its distance from each.
-    double hz;
-    if (band == 8)
+    const TableReading r = tableReading(f, e);
+    return {cornerOf(r.hz, r.divisor), r.feedback, r.gain};
+}
+
+void LadderFilter::followOffset(const float* m, float e, int l) noexcept
+{
+    const float cutoff = smoothedHz[laneVoice[l]];
+    const double rate8 = 8.0 * static_cast<double>(sampleRate);
+    const EmphasisBand band = bandOf(e);
+    for (int start = 0; start < block; start += kCoefficientRun)
     {
-        hz = tableValue(kCorrectionFrequencyRow + 8, c);
+        const int count = std::min(kCoefficientRun, block - start);
+        CoefficientRun run;
+        for (int i = 0; i < count; ++i)
+        {
+            const float f = cutoff * ratio(m[start + i]);
+            const TableReading r = readTable(f, lookupHz(f), band, tableScale);
+            run.hz[i] = r.hz;
+            run.feedback[i] = r.feedback;
+            run.gain[i] = r.gain;
+            run.divisor[i] = r.divisor;
+        }
+        for (int i = count; i < kCoefficientRun; ++i)
+        {
+            run.hz[i] = run.hz[count - 1];
+            run.feedback[i] = run.feedback[count - 1];
+            run.gain[i] = run.gain[count - 1];
+            run.divisor[i] = run.divisor[count - 1];
+        }
+        runCoefficients(run, e, rate8);
+        for (int i = 0; i < count; ++i)
+        {
+            const int at = (start + i) * kNumVoices + l;
+            signals.gain[at] = run.g[i];
+            signals.feedback[at] = run.k[i];
+            signals.pole[at] = run.p[i];
+            signals.scale[at] = run.q[i];
+        }
     }
-    else
-    {
-        const float w = static_cast<float>(band + 1) - 2.0f * e;
-        hz = w * tableValue(kCorrectionFrequencyRow + band, c) +
-             (1.0f - w) * tableValue(kCorrectionFrequencyRow + band + 1, c);
-    }
-    return {kTwoPi * hz / tableScale, tableValue(kCorrectionFeedbackRow + band, c),
-            tableValue(kCorrectionGainRow + band, c)};
 }
 
 double LadderFilter::correctedOmega(float f, float e) const noexcept

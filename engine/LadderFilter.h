@@ -128,6 +128,15 @@ public:
         double* output;   // half the sum of the sub-steps' fourth-section outputs
     };
 
+    // What the correction table gives at one cutoff: the corner is 2 pi hz / divisor.
+    struct TableReading
+    {
+        float hz;
+        float feedback;
+        float gain;
+        double divisor;
+    };
+
 private:
     static constexpr int kModHistory = 2;
     static constexpr int kLaneArrays = 6;
@@ -143,11 +152,6 @@ private:
     float sumEmphasisModulation(int voice) const noexcept;
     float* modulationOf(int voice) noexcept;
     const float* modulationOf(int voice) const noexcept;
-    struct TableColumn
-    {
-        int index;
-        float phi; // the share of the next column
-    };
     struct Correction
     {
         double omega;
@@ -155,9 +159,10 @@ private:
         float gain;
     };
     float ratio(float semitones) const noexcept;
-    static TableColumn tableColumn(float f) noexcept;
-    static float tableValue(int row, TableColumn c) noexcept;
     Correction correction(float f, float e) const noexcept;
+    TableReading tableReading(float f, float e) const noexcept;
+    // The coefficients of every sample of the lane, for a block whose cutoff offset moves.
+    void followOffset(const float* m, float e, int l) noexcept;
     float lookupHz(float f) const noexcept; // f as the table sees it at this rate
 
     // What the engine sets.
@@ -195,7 +200,9 @@ private:
     int laneVoice[kNumVoices] = {};
     bool laneDirty[kNumVoices] = {}; // holds a voice's signals or state from an earlier block
     bool laneSteady[kNumVoices] = {}; // its coefficients are in the first row only
+    bool laneWithoutFeedback[kNumVoices] = {}; // its emphasis is 0: k = +0 in every row
     int groupStride[kNumVoices / kLaneGroup] = {}; // rows between a group's coefficients
+    bool groupWithoutFeedback[kNumVoices / kLaneGroup] = {};
 
     VoiceOutputs outputs;
     SingleInput audioInput[kNumVoices];
