@@ -205,6 +205,9 @@ private:
         float value;  // parameter value, or velocity
     };
     static constexpr std::size_t kControlQueueLength = 4096;
+    // Changes applied before one engine block at most: a flood of automation spreads over
+    // blocks instead of stalling one (each change may reach all 32 voices).
+    static constexpr std::size_t kChangesPerBlock = 512;
     // Notes from other threads (the on-screen keyboard) have a queue of their own, so a flood
     // of automation can never push a key out.
     static constexpr std::size_t kKeyboardQueueLength = 4096;

@@ -123,8 +123,8 @@ void Tessaphon::applyPendingControls()
     if (rate > 0.0f)
         applySampleRate(rate);
 
-    // At most one queue's worth of changes before each block: a thread that keeps refilling
-    // the queue must not hold the render back for ever. The rest waits, in order.
+    // At most kChangesPerBlock changes before each block: a thread that keeps refilling the
+    // queue must not hold the render back. The rest waits, in order.
     ControlEvent event{};
     bool drained = false;
     for (std::size_t taken = 0;; ++taken)
@@ -134,7 +134,7 @@ void Tessaphon::applyPendingControls()
             drained = true;
             break;
         }
-        if (taken == kControlQueueLength)
+        if (taken == kChangesPerBlock)
             break;
         if (event.kind == ControlEvent::Reset)
         {
