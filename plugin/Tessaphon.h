@@ -223,6 +223,7 @@ private:
     void applySampleRate(float rate);
     void sendNote(int note, int velocity);
     void allNotesOff();
+    void silenceVoices(); // every key released, every voice silent
     void handleController(int controller, int value);
     void glideControllers();
     void setTempo(double bpm);

@@ -239,8 +239,7 @@ void Tessaphon::silenceForLoad()
     }
     if (ownsEngine())
     {
-        allNotesOff();
-        engine.resetVoices();
+        silenceVoices();
     }
     else if (!controlQueue.push(ControlEvent{ControlEvent::Reset, 0, 0.0f}))
     {

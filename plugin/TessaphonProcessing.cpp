@@ -109,6 +109,12 @@ void Tessaphon::sendNote(int note, int velocity)
     engine.command(message, cmdNoteEvent);
 }
 
+void Tessaphon::silenceVoices()
+{
+    allNotesOff();
+    engine.resetVoices();
+}
+
 void Tessaphon::allNotesOff()
 {
     if (engine.noteQueueRoom() > 0)
@@ -123,26 +129,31 @@ void Tessaphon::applyPendingControls()
     if (rate > 0.0f)
         applySampleRate(rate);
 
+    ControlEvent event{};
+    if (resendPending.exchange(false))
+    {
+        // The queue overflowed. The record holds every value that could not be queued and every
+        // one that waits, so the waiting changes give way to one re-send of the whole record;
+        // a preset load's reset among them still silences the voices.
+        for (std::size_t taken = 0; taken < kControlQueueLength && controlQueue.front(event);
+             ++taken)
+        {
+            if (event.kind == ControlEvent::Reset)
+                silenceVoices();
+            controlQueue.pop();
+        }
+        resendAllParameters();
+    }
     // At most kChangesPerBlock changes before each block: a thread that keeps refilling the
     // queue must not hold the render back. The rest waits, in order.
-    ControlEvent event{};
-    bool drained = false;
-    for (std::size_t taken = 0;; ++taken)
+    for (std::size_t taken = 0; taken < kChangesPerBlock && controlQueue.front(event); ++taken)
     {
-        if (!controlQueue.front(event))
-        {
-            drained = true;
-            break;
-        }
-        if (taken == kChangesPerBlock)
-            break;
         if (event.kind == ControlEvent::Reset)
         {
             // A preset load from another thread: the voices fall silent before its values.
             if (engine.noteQueueRoom() == 0)
                 break; // the rest waits for the next render, in order
-            sendNote(-1, 0);
-            engine.resetVoices();
+            silenceVoices();
         }
         else
         {
@@ -150,10 +161,6 @@ void Tessaphon::applyPendingControls()
         }
         controlQueue.pop();
     }
-    // After an overflow the record holds every value that could not be queued; it is re-sent
-    // once the changes queued before it have been applied, so none of them comes after it.
-    if (drained && resendPending.exchange(false))
-        resendAllParameters();
     // Keys wait in their queue, in order, while the engine's note queue is full.
     while (engine.noteQueueRoom() > 0 && keyboardQueue.front(event))
     {
@@ -315,8 +322,7 @@ void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames
     // held notes are gone and the voices restart from silence.
     if (inBlock)
     {
-        allNotesOff();
-        engine.resetVoices();
+        silenceVoices();
     }
     inBlock = true;
     if (busy)
