@@ -208,12 +208,15 @@ private:
     void updatePeriod(Voice& v, const BlockInputs& in) noexcept;
     void restart(Voice& v) noexcept;
     void renderSample(Voice& v, const BlockInputs& in, int n) noexcept;
+    int renderRun(Voice& v, const BlockInputs& in, int n, int count) noexcept;
+    int64_t syncQuarter(const SignalRecord& master) const noexcept;
+    bool masterWrapped(int32_t before, int32_t now, int64_t quarter) const noexcept;
     bool takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept;
     void applyStep(Voice& v, const BlockInputs& in, int64_t ticksPast, bool pulseOnly,
                    float sawHeight, float pulseHeight, float triangleHeight) noexcept;
     void addResidual(float* ring, int position, int64_t ticksPast, float height) noexcept;
     void cycleJitter(Voice& v, float& sawHeight, float& pulseHeight) noexcept;
-    void renderTriangle(Voice& v, const BlockInputs& in) noexcept;
+    void renderTriangle(Voice& v, const BlockInputs& in, int pos) noexcept;
     float ratio(float semitones) const noexcept;
     double nextPhaseChaos() noexcept;
     void selectStepTable() noexcept;

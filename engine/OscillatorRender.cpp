@@ -106,14 +106,86 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
                   : nullptr;
     (void)index;
 
+    // While pitch or width move, every sample is evaluated in full. Once they have settled,
+    // the samples between two events (a wrap, a falling edge, a master's wrap) take the plain
+    // path of renderRun, and each event sample the full one.
     bool moving = true;
-    for (int n = 0; ((v.renderPosition - head) & kRingMask) < kLead; ++n)
+    int n = 0;
+    int remaining = kLead - ((v.renderPosition - head) & kRingMask);
+    while (remaining > 0)
     {
         if (moving)
+        {
             moving = updateFrequency(v, in, n);
+        }
+        else if (in.phaseNeeded)
+        {
+            const int run = renderRun(v, in, n, remaining);
+            n += run;
+            remaining -= run;
+            if (remaining == 0)
+                break;
+        }
         renderSample(v, in, n);
         v.renderPosition = (v.renderPosition + 1) & kRingMask;
+        ++n;
+        --remaining;
     }
+}
+
+int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count) noexcept
+{
+    // Up to `count` samples from sample n, as renderSample would render them, stopping before
+    // the first sample whose phase reaches the threshold in force or at which the sync
+    // master wraps; those the caller renders in full.
+    const double delta = v.delta;
+    const double threshold = v.pulseHigh ? v.edgeThreshold : v.wrapThreshold;
+    const int64_t f = step->oversampling;
+    const int32_t* master = in.sync != nullptr ? in.sync->syncTicks : nullptr;
+    const int64_t quarter = in.sync != nullptr ? syncQuarter(*in.sync) : 0;
+    const float pulseLevel = v.pulseLevel;
+    const float trianglePulseLevel = v.trianglePulseLevel;
+    const float inverseFrequency = static_cast<float>(v.inverseFrequency);
+    const float widthInUse = v.widthInUse;
+    const int64_t edgeTick = v.edgeTick;
+    double phase = v.phase;
+    int64_t tick = v.tick;
+    int pos = v.renderPosition;
+    const int start = pos;
+    int done = 0;
+    for (; done < count; ++done)
+    {
+        const double next = phase - delta;
+        if (!(next > threshold))
+            break;
+        const int sample = n + done;
+        if (master != nullptr && sample < kEngineBlockSize &&
+            masterWrapped(master[sample - 1], master[sample], quarter))
+            break;
+        phase = next;
+        tick += f;
+        if (in.sawNeeded)
+            v.saw[pos] += static_cast<float>(phase);
+        if (in.pulseNeeded)
+        {
+            v.pulse[pos] += pulseLevel;
+            v.trianglePulse[pos] += trianglePulseLevel;
+        }
+        v.ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
+        v.periodHistory[pos] = inverseFrequency;
+        v.widthHistory[pos] = widthInUse;
+        v.tickHistory[pos] = tick;
+        v.edgeHistory[pos] = edgeTick;
+        pos = (pos + 1) & kRingMask;
+    }
+    v.phase = phase;
+    v.tick = tick;
+    v.renderPosition = pos;
+    // The triangle reads the rings 2K samples back, which no sample of this run changes.
+    if (in.triangleNeeded)
+        for (int k = 0; k < done; ++k)
+            renderTriangle(v, in, (start + k) & kRingMask);
+    return done;
 }
 
 bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noexcept
@@ -270,7 +342,21 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
     v.tickHistory[pos] = v.tick;
     v.edgeHistory[pos] = v.edgeTick;
     if (in.triangleNeeded)
-        renderTriangle(v, in);
+        renderTriangle(v, in, pos);
+}
+
+int64_t OscillatorBank::syncQuarter(const SignalRecord& master) const noexcept
+{
+    // A quarter of the master's period in ticks: a fall of the master's counter by more than
+    // that is a wrap.
+    return static_cast<int64_t>(
+        (static_cast<double>(master.periodSeconds) * ticksPerSecond + 0.5) * 0.25);
+}
+
+bool OscillatorBank::masterWrapped(int32_t before, int32_t now, int64_t quarter) const noexcept
+{
+    return static_cast<int64_t>(before) - now > quarter && now < quarter &&
+           now > -30 * step->oversampling;
 }
 
 bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept
@@ -281,12 +367,7 @@ bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexc
         return false;
     const SignalRecord& master = *in.sync;
     const int32_t now = master.syncTicks[n];
-    const int32_t before = master.syncTicks[n - 1];
-    const auto quarter = static_cast<int64_t>(
-        (static_cast<double>(master.periodSeconds) * ticksPerSecond + 0.5) * 0.25);
-    const bool wrapped = static_cast<int64_t>(before) - now > quarter && now < quarter &&
-                         now > -30 * step->oversampling;
-    if (!wrapped)
+    if (!masterWrapped(master.syncTicks[n - 1], now, syncQuarter(master)))
         return false;
     if (v.syncMode == 2 && !(static_cast<double>(v.tick) > 0.75 * static_cast<double>(v.period)))
         return false;
@@ -369,9 +450,8 @@ void OscillatorBank::cycleJitter(Voice& v, float& sawHeight, float& pulseHeight)
     }
 }
 
-void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in) noexcept
+void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in, int pos) noexcept
 {
-    const int pos = v.renderPosition;
     // The rings 2K samples back hold final values: every step that reaches them is in.
     const int back = (pos - 2 * step->lookahead) & kRingMask;
     if (v.warmup > 1)
