@@ -35,6 +35,29 @@ float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
 }
+
+// ring[start + i] += height * points[i] for `count` slots from `start` (taken modulo the ring),
+// eight at a time so that they run side by side in vector registers.
+void addRow(float* __restrict ring, int start, const float* __restrict points, int count,
+            float height) noexcept
+{
+    if (count <= 0)
+        return;
+    start &= OscillatorBank::kRingMask;
+    const int first = std::min(count, OscillatorBank::kRingLength - start);
+    for (int piece = 0; piece < 2; ++piece)
+    {
+        const int n = piece == 0 ? first : count - first;
+        float* __restrict out = ring + (piece == 0 ? start : 0);
+        const float* __restrict in = points + (piece == 0 ? 0 : first);
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int k = 0; k < 8; ++k)
+                out[i + k] += height * in[i + k];
+        for (; i < n; ++i)
+            out[i] += height * in[i];
+    }
+}
 } // namespace
 
 double OscillatorBank::nextPhaseChaos() noexcept
@@ -410,6 +433,20 @@ void OscillatorBank::addResidual(float* ring, int position, int64_t ticksPast,
     const int64_t length = t.length;
     const int64_t f = t.oversampling;
     const int64_t j0 = t.centre + ticksPast;
+    if (j0 >= 0 && j0 - f <= length - 1)
+    {
+        // The points for successive samples are one row of the regrouped table: m = j0 / F
+        // falls on the current sample, earlier m on the samples before it.
+        const int64_t r = j0 % f;
+        const int q = static_cast<int>(j0 / f);
+        const int first = r > 0 ? 0 : 1; // point 0 is never added
+        const int points = static_cast<int>((length - r + f - 1) / f);
+        const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(t.rowLength);
+        const int zero = position - q; // ring position of m = 0
+        addRow(ring, zero + first, t.rowsBefore + row + first, q - first, height);
+        addRow(ring, zero + q, t.rowsAfter + row + q, points - q, height);
+        return;
+    }
     int k = 0;
     for (int64_t j = j0; j < length; j += f, ++k)
     {
