@@ -216,7 +216,7 @@ private:
                    float sawHeight, float pulseHeight, float triangleHeight) noexcept;
     void addResidual(float* ring, int position, int64_t ticksPast, float height) noexcept;
     void cycleJitter(Voice& v, float& sawHeight, float& pulseHeight) noexcept;
-    void renderTriangle(Voice& v, const BlockInputs& in, int pos) noexcept;
+    void renderTriangle(Voice& v, const BlockInputs& in, int pos, int count) noexcept;
     float ratio(float semitones) const noexcept;
     double nextPhaseChaos() noexcept;
     void selectStepTable() noexcept;

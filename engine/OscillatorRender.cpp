@@ -171,6 +171,16 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     const float inverseFrequency = static_cast<float>(v.inverseFrequency);
     const float widthInUse = v.widthInUse;
     const int64_t edgeTick = v.edgeTick;
+    float* __restrict saw = v.saw;
+    float* __restrict pulse = v.pulse;
+    float* __restrict trianglePulse = v.trianglePulse;
+    int32_t* __restrict ticks = v.ticks;
+    float* __restrict periodHistory = v.periodHistory;
+    float* __restrict widthHistory = v.widthHistory;
+    int64_t* __restrict tickHistory = v.tickHistory;
+    int64_t* __restrict edgeHistory = v.edgeHistory;
+    const bool sawNeeded = in.sawNeeded;
+    const bool pulseNeeded = in.pulseNeeded;
     double phase = v.phase;
     int64_t tick = v.tick;
     int pos = v.renderPosition;
@@ -187,18 +197,18 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
             break;
         phase = next;
         tick += f;
-        if (in.sawNeeded)
-            v.saw[pos] += static_cast<float>(phase);
-        if (in.pulseNeeded)
+        if (sawNeeded)
+            saw[pos] += static_cast<float>(phase);
+        if (pulseNeeded)
         {
-            v.pulse[pos] += pulseLevel;
-            v.trianglePulse[pos] += trianglePulseLevel;
+            pulse[pos] += pulseLevel;
+            trianglePulse[pos] += trianglePulseLevel;
         }
-        v.ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
-        v.periodHistory[pos] = inverseFrequency;
-        v.widthHistory[pos] = widthInUse;
-        v.tickHistory[pos] = tick;
-        v.edgeHistory[pos] = edgeTick;
+        ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
+        periodHistory[pos] = inverseFrequency;
+        widthHistory[pos] = widthInUse;
+        tickHistory[pos] = tick;
+        edgeHistory[pos] = edgeTick;
         pos = (pos + 1) & kRingMask;
     }
     v.phase = phase;
@@ -206,8 +216,7 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     v.renderPosition = pos;
     // The triangle reads the rings 2K samples back, which no sample of this run changes.
     if (in.triangleNeeded)
-        for (int k = 0; k < done; ++k)
-            renderTriangle(v, in, (start + k) & kRingMask);
+        renderTriangle(v, in, start, done);
     return done;
 }
 
@@ -365,7 +374,7 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
     v.tickHistory[pos] = v.tick;
     v.edgeHistory[pos] = v.edgeTick;
     if (in.triangleNeeded)
-        renderTriangle(v, in, pos);
+        renderTriangle(v, in, pos, 1);
 }
 
 int64_t OscillatorBank::syncQuarter(const SignalRecord& master) const noexcept
@@ -487,50 +496,74 @@ void OscillatorBank::cycleJitter(Voice& v, float& sawHeight, float& pulseHeight)
     }
 }
 
-void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in, int pos) noexcept
+void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in, int pos,
+                                    int count) noexcept
 {
-    // The rings 2K samples back hold final values: every step that reaches them is in.
-    const int back = (pos - 2 * step->lookahead) & kRingMask;
-    if (v.warmup > 1)
-    {
-        v.triangle[pos] = 0.0f;
-        v.leak = 0.0f;
-        --v.warmup;
-        return;
-    }
-    const float w = std::clamp(v.widthHistory[back], 0.2f, 0.8f);
-    const float periodSeconds = v.periodHistory[back];
+    // The state lives in locals for the run and is stored once at its end.
+    const int lag = 2 * step->lookahead;
+    const float a = lowFrequency ? leakLow : leakNormal;
+    const float sawTriangleWeight = in.sawTriangleWeight;
+    int warmup = v.warmup;
+    double integrator = v.integrator;
+    double gain = v.gain;
+    float gainWidth = v.gainWidth;
+    float gainPeriod = v.gainPeriod;
+    float leak = v.leak;
+    float* __restrict triangle = v.triangle;
+    const float* __restrict saw = v.saw;
+    const float* __restrict trianglePulse = v.trianglePulse;
+    const float* __restrict periodHistory = v.periodHistory;
+    const float* __restrict widthHistory = v.widthHistory;
     auto gainFor = [&](float width, float seconds) {
         return 1.0 / (0.5 * width * (1.0 - width) * sampleRate * static_cast<double>(seconds));
     };
-    if (v.warmup == 1)
+    for (int k = 0; k < count; ++k, pos = (pos + 1) & kRingMask)
     {
-        // Start where the ideal triangle is at this phase, so it is centred from the first
-        // sample.
-        v.warmup = 0;
-        v.gain = gainFor(w, periodSeconds);
-        v.gainWidth = w;
-        v.gainPeriod = periodSeconds;
-        const double ticks = static_cast<double>(v.tickHistory[back]);
-        const double edge = static_cast<double>(v.edgeHistory[back]);
-        const double f = step->oversampling;
-        v.integrator = ticks > edge ? 0.5 / v.gain - ((ticks - edge) / f) * w * 0.5
-                                    : (1.0 - w) * 0.5 * (ticks / f) - 0.5 / v.gain;
+        // The rings 2K samples back hold final values: every step that reaches them is in.
+        const int back = (pos - lag) & kRingMask;
+        if (warmup > 1)
+        {
+            triangle[pos] = 0.0f;
+            leak = 0.0f;
+            --warmup;
+            continue;
+        }
+        const float w = std::clamp(widthHistory[back], 0.2f, 0.8f);
+        const float periodSeconds = periodHistory[back];
+        if (warmup == 1)
+        {
+            // Start where the ideal triangle is at this phase, so it is centred from the first
+            // sample.
+            warmup = 0;
+            gain = gainFor(w, periodSeconds);
+            gainWidth = w;
+            gainPeriod = periodSeconds;
+            const double ticks = static_cast<double>(v.tickHistory[back]);
+            const double edge = static_cast<double>(v.edgeHistory[back]);
+            const double f = step->oversampling;
+            integrator = ticks > edge ? 0.5 / gain - ((ticks - edge) / f) * w * 0.5
+                                      : (1.0 - w) * 0.5 * (ticks / f) - 0.5 / gain;
+        }
+        else if (w != gainWidth || periodSeconds != gainPeriod)
+        {
+            // A new width or period: the gain changes and the integrator follows, so the
+            // output stays continuous.
+            const double next = gainFor(w, periodSeconds);
+            integrator *= gain / next;
+            gain = next;
+            gainWidth = w;
+            gainPeriod = periodSeconds;
+        }
+        integrator += trianglePulse[back];
+        const float raw = (saw[back] + 0.5f) * sawTriangleWeight +
+                          static_cast<float>(gain * integrator);
+        leak = a * leak + (1.0f - a) * raw;
+        triangle[pos] = leak - raw;
     }
-    else if (w != v.gainWidth || periodSeconds != v.gainPeriod)
-    {
-        // A new width or period: the gain changes and the integrator follows, so the output
-        // stays continuous.
-        const double gain = gainFor(w, periodSeconds);
-        v.integrator *= v.gain / gain;
-        v.gain = gain;
-        v.gainWidth = w;
-        v.gainPeriod = periodSeconds;
-    }
-    v.integrator += v.trianglePulse[back];
-    const float raw = (v.saw[back] + 0.5f) * in.sawTriangleWeight +
-                      static_cast<float>(v.gain * v.integrator);
-    const float a = lowFrequency ? leakLow : leakNormal;
-    v.leak = a * v.leak + (1.0f - a) * raw;
-    v.triangle[pos] = v.leak - raw;
+    v.warmup = warmup;
+    v.integrator = integrator;
+    v.gain = gain;
+    v.gainWidth = gainWidth;
+    v.gainPeriod = gainPeriod;
+    v.leak = leak;
 }
