@@ -181,6 +181,7 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     int64_t* __restrict edgeHistory = v.edgeHistory;
     const bool sawNeeded = in.sawNeeded;
     const bool pulseNeeded = in.pulseNeeded;
+    const bool triangleNeeded = in.triangleNeeded;
     double phase = v.phase;
     int64_t tick = v.tick;
     int pos = v.renderPosition;
@@ -205,17 +206,22 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
             trianglePulse[pos] += trianglePulseLevel;
         }
         ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
-        periodHistory[pos] = inverseFrequency;
-        widthHistory[pos] = widthInUse;
-        tickHistory[pos] = tick;
-        edgeHistory[pos] = edgeTick;
+        // Only the triangle reads the histories, and a triangle switched on restarts the
+        // voice and reads none written before.
+        if (triangleNeeded)
+        {
+            periodHistory[pos] = inverseFrequency;
+            widthHistory[pos] = widthInUse;
+            tickHistory[pos] = tick;
+            edgeHistory[pos] = edgeTick;
+        }
         pos = (pos + 1) & kRingMask;
     }
     v.phase = phase;
     v.tick = tick;
     v.renderPosition = pos;
     // The triangle reads the rings 2K samples back, which no sample of this run changes.
-    if (in.triangleNeeded)
+    if (triangleNeeded)
         renderTriangle(v, in, start, done);
     return done;
 }
