@@ -4,6 +4,7 @@
 #include "OscillatorBank.h"
 
 #include "EngineTables.h"
+#include "OscillatorBankRing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,17 +27,6 @@ float smoothing(float samplesPerMs, float timeMs)
 float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
-}
-
-// Calls span(from, count, offset) for the contiguous pieces of `count` ring slots from `start`:
-// one, or two when they wrap.
-template <typename Span>
-void forEachRingSpan(int start, int count, Span span) noexcept
-{
-    const int first = std::min(count, OscillatorBank::kRingLength - start);
-    span(start, first, 0);
-    if (first < count)
-        span(0, count - first, first);
 }
 
 // out = ring * weight * sign, or out += that; eight samples at a time so that the products run

@@ -5,6 +5,7 @@
 
 #include "Chaos.h"
 #include "EngineTables.h"
+#include "OscillatorBankRing.h"
 
 #include <algorithm>
 #include <climits>
@@ -43,21 +44,18 @@ void addRow(float* __restrict ring, int start, const float* __restrict points, i
 {
     if (count <= 0)
         return;
-    start &= OscillatorBank::kRingMask;
-    const int first = std::min(count, OscillatorBank::kRingLength - start);
-    for (int piece = 0; piece < 2; ++piece)
-    {
-        const int n = piece == 0 ? first : count - first;
-        float* __restrict out = ring + (piece == 0 ? start : 0);
-        const float* __restrict in = points + (piece == 0 ? 0 : first);
+    forEachRingSpan(start, count, [&](int from, int n, int offset) {
+        float* __restrict out = ring + from;
+        const float* __restrict in = points + offset;
         int i = 0;
         for (; i + 8 <= n; i += 8)
             for (int k = 0; k < 8; ++k)
                 out[i + k] += height * in[i + k];
         for (; i < n; ++i)
             out[i] += height * in[i];
-    }
+    });
 }
+
 } // namespace
 
 double OscillatorBank::nextPhaseChaos() noexcept
