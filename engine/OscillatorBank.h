@@ -210,7 +210,6 @@ private:
     void renderSample(Voice& v, const BlockInputs& in, int n) noexcept;
     int renderRun(Voice& v, const BlockInputs& in, int n, int count) noexcept;
     int64_t syncQuarter(const SignalRecord& master) const noexcept;
-    bool masterWrapped(int32_t before, int32_t now, int64_t quarter) const noexcept;
     bool takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept;
     void applyStep(Voice& v, const BlockInputs& in, int64_t ticksPast, bool pulseOnly,
                    float sawHeight, float pulseHeight, float triangleHeight) noexcept;

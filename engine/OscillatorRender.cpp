@@ -56,6 +56,110 @@ void addRow(float* __restrict ring, int start, const float* __restrict points, i
     });
 }
 
+// Whether the sync master wrapped between two of its samples: its tick counter fell by more
+// than a quarter period to a small count.
+bool masterWrapped(int32_t before, int32_t now, int64_t quarter, int64_t lowest) noexcept
+{
+    return static_cast<int64_t>(before) - now > quarter && now < quarter && now > lowest;
+}
+
+// One run of plain samples of one voice (no edge, no sync reset): its phase state, what it
+// adds and where.
+struct PlainRun
+{
+    double phase;
+    int64_t tick;
+    int pos;
+    double delta;
+    double threshold; // the wrap or the edge threshold, whichever is in force
+    int64_t ticksPerSample;
+    float pulseLevel;
+    float trianglePulseLevel;
+    float inverseFrequency;
+    float widthInUse;
+    int64_t edgeTick;
+    float* saw;
+    float* pulse;
+    float* trianglePulse;
+    int32_t* ticks;
+    float* periodHistory;
+    float* widthHistory;
+    int64_t* tickHistory;
+    int64_t* edgeHistory;
+    const int32_t* master; // the sync master's tick counters, or null
+    int64_t quarter;
+    int64_t lowestMasterTick;
+    int firstSample;       // of the run, counted from the start of the render call
+};
+
+// Renders up to `count` samples of a run and answers how many; stops before the sample whose
+// phase reaches the threshold or at which the master wraps. One instance per combination of
+// rings in use, so that the loop holds only what it needs.
+template <bool Saw, bool Pulse, bool Histories, bool Sync>
+int renderPlain(PlainRun& r, int count) noexcept
+{
+    const double delta = r.delta;
+    const double threshold = r.threshold;
+    const int64_t f = r.ticksPerSample;
+    float* __restrict saw = r.saw;
+    float* __restrict pulse = r.pulse;
+    float* __restrict trianglePulse = r.trianglePulse;
+    int32_t* __restrict ticks = r.ticks;
+    double phase = r.phase;
+    int64_t tick = r.tick;
+    int pos = r.pos;
+    int done = 0;
+    for (; done < count; ++done)
+    {
+        const double next = phase - delta;
+        if (!(next > threshold))
+            break;
+        if constexpr (Sync)
+        {
+            const int sample = r.firstSample + done;
+            if (sample < kEngineBlockSize &&
+                masterWrapped(r.master[sample - 1], r.master[sample], r.quarter,
+                              r.lowestMasterTick))
+                break;
+        }
+        phase = next;
+        tick += f;
+        if constexpr (Saw)
+            saw[pos] += static_cast<float>(phase);
+        if constexpr (Pulse)
+        {
+            pulse[pos] += r.pulseLevel;
+            trianglePulse[pos] += r.trianglePulseLevel;
+        }
+        ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
+        if constexpr (Histories)
+        {
+            r.periodHistory[pos] = r.inverseFrequency;
+            r.widthHistory[pos] = r.widthInUse;
+            r.tickHistory[pos] = tick;
+            r.edgeHistory[pos] = r.edgeTick;
+        }
+        pos = (pos + 1) & OscillatorBank::kRingMask;
+    }
+    r.phase = phase;
+    r.tick = tick;
+    r.pos = pos;
+    return done;
+}
+
+using PlainKernel = int (*)(PlainRun&, int) noexcept;
+
+// Indexed by saw (1), pulse (2), triangle histories (4) and sync (8).
+constexpr PlainKernel kPlainKernels[16] = {
+    renderPlain<false, false, false, false>, renderPlain<true, false, false, false>,
+    renderPlain<false, true, false, false>,  renderPlain<true, true, false, false>,
+    renderPlain<false, false, true, false>,  renderPlain<true, false, true, false>,
+    renderPlain<false, true, true, false>,   renderPlain<true, true, true, false>,
+    renderPlain<false, false, false, true>,  renderPlain<true, false, false, true>,
+    renderPlain<false, true, false, true>,   renderPlain<true, true, false, true>,
+    renderPlain<false, false, true, true>,   renderPlain<true, false, true, true>,
+    renderPlain<false, true, true, true>,    renderPlain<true, true, true, true>,
+};
 } // namespace
 
 double OscillatorBank::nextPhaseChaos() noexcept
@@ -136,10 +240,8 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
     while (remaining > 0)
     {
         if (moving)
-        {
             moving = updateFrequency(v, in, n);
-        }
-        else if (in.phaseNeeded)
+        if (!moving && in.phaseNeeded)
         {
             const int run = renderRun(v, in, n, remaining);
             n += run;
@@ -159,67 +261,41 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     // Up to `count` samples from sample n, as renderSample would render them, stopping before
     // the first sample whose phase reaches the threshold in force or at which the sync
     // master wraps; those the caller renders in full.
-    const double delta = v.delta;
-    const double threshold = v.pulseHigh ? v.edgeThreshold : v.wrapThreshold;
-    const int64_t f = step->oversampling;
-    const int32_t* master = in.sync != nullptr ? in.sync->syncTicks : nullptr;
-    const int64_t quarter = in.sync != nullptr ? syncQuarter(*in.sync) : 0;
-    const float pulseLevel = v.pulseLevel;
-    const float trianglePulseLevel = v.trianglePulseLevel;
-    const float inverseFrequency = static_cast<float>(v.inverseFrequency);
-    const float widthInUse = v.widthInUse;
-    const int64_t edgeTick = v.edgeTick;
-    float* __restrict saw = v.saw;
-    float* __restrict pulse = v.pulse;
-    float* __restrict trianglePulse = v.trianglePulse;
-    int32_t* __restrict ticks = v.ticks;
-    float* __restrict periodHistory = v.periodHistory;
-    float* __restrict widthHistory = v.widthHistory;
-    int64_t* __restrict tickHistory = v.tickHistory;
-    int64_t* __restrict edgeHistory = v.edgeHistory;
-    const bool sawNeeded = in.sawNeeded;
-    const bool pulseNeeded = in.pulseNeeded;
-    const bool triangleNeeded = in.triangleNeeded;
-    double phase = v.phase;
-    int64_t tick = v.tick;
-    int pos = v.renderPosition;
-    const int start = pos;
-    int done = 0;
-    for (; done < count; ++done)
-    {
-        const double next = phase - delta;
-        if (!(next > threshold))
-            break;
-        const int sample = n + done;
-        if (master != nullptr && sample < kEngineBlockSize &&
-            masterWrapped(master[sample - 1], master[sample], quarter))
-            break;
-        phase = next;
-        tick += f;
-        if (sawNeeded)
-            saw[pos] += static_cast<float>(phase);
-        if (pulseNeeded)
-        {
-            pulse[pos] += pulseLevel;
-            trianglePulse[pos] += trianglePulseLevel;
-        }
-        ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
-        // Only the triangle reads the histories, and a triangle switched on restarts the
-        // voice and reads none written before.
-        if (triangleNeeded)
-        {
-            periodHistory[pos] = inverseFrequency;
-            widthHistory[pos] = widthInUse;
-            tickHistory[pos] = tick;
-            edgeHistory[pos] = edgeTick;
-        }
-        pos = (pos + 1) & kRingMask;
-    }
-    v.phase = phase;
-    v.tick = tick;
-    v.renderPosition = pos;
+    PlainRun r;
+    r.phase = v.phase;
+    r.tick = v.tick;
+    r.pos = v.renderPosition;
+    r.delta = v.delta;
+    r.threshold = v.pulseHigh ? v.edgeThreshold : v.wrapThreshold;
+    r.ticksPerSample = step->oversampling;
+    r.pulseLevel = v.pulseLevel;
+    r.trianglePulseLevel = v.trianglePulseLevel;
+    r.inverseFrequency = static_cast<float>(v.inverseFrequency);
+    r.widthInUse = v.widthInUse;
+    r.edgeTick = v.edgeTick;
+    r.saw = v.saw;
+    r.pulse = v.pulse;
+    r.trianglePulse = v.trianglePulse;
+    r.ticks = v.ticks;
+    r.periodHistory = v.periodHistory;
+    r.widthHistory = v.widthHistory;
+    r.tickHistory = v.tickHistory;
+    r.edgeHistory = v.edgeHistory;
+    r.master = in.sync != nullptr ? in.sync->syncTicks : nullptr;
+    r.quarter = in.sync != nullptr ? syncQuarter(*in.sync) : 0;
+    r.lowestMasterTick = -30 * static_cast<int64_t>(step->oversampling);
+    r.firstSample = n;
+    // Only the triangle reads the histories, and a triangle switched on restarts the voice and
+    // reads none written before.
+    const int kind = (in.sawNeeded ? 1 : 0) | (in.pulseNeeded ? 2 : 0) |
+                     (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0);
+    const int start = r.pos;
+    const int done = kPlainKernels[kind](r, count);
+    v.phase = r.phase;
+    v.tick = r.tick;
+    v.renderPosition = r.pos;
     // The triangle reads the rings 2K samples back, which no sample of this run changes.
-    if (triangleNeeded)
+    if (in.triangleNeeded)
         renderTriangle(v, in, start, done);
     return done;
 }
@@ -389,12 +465,6 @@ int64_t OscillatorBank::syncQuarter(const SignalRecord& master) const noexcept
         (static_cast<double>(master.periodSeconds) * ticksPerSecond + 0.5) * 0.25);
 }
 
-bool OscillatorBank::masterWrapped(int32_t before, int32_t now, int64_t quarter) const noexcept
-{
-    return static_cast<int64_t>(before) - now > quarter && now < quarter &&
-           now > -30 * step->oversampling;
-}
-
 bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept
 {
     // The master publishes one block of tick counters: samples past it (a restarted voice's
@@ -403,7 +473,8 @@ bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexc
         return false;
     const SignalRecord& master = *in.sync;
     const int32_t now = master.syncTicks[n];
-    if (!masterWrapped(master.syncTicks[n - 1], now, syncQuarter(master)))
+    if (!masterWrapped(master.syncTicks[n - 1], now, syncQuarter(master),
+                       -30 * static_cast<int64_t>(step->oversampling)))
         return false;
     if (v.syncMode == 2 && !(static_cast<double>(v.tick) > 0.75 * static_cast<double>(v.period)))
         return false;
