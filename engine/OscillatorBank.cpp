@@ -4,6 +4,7 @@
 #include "OscillatorBank.h"
 
 #include "EngineTables.h"
+#include "OscillatorBankRing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +27,30 @@ float smoothing(float samplesPerMs, float timeMs)
 float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+}
+
+// out = ring * weight * sign, or out += that; eight samples at a time so that the products run
+// side by side in vector registers.
+void scaleInto(float* __restrict out, const float* __restrict ring, int count, float weight,
+               float sign, bool add) noexcept
+{
+    int n = 0;
+    if (add)
+    {
+        for (; n + 8 <= count; n += 8)
+            for (int k = 0; k < 8; ++k)
+                out[n + k] += ring[n + k] * weight * sign;
+        for (; n < count; ++n)
+            out[n] += ring[n] * weight * sign;
+    }
+    else
+    {
+        for (; n + 8 <= count; n += 8)
+            for (int k = 0; k < 8; ++k)
+                out[n + k] = ring[n + k] * weight * sign;
+        for (; n < count; ++n)
+            out[n] = ring[n] * weight * sign;
+    }
 }
 } // namespace
 
@@ -314,11 +339,13 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
     bool wrote = false;
 
     // One waveform into the block: its weight glides toward its target over about 50 ms and
-    // takes it once close; a weight that has reached 0 gives nothing.
+    // takes it once close; a weight that has reached 0 gives nothing. Once the weight sits on
+    // its target every later step leaves it there, and the rest of the block is one product.
     auto mix = [&](const float* ring, float& weight, float target, float sign) {
         if (target == 0.0f && weight == 0.0f)
             return;
-        for (int n = 0; n < kEngineBlockSize; ++n)
+        int n = 0;
+        for (; n < kEngineBlockSize && !(weight == target && flushed(target) == target); ++n)
         {
             weight -= (weight - target) * weightCoefficient;
             if (std::fabs(weight - target) < kWeightSnap)
@@ -326,6 +353,16 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
             weight = flushed(weight);
             const float sample = ring[(head + n) & kRingMask] * weight * sign;
             block[n] = wrote ? block[n] + sample : sample;
+        }
+        if (n < kEngineBlockSize)
+        {
+            // The step a settled weight takes snaps it to the target's own bits.
+            weight = target;
+            forEachRingSpan((head + n) & kRingMask, kEngineBlockSize - n,
+                            [&](int from, int count, int offset) {
+                                scaleInto(block + n + offset, ring + from, count, target, sign,
+                                          wrote);
+                            });
         }
         wrote = true;
     };
@@ -335,14 +372,11 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
 
     // The rings accumulate: the slots one lead behind the head, read long ago, are cleared
     // before the voice renders into them again.
-    const int clearFrom = (head - kLead) & kRingMask;
-    for (int n = 0; n < kEngineBlockSize; ++n)
-    {
-        const int slot = (clearFrom + n) & kRingMask;
-        v.saw[slot] = 0.0f;
-        v.pulse[slot] = 0.0f;
-        v.trianglePulse[slot] = 0.0f;
-    }
+    forEachRingSpan((head - kLead) & kRingMask, kEngineBlockSize, [&](int from, int count, int) {
+        std::fill(v.saw + from, v.saw + from + count, 0.0f);
+        std::fill(v.pulse + from, v.pulse + from + count, 0.0f);
+        std::fill(v.trianglePulse + from, v.trianglePulse + from + count, 0.0f);
+    });
 
     if (sync.uses(index) > 0)
     {
@@ -351,8 +385,9 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
         record.periodSeconds = static_cast<float>(v.inverseFrequency);
         std::memmove(record.syncTicks - history, record.syncTicks + kEngineBlockSize - history,
                      static_cast<std::size_t>(history) * sizeof(int32_t));
-        for (int n = 0; n < kEngineBlockSize; ++n)
-            record.syncTicks[n] = v.ticks[(head + n) & kRingMask];
+        forEachRingSpan(head, kEngineBlockSize, [&](int from, int count, int offset) {
+            std::copy(v.ticks + from, v.ticks + from + count, record.syncTicks + offset);
+        });
     }
 
     if (wrote)

@@ -11,7 +11,11 @@
 //
 // Hard sync reads the master's sync output (per-sample tick counters since its cycle start).
 // Per voice the work is sequential and branchy, so a voice's state is one record and the
-// voices are rendered one after another.
+// voices are rendered one after another. What keeps it cheap: once pitch and width have settled
+// in a block, the samples between two events (wrap, falling edge, master wrap) take a plain
+// loop made for the rings in use; a step adds one contiguous row of the step table regrouped
+// by tick offset; a settled mix weight scales the rest of the block in one pass. Every value
+// is computed by the same operations in the same order as sample by sample.
 
 #include "EngineConstants.h"
 #include "HeapArray.h"
@@ -208,12 +212,14 @@ private:
     void updatePeriod(Voice& v, const BlockInputs& in) noexcept;
     void restart(Voice& v) noexcept;
     void renderSample(Voice& v, const BlockInputs& in, int n) noexcept;
+    int renderRun(Voice& v, const BlockInputs& in, int n, int count) noexcept;
+    int64_t syncQuarter(const SignalRecord& master) const noexcept;
     bool takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept;
     void applyStep(Voice& v, const BlockInputs& in, int64_t ticksPast, bool pulseOnly,
                    float sawHeight, float pulseHeight, float triangleHeight) noexcept;
     void addResidual(float* ring, int position, int64_t ticksPast, float height) noexcept;
     void cycleJitter(Voice& v, float& sawHeight, float& pulseHeight) noexcept;
-    void renderTriangle(Voice& v, const BlockInputs& in) noexcept;
+    void renderTriangle(Voice& v, const BlockInputs& in, int pos, int count) noexcept;
     float ratio(float semitones) const noexcept;
     double nextPhaseChaos() noexcept;
     void selectStepTable() noexcept;

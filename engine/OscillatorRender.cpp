@@ -5,6 +5,7 @@
 
 #include "Chaos.h"
 #include "EngineTables.h"
+#include "OscillatorBankRing.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,6 +36,130 @@ float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
 }
+
+// ring[start + i] += height * points[i] for `count` slots from `start` (taken modulo the ring),
+// eight at a time so that they run side by side in vector registers.
+void addRow(float* __restrict ring, int start, const float* __restrict points, int count,
+            float height) noexcept
+{
+    if (count <= 0)
+        return;
+    forEachRingSpan(start, count, [&](int from, int n, int offset) {
+        float* __restrict out = ring + from;
+        const float* __restrict in = points + offset;
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int k = 0; k < 8; ++k)
+                out[i + k] += height * in[i + k];
+        for (; i < n; ++i)
+            out[i] += height * in[i];
+    });
+}
+
+// Whether the sync master wrapped between two of its samples: its tick counter fell by more
+// than a quarter period to a small count.
+bool masterWrapped(int32_t before, int32_t now, int64_t quarter, int64_t lowest) noexcept
+{
+    return static_cast<int64_t>(before) - now > quarter && now < quarter && now > lowest;
+}
+
+// One run of plain samples of one voice (no edge, no sync reset): its phase state, what it
+// adds and where.
+struct PlainRun
+{
+    double phase;
+    int64_t tick;
+    int pos;
+    double delta;
+    double threshold; // the wrap or the edge threshold, whichever is in force
+    int64_t ticksPerSample;
+    float pulseLevel;
+    float trianglePulseLevel;
+    float inverseFrequency;
+    float widthInUse;
+    int64_t edgeTick;
+    float* saw;
+    float* pulse;
+    float* trianglePulse;
+    int32_t* ticks;
+    float* periodHistory;
+    float* widthHistory;
+    int64_t* tickHistory;
+    int64_t* edgeHistory;
+    const int32_t* master; // the sync master's tick counters, or null
+    int64_t quarter;
+    int64_t lowestMasterTick;
+    int firstSample;       // of the run, counted from the start of the render call
+};
+
+// Renders up to `count` samples of a run and answers how many; stops before the sample whose
+// phase reaches the threshold or at which the master wraps. One instance per combination of
+// rings in use, so that the loop holds only what it needs.
+template <bool Saw, bool Pulse, bool Histories, bool Sync>
+int renderPlain(PlainRun& r, int count) noexcept
+{
+    const double delta = r.delta;
+    const double threshold = r.threshold;
+    const int64_t f = r.ticksPerSample;
+    float* __restrict saw = r.saw;
+    float* __restrict pulse = r.pulse;
+    float* __restrict trianglePulse = r.trianglePulse;
+    int32_t* __restrict ticks = r.ticks;
+    double phase = r.phase;
+    int64_t tick = r.tick;
+    int pos = r.pos;
+    int done = 0;
+    for (; done < count; ++done)
+    {
+        const double next = phase - delta;
+        if (!(next > threshold))
+            break;
+        if constexpr (Sync)
+        {
+            const int sample = r.firstSample + done;
+            if (sample < kEngineBlockSize &&
+                masterWrapped(r.master[sample - 1], r.master[sample], r.quarter,
+                              r.lowestMasterTick))
+                break;
+        }
+        phase = next;
+        tick += f;
+        if constexpr (Saw)
+            saw[pos] += static_cast<float>(phase);
+        if constexpr (Pulse)
+        {
+            pulse[pos] += r.pulseLevel;
+            trianglePulse[pos] += r.trianglePulseLevel;
+        }
+        ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
+        if constexpr (Histories)
+        {
+            r.periodHistory[pos] = r.inverseFrequency;
+            r.widthHistory[pos] = r.widthInUse;
+            r.tickHistory[pos] = tick;
+            r.edgeHistory[pos] = r.edgeTick;
+        }
+        pos = (pos + 1) & OscillatorBank::kRingMask;
+    }
+    r.phase = phase;
+    r.tick = tick;
+    r.pos = pos;
+    return done;
+}
+
+using PlainKernel = int (*)(PlainRun&, int) noexcept;
+
+// Indexed by saw (1), pulse (2), triangle histories (4) and sync (8).
+constexpr PlainKernel kPlainKernels[16] = {
+    renderPlain<false, false, false, false>, renderPlain<true, false, false, false>,
+    renderPlain<false, true, false, false>,  renderPlain<true, true, false, false>,
+    renderPlain<false, false, true, false>,  renderPlain<true, false, true, false>,
+    renderPlain<false, true, true, false>,   renderPlain<true, true, true, false>,
+    renderPlain<false, false, false, true>,  renderPlain<true, false, false, true>,
+    renderPlain<false, true, false, true>,   renderPlain<true, true, false, true>,
+    renderPlain<false, false, true, true>,   renderPlain<true, false, true, true>,
+    renderPlain<false, true, true, true>,    renderPlain<true, true, true, true>,
+};
 } // namespace
 
 double OscillatorBank::nextPhaseChaos() noexcept
@@ -106,14 +231,73 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
                   : nullptr;
     (void)index;
 
+    // While pitch or width move, every sample is evaluated in full. Once they have settled,
+    // the samples between two events (a wrap, a falling edge, a master's wrap) take the plain
+    // path of renderRun, and each event sample the full one.
     bool moving = true;
-    for (int n = 0; ((v.renderPosition - head) & kRingMask) < kLead; ++n)
+    int n = 0;
+    int remaining = kLead - ((v.renderPosition - head) & kRingMask);
+    while (remaining > 0)
     {
         if (moving)
             moving = updateFrequency(v, in, n);
+        if (!moving && in.phaseNeeded)
+        {
+            const int run = renderRun(v, in, n, remaining);
+            n += run;
+            remaining -= run;
+            if (remaining == 0)
+                break;
+        }
         renderSample(v, in, n);
         v.renderPosition = (v.renderPosition + 1) & kRingMask;
+        ++n;
+        --remaining;
     }
+}
+
+int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count) noexcept
+{
+    // Up to `count` samples from sample n, as renderSample would render them, stopping before
+    // the first sample whose phase reaches the threshold in force or at which the sync
+    // master wraps; those the caller renders in full.
+    PlainRun r;
+    r.phase = v.phase;
+    r.tick = v.tick;
+    r.pos = v.renderPosition;
+    r.delta = v.delta;
+    r.threshold = v.pulseHigh ? v.edgeThreshold : v.wrapThreshold;
+    r.ticksPerSample = step->oversampling;
+    r.pulseLevel = v.pulseLevel;
+    r.trianglePulseLevel = v.trianglePulseLevel;
+    r.inverseFrequency = static_cast<float>(v.inverseFrequency);
+    r.widthInUse = v.widthInUse;
+    r.edgeTick = v.edgeTick;
+    r.saw = v.saw;
+    r.pulse = v.pulse;
+    r.trianglePulse = v.trianglePulse;
+    r.ticks = v.ticks;
+    r.periodHistory = v.periodHistory;
+    r.widthHistory = v.widthHistory;
+    r.tickHistory = v.tickHistory;
+    r.edgeHistory = v.edgeHistory;
+    r.master = in.sync != nullptr ? in.sync->syncTicks : nullptr;
+    r.quarter = in.sync != nullptr ? syncQuarter(*in.sync) : 0;
+    r.lowestMasterTick = -30 * static_cast<int64_t>(step->oversampling);
+    r.firstSample = n;
+    // Only the triangle reads the histories, and a triangle switched on restarts the voice and
+    // reads none written before.
+    const int kind = (in.sawNeeded ? 1 : 0) | (in.pulseNeeded ? 2 : 0) |
+                     (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0);
+    const int start = r.pos;
+    const int done = kPlainKernels[kind](r, count);
+    v.phase = r.phase;
+    v.tick = r.tick;
+    v.renderPosition = r.pos;
+    // The triangle reads the rings 2K samples back, which no sample of this run changes.
+    if (in.triangleNeeded)
+        renderTriangle(v, in, start, done);
+    return done;
 }
 
 bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noexcept
@@ -270,7 +454,15 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
     v.tickHistory[pos] = v.tick;
     v.edgeHistory[pos] = v.edgeTick;
     if (in.triangleNeeded)
-        renderTriangle(v, in);
+        renderTriangle(v, in, pos, 1);
+}
+
+int64_t OscillatorBank::syncQuarter(const SignalRecord& master) const noexcept
+{
+    // A quarter of the master's period in ticks: a fall of the master's counter by more than
+    // that is a wrap.
+    return static_cast<int64_t>(
+        (static_cast<double>(master.periodSeconds) * ticksPerSecond + 0.5) * 0.25);
 }
 
 bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept
@@ -281,12 +473,8 @@ bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexc
         return false;
     const SignalRecord& master = *in.sync;
     const int32_t now = master.syncTicks[n];
-    const int32_t before = master.syncTicks[n - 1];
-    const auto quarter = static_cast<int64_t>(
-        (static_cast<double>(master.periodSeconds) * ticksPerSecond + 0.5) * 0.25);
-    const bool wrapped = static_cast<int64_t>(before) - now > quarter && now < quarter &&
-                         now > -30 * step->oversampling;
-    if (!wrapped)
+    if (!masterWrapped(master.syncTicks[n - 1], now, syncQuarter(master),
+                       -30 * static_cast<int64_t>(step->oversampling)))
         return false;
     if (v.syncMode == 2 && !(static_cast<double>(v.tick) > 0.75 * static_cast<double>(v.period)))
         return false;
@@ -329,6 +517,20 @@ void OscillatorBank::addResidual(float* ring, int position, int64_t ticksPast,
     const int64_t length = t.length;
     const int64_t f = t.oversampling;
     const int64_t j0 = t.centre + ticksPast;
+    if (j0 >= 0 && j0 - f <= length - 1)
+    {
+        // The points for successive samples are one row of the regrouped table: m = j0 / F
+        // falls on the current sample, earlier m on the samples before it.
+        const int64_t r = j0 % f;
+        const int q = static_cast<int>(j0 / f);
+        const int first = r > 0 ? 0 : 1; // point 0 is never added
+        const int points = static_cast<int>((length - r + f - 1) / f);
+        const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(t.rowLength);
+        const int zero = position - q; // ring position of m = 0
+        addRow(ring, zero + first, t.rowsBefore + row + first, q - first, height);
+        addRow(ring, zero + q, t.rowsAfter + row + q, points - q, height);
+        return;
+    }
     int k = 0;
     for (int64_t j = j0; j < length; j += f, ++k)
     {
@@ -369,51 +571,74 @@ void OscillatorBank::cycleJitter(Voice& v, float& sawHeight, float& pulseHeight)
     }
 }
 
-void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in) noexcept
+void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in, int pos,
+                                    int count) noexcept
 {
-    const int pos = v.renderPosition;
-    // The rings 2K samples back hold final values: every step that reaches them is in.
-    const int back = (pos - 2 * step->lookahead) & kRingMask;
-    if (v.warmup > 1)
-    {
-        v.triangle[pos] = 0.0f;
-        v.leak = 0.0f;
-        --v.warmup;
-        return;
-    }
-    const float w = std::clamp(v.widthHistory[back], 0.2f, 0.8f);
-    const float periodSeconds = v.periodHistory[back];
+    // The state lives in locals for the run and is stored once at its end.
+    const int lag = 2 * step->lookahead;
+    const float a = lowFrequency ? leakLow : leakNormal;
+    const float sawTriangleWeight = in.sawTriangleWeight;
+    int warmup = v.warmup;
+    double integrator = v.integrator;
+    double gain = v.gain;
+    float gainWidth = v.gainWidth;
+    float gainPeriod = v.gainPeriod;
+    float leak = v.leak;
+    float* __restrict triangle = v.triangle;
+    const float* __restrict saw = v.saw;
+    const float* __restrict trianglePulse = v.trianglePulse;
+    const float* __restrict periodHistory = v.periodHistory;
+    const float* __restrict widthHistory = v.widthHistory;
     auto gainFor = [&](float width, float seconds) {
         return 1.0 / (0.5 * width * (1.0 - width) * sampleRate * static_cast<double>(seconds));
     };
-    if (v.warmup == 1)
+    for (int k = 0; k < count; ++k, pos = (pos + 1) & kRingMask)
     {
-        // Start where the ideal triangle is at this phase, so it is centred from the first
-        // sample.
-        v.warmup = 0;
-        v.gain = gainFor(w, periodSeconds);
-        v.gainWidth = w;
-        v.gainPeriod = periodSeconds;
-        const double ticks = static_cast<double>(v.tickHistory[back]);
-        const double edge = static_cast<double>(v.edgeHistory[back]);
-        const double f = step->oversampling;
-        v.integrator = ticks > edge ? 0.5 / v.gain - ((ticks - edge) / f) * w * 0.5
-                                    : (1.0 - w) * 0.5 * (ticks / f) - 0.5 / v.gain;
+        // The rings 2K samples back hold final values: every step that reaches them is in.
+        const int back = (pos - lag) & kRingMask;
+        if (warmup > 1)
+        {
+            triangle[pos] = 0.0f;
+            leak = 0.0f;
+            --warmup;
+            continue;
+        }
+        const float w = std::clamp(widthHistory[back], 0.2f, 0.8f);
+        const float periodSeconds = periodHistory[back];
+        if (warmup == 1)
+        {
+            // Start where the ideal triangle is at this phase, so it is centred from the first
+            // sample.
+            warmup = 0;
+            gain = gainFor(w, periodSeconds);
+            gainWidth = w;
+            gainPeriod = periodSeconds;
+            const double ticks = static_cast<double>(v.tickHistory[back]);
+            const double edge = static_cast<double>(v.edgeHistory[back]);
+            const double f = step->oversampling;
+            integrator = ticks > edge ? 0.5 / gain - ((ticks - edge) / f) * w * 0.5
+                                      : (1.0 - w) * 0.5 * (ticks / f) - 0.5 / gain;
+        }
+        else if (w != gainWidth || periodSeconds != gainPeriod)
+        {
+            // A new width or period: the gain changes and the integrator follows, so the
+            // output stays continuous.
+            const double next = gainFor(w, periodSeconds);
+            integrator *= gain / next;
+            gain = next;
+            gainWidth = w;
+            gainPeriod = periodSeconds;
+        }
+        integrator += trianglePulse[back];
+        const float raw = (saw[back] + 0.5f) * sawTriangleWeight +
+                          static_cast<float>(gain * integrator);
+        leak = a * leak + (1.0f - a) * raw;
+        triangle[pos] = leak - raw;
     }
-    else if (w != v.gainWidth || periodSeconds != v.gainPeriod)
-    {
-        // A new width or period: the gain changes and the integrator follows, so the output
-        // stays continuous.
-        const double gain = gainFor(w, periodSeconds);
-        v.integrator *= v.gain / gain;
-        v.gain = gain;
-        v.gainWidth = w;
-        v.gainPeriod = periodSeconds;
-    }
-    v.integrator += v.trianglePulse[back];
-    const float raw = (v.saw[back] + 0.5f) * in.sawTriangleWeight +
-                      static_cast<float>(v.gain * v.integrator);
-    const float a = lowFrequency ? leakLow : leakNormal;
-    v.leak = a * v.leak + (1.0f - a) * raw;
-    v.triangle[pos] = v.leak - raw;
+    v.warmup = warmup;
+    v.integrator = integrator;
+    v.gain = gain;
+    v.gainWidth = gainWidth;
+    v.gainPeriod = gainPeriod;
+    v.leak = leak;
 }

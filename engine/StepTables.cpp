@@ -83,9 +83,33 @@ std::vector<float> buildStep(const TableShape& shape)
     return step;
 }
 
+void buildRows(StepTable& table, std::vector<float>& before, std::vector<float>& after)
+{
+    const int32_t f = table.oversampling;
+    const int32_t rowLength = (table.length + f - 1) / f;
+    const std::size_t size = static_cast<std::size_t>(f) * static_cast<std::size_t>(rowLength);
+    before.assign(size, 0.0f);
+    after.assign(size, 0.0f);
+    for (int32_t r = 0; r < f; ++r)
+    {
+        for (int32_t m = 0; r + m * f < table.length; ++m)
+        {
+            const float point = table.values[r + m * f];
+            const std::size_t at = static_cast<std::size_t>(r) * rowLength + m;
+            before[at] = point;
+            after[at] = point - 1.0f;
+        }
+    }
+    table.rowsBefore = before.data();
+    table.rowsAfter = after.data();
+    table.rowLength = rowLength;
+}
+
 struct Tables
 {
     std::array<std::vector<float>, 3> points;
+    std::array<std::vector<float>, 3> before;
+    std::array<std::vector<float>, 3> after;
     std::array<StepTable, 3> tables;
 
     Tables()
@@ -99,7 +123,12 @@ struct Tables
                 StepTable{points[static_cast<std::size_t>(i)].data(), shape.length,
                           shape.oversampling,                         shape.length / 2,
                           span,                                       (span / 2) / 2,
-                          static_cast<float>(cutoffFor(shape))};
+                          static_cast<float>(cutoffFor(shape)),
+                          nullptr,
+                          nullptr,
+                          0};
+            buildRows(tables[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)],
+                      after[static_cast<std::size_t>(i)]);
         }
     }
 };

@@ -16,6 +16,14 @@ struct StepTable
     int32_t span;         // T = L / F output samples covered
     int32_t lookahead;    // K = (T / 2) / 2 samples
     float cutoff;         // the slope's band limit, in cycles per output sample
+
+    // The same points regrouped by tick offset, so that the points one step adds to successive
+    // samples lie side by side: row r holds values[r + m F] for m = 0, 1, ... while below L,
+    // padded to rowLength. `rowsBefore` has the points as they are, for samples rendered before
+    // the step; `rowsAfter` has them less 1, for samples that already hold the jump.
+    const float* rowsBefore;
+    const float* rowsAfter;
+    int32_t rowLength;    // ceil(L / F)
 };
 
 // The table for a sample rate: 16384 points at F = 512 up to 44100 Hz, 34950 at F = 1024 up to
