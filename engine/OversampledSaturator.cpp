@@ -22,13 +22,14 @@ constexpr int kHistory = OversampledSaturator::kHistory;
 constexpr int kBranchTaps = OversampledSaturator::kBranchTaps;
 constexpr int kPairs = OversampledSaturator::kTaps / 2; // decimator taps per branch
 
-// Samples the kernel runs at once, as kRows rows of kLanes: a row fills a vector of eight doubles
-// (two or four on narrower machines), and the rows' sums advance side by side, so that the
-// processor always has several independent additions to do. An engine block of 44 runs as one
-// chunk with four spare samples.
-constexpr int kLanes = 8;
-constexpr int kRows = 6;
+// Samples the kernel runs at once, as kRows rows of kLanes: a row fills a vector of four doubles
+// (two on the x86-64 baseline), and the rows' sums advance side by side, so that the processor
+// always has several independent additions to do. An engine block of 44 is one chunk exactly,
+// with no spare samples; the eleven sums of a pass fit the sixteen vector registers of AVX2.
+constexpr int kLanes = 4;
+constexpr int kRows = 11;
 constexpr int kChunk = kLanes * kRows;
+static_assert(kChunk == kEngineBlockSize, "an engine block is one chunk");
 
 // The low-pass filter's first half; it is symmetric, h[65 - i] = h[i].
 constexpr double kHalfFilter[33] = {
@@ -111,38 +112,32 @@ void saturateChunk(float* __restrict block, int count, float* __restrict inputHi
     const double* h = kFilter.data();
 
     // The input after its history; the spare samples of a short chunk are zero.
-    float in[kChunk] = {};
-    std::copy(block, block + count, in);
     double x[kHistory + kChunk];
     for (int i = 0; i < kHistory; ++i)
         x[i] = inputHistory[i];
     for (int n = 0; n < kChunk; ++n)
-        x[kHistory + n] = in[n];
+        x[kHistory + n] = n < count ? block[n] : 0.0f;
 
     // Interpolate: output m's two branches from the 32 samples before input m, which enters
-    // from the next sample on (x[m] the oldest of them). Lane n works on outputs n, n + 8, ...
+    // from the next sample on (x[m] the oldest of them). Lane n works on outputs n, n + 4, ...;
+    // the even branch, then the odd, each in a pass of its own.
     double sums[2 * kChunk]; // the even branch, then the odd
-    for (int n = 0; n < kLanes; ++n)
+    for (int branchOf = 0; branchOf < 2; ++branchOf)
     {
-        double e[kRows] = {};
-        double o[kRows] = {};
-        for (int k = 0; k < kBranchTaps; ++k)
+        double* branchSums = sums + branchOf * kChunk;
+        for (int n = 0; n < kLanes; ++n)
         {
-            const double he = h[63 - 2 * k];
-            const double ho = h[64 - 2 * k];
-#pragma GCC unroll 6
-            for (int r = 0; r < kRows; ++r)
+            double e[kRows] = {};
+            for (int k = 0; k < kBranchTaps; ++k)
             {
-                const double s = x[r * kLanes + n + k];
-                e[r] += s * he;
-                o[r] += s * ho;
+                const double c = h[63 + branchOf - 2 * k];
+#pragma GCC unroll 11
+                for (int r = 0; r < kRows; ++r)
+                    e[r] += x[r * kLanes + n + k] * c;
             }
-        }
-#pragma GCC unroll 6
-        for (int r = 0; r < kRows; ++r)
-        {
-            sums[r * kLanes + n] = e[r];
-            sums[kChunk + r * kLanes + n] = o[r];
+#pragma GCC unroll 11
+            for (int r = 0; r < kRows; ++r)
+                branchSums[r * kLanes + n] = e[r];
         }
     }
 
@@ -163,11 +158,10 @@ void saturateChunk(float* __restrict block, int count, float* __restrict inputHi
         at[j] = static_cast<int>(position[j]);
         fraction[j] = position[j] - static_cast<float>(at[j]);
     }
-    std::uint64_t fetched[2 * kChunk];
-    for (int j = 0; j < 2 * kChunk; ++j)
-        fetched[j] = curve.neighbours[static_cast<std::size_t>(at[j])];
     float pair[4 * kChunk]; // each point, then its neighbour
-    std::memcpy(pair, fetched, sizeof fetched);
+    for (int j = 0; j < 2 * kChunk; ++j)
+        std::memcpy(pair + 2 * j, &curve.neighbours[static_cast<std::size_t>(at[j])],
+                    sizeof(std::uint64_t));
     float inside[2 * kChunk];
     for (int j = 0; j < 2 * kChunk; ++j)
         inside[j] = (1.0f - fraction[j]) * pair[2 * j] + fraction[j] * pair[2 * j + 1];
@@ -198,22 +192,20 @@ void saturateChunk(float* __restrict block, int count, float* __restrict inputHi
         {
             const double he = h[65 - 2 * k];
             const double ho = h[64 - 2 * k];
-#pragma GCC unroll 6
+#pragma GCC unroll 11
             for (int r = 0; r < kRows; ++r)
             {
                 y[r] += shapedEven[r * kLanes + n + k] * he;
                 y[r] += shapedOdd[r * kLanes + n + k] * ho;
             }
         }
-#pragma GCC unroll 6
+#pragma GCC unroll 11
         for (int r = 0; r < kRows; ++r)
             sum[r * kLanes + n] = y[r];
     }
 
-    float out[kChunk];
-    for (int n = 0; n < kChunk; ++n)
-        out[n] = static_cast<float>(sum[n]);
-    std::copy(out, out + count, block);
+    for (int n = 0; n < count; ++n)
+        block[n] = static_cast<float>(sum[n]);
     for (int i = 0; i < kHistory; ++i)
     {
         inputHistory[i] = static_cast<float>(x[count + i]);
