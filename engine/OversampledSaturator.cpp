@@ -111,12 +111,23 @@ void saturateChunk(float* __restrict block, int count, float* __restrict inputHi
 {
     const double* h = kFilter.data();
 
-    // The input after its history; the spare samples of a short chunk are zero.
+    // The input after its history; the spare samples of a short chunk are zero. A whole chunk
+    // is copied with a length the compiler knows, so that the copies are a few vector moves.
+    float in[kChunk];
+    if (count == kChunk)
+    {
+        std::copy(block, block + kChunk, in);
+    }
+    else
+    {
+        std::fill(in, in + kChunk, 0.0f);
+        std::copy(block, block + count, in);
+    }
     double x[kHistory + kChunk];
     for (int i = 0; i < kHistory; ++i)
         x[i] = inputHistory[i];
     for (int n = 0; n < kChunk; ++n)
-        x[kHistory + n] = n < count ? block[n] : 0.0f;
+        x[kHistory + n] = in[n];
 
     // Interpolate: output m's two branches from the 32 samples before input m, which enters
     // from the next sample on (x[m] the oldest of them). Lane n works on outputs n, n + 4, ...;
@@ -204,8 +215,13 @@ void saturateChunk(float* __restrict block, int count, float* __restrict inputHi
             sum[r * kLanes + n] = y[r];
     }
 
-    for (int n = 0; n < count; ++n)
-        block[n] = static_cast<float>(sum[n]);
+    float out[kChunk];
+    for (int n = 0; n < kChunk; ++n)
+        out[n] = static_cast<float>(sum[n]);
+    if (count == kChunk)
+        std::copy(out, out + kChunk, block);
+    else
+        std::copy(out, out + count, block);
     for (int i = 0; i < kHistory; ++i)
     {
         inputHistory[i] = static_cast<float>(x[count + i]);
