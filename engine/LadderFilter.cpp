@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
@@ -157,6 +161,111 @@ void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
     }
 }
 
+#if defined(__x86_64__)
+// (1 - phi) v[c] + phi v[c + 1] of a row of the correction table, eight columns at once.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 value(const float* row, __m256i c,
+                                                                __m256i next, __m256 phi) noexcept
+{
+    const __m256 left =
+        _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), phi), _mm256_i32gather_ps(row, c, 4));
+    return _mm256_add_ps(left, _mm256_mul_ps(phi, _mm256_i32gather_ps(row, next, 4)));
+}
+
+// The table readings of a run whose cutoff offset moves, eight samples at a time with AVX2's
+// gathers: the same operations as ratio and readTable, sample by sample, with the branches as
+// selects (both sides computed, one kept). The run's spare entries read the last offset, which
+// copies the last reading. Indices are held inside the tables, which changes no reading of an
+// offset or cutoff in range; out of range (not a number) nothing reads outside a table.
+[[gnu::target("avx2")]] void gatherReadings(const float* m, int count, float cutoff,
+                                            float tableScale, const float* ratios,
+                                            EmphasisBand b, CoefficientRun& run) noexcept
+{
+    float offsets[kCoefficientRun];
+    for (int i = 0; i < kCoefficientRun; ++i)
+        offsets[i] = m[std::min(i, count - 1)];
+
+    const __m256 limit = _mm256_set1_ps(kModulationLimit);
+    const __m256 negativeLimit = _mm256_set1_ps(-kModulationLimit);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i lastRatio = _mm256_set1_epi32(2 * EngineTables::kPitchRatioCentre);
+    const __m256i lastColumn = _mm256_set1_epi32(kCorrectionColumns - 2);
+    const __m256i noIndex = _mm256_setzero_si256();
+    const float* frequencyRow = kFilterCorrection[kCorrectionFrequencyRow + b.band];
+    const float* feedbackRow = kFilterCorrection[kCorrectionFeedbackRow + b.band];
+    const float* gainRow = kFilterCorrection[kCorrectionGainRow + b.band];
+    const __m256 w = _mm256_set1_ps(b.w);
+    const __m256 otherW = _mm256_set1_ps(1.0f - b.w);
+
+    for (int i = 0; i < kCoefficientRun; i += 8)
+    {
+        // The ratio: the offset held within the limits, its entries interpolated.
+        __m256 st = _mm256_loadu_ps(offsets + i);
+        st = _mm256_blendv_ps(st, limit, _mm256_cmp_ps(limit, st, _CMP_LT_OQ));
+        st = _mm256_blendv_ps(st, negativeLimit, _mm256_cmp_ps(st, negativeLimit, _CMP_LT_OQ));
+        const __m256i wholeIndex = _mm256_cvttps_epi32(st);
+        const __m256 whole = _mm256_cvtepi32_ps(wholeIndex);
+        const __m256 u = _mm256_sub_ps(st, whole);
+        const __m256i at = _mm256_min_epi32(
+            _mm256_max_epi32(
+                _mm256_add_epi32(wholeIndex, _mm256_set1_epi32(EngineTables::kPitchRatioCentre)),
+                noIndex),
+            lastRatio);
+        const __m256i above = _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio);
+        const __m256 below = _mm256_i32gather_ps(ratios, at, 4);
+        const __m256 between =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below),
+                          _mm256_mul_ps(u, _mm256_i32gather_ps(ratios, above, 4)));
+        const __m256 ratio = _mm256_blendv_ps(between, below, _mm256_cmp_ps(u, zero, _CMP_EQ_OQ));
+
+        const __m256 f = _mm256_mul_ps(_mm256_set1_ps(cutoff), ratio);
+        const __m256 fl = _mm256_mul_ps(f, _mm256_set1_ps(tableScale));
+
+        // The column: the decade's divisor and first column, the last decade counted from 10.
+        const __m256 highest = _mm256_set1_ps(kHighestLookupHz);
+        const __m256 held = _mm256_blendv_ps(fl, highest, _mm256_cmp_ps(highest, fl, _CMP_LT_OQ));
+        const __m256 under100 = _mm256_cmp_ps(held, _mm256_set1_ps(100.0f), _CMP_LT_OQ);
+        const __m256 under1000 = _mm256_cmp_ps(held, _mm256_set1_ps(1000.0f), _CMP_LT_OQ);
+        const __m256 under10000 = _mm256_cmp_ps(held, _mm256_set1_ps(10000.0f), _CMP_LT_OQ);
+        const __m256 divisor = _mm256_blendv_ps(
+            _mm256_blendv_ps(_mm256_set1_ps(1000.0f), _mm256_set1_ps(100.0f), under1000),
+            _mm256_set1_ps(10.0f), under100);
+        const __m256 first = _mm256_blendv_ps(
+            _mm256_blendv_ps(_mm256_blendv_ps(_mm256_set1_ps(27.0f), _mm256_set1_ps(17.0f),
+                                              under10000),
+                             _mm256_set1_ps(8.0f), under1000),
+            _mm256_set1_ps(-1.0f), under100);
+        const __m256 quotient = _mm256_div_ps(held, divisor);
+        const __m256 position = _mm256_blendv_ps(
+            _mm256_sub_ps(quotient, _mm256_set1_ps(10.0f)), quotient, under10000);
+        const __m256i whole2 = _mm256_cvttps_epi32(position);
+        const __m256 phi = _mm256_sub_ps(position, _mm256_cvtepi32_ps(whole2));
+        const __m256i column = _mm256_min_epi32(
+            _mm256_max_epi32(_mm256_add_epi32(whole2, _mm256_cvtps_epi32(first)), noIndex),
+            lastColumn);
+        const __m256i next = _mm256_add_epi32(column, _mm256_set1_epi32(1));
+
+        const __m256 hz = b.band == 8
+                              ? value(frequencyRow, column, next, phi)
+                              : _mm256_add_ps(
+                                    _mm256_mul_ps(w, value(frequencyRow, column, next, phi)),
+                                    _mm256_mul_ps(otherW, value(frequencyRow + kCorrectionColumns,
+                                                                column, next, phi)));
+        const __m256 feedback = value(feedbackRow, column, next, phi);
+        const __m256 gain = value(gainRow, column, next, phi);
+
+        // Below the table: the cutoff itself, nothing corrected.
+        const __m256 outside = _mm256_cmp_ps(fl, _mm256_set1_ps(kLowestCutoffHz), _CMP_LT_OQ);
+        _mm256_storeu_ps(run.hz + i, _mm256_blendv_ps(hz, f, outside));
+        _mm256_storeu_ps(run.feedback + i, _mm256_blendv_ps(feedback, one, outside));
+        _mm256_storeu_ps(run.gain + i, _mm256_blendv_ps(gain, one, outside));
+        const __m256 scale = _mm256_blendv_ps(_mm256_set1_ps(tableScale), one, outside);
+        _mm256_storeu_pd(run.divisor + i, _mm256_cvtps_pd(_mm256_castps256_ps128(scale)));
+        _mm256_storeu_pd(run.divisor + i + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(scale, 1)));
+    }
+}
+#endif
+
 // Written as a select, so that the loops that flush do not branch on the signal.
 float flushed(float value)
 {
@@ -182,6 +291,9 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
     double* lane = laneStorage.data();
     signals = LaneSignals{lane, lane + laneLength, lane + 2 * laneLength, lane + 3 * laneLength,
                           lane + 4 * laneLength, lane + 5 * laneLength};
+#if defined(__x86_64__)
+    gathers = __builtin_cpu_supports("avx2");
+#endif
     ratioTable = s.ratioTable;
     if (ratioTable == nullptr)
     {
@@ -601,6 +713,15 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
     {
         const int count = std::min(kCoefficientRun, block - start);
         CoefficientRun run;
+#if defined(__x86_64__)
+        if (gathers)
+        {
+            gatherReadings(m + start, count, cutoff, tableScale, ratioTable, band, run);
+            runCoefficients(run, e, rate8);
+            storeRun(run.g, run.k, run.p, run.q, start, count, l);
+            continue;
+        }
+#endif
         for (int i = 0; i < count; ++i)
         {
             const float f = cutoff * ratio(m[start + i]);
@@ -618,14 +739,20 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
             run.divisor[i] = run.divisor[count - 1];
         }
         runCoefficients(run, e, rate8);
-        for (int i = 0; i < count; ++i)
-        {
-            const int at = (start + i) * kNumVoices + l;
-            signals.gain[at] = run.g[i];
-            signals.feedback[at] = run.k[i];
-            signals.pole[at] = run.p[i];
-            signals.scale[at] = run.q[i];
-        }
+        storeRun(run.g, run.k, run.p, run.q, start, count, l);
+    }
+}
+
+void LadderFilter::storeRun(const double* g, const double* k, const double* p, const double* q,
+                            int start, int count, int l) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const int at = (start + i) * kNumVoices + l;
+        signals.gain[at] = g[i];
+        signals.feedback[at] = k[i];
+        signals.pole[at] = p[i];
+        signals.scale[at] = q[i];
     }
 }
 

@@ -163,6 +163,9 @@ private:
     TableReading tableReading(float f, float e) const noexcept;
     // The coefficients of every sample of the lane, for a block whose cutoff offset moves.
     void followOffset(const float* m, float e, int l) noexcept;
+    // A run's coefficients into the lane's rows from sample `start` on.
+    void storeRun(const double* g, const double* k, const double* p, const double* q, int start,
+                  int count, int lane) noexcept;
     float lookupHz(float f) const noexcept; // f as the table sees it at this rate
 
     // What the engine sets.
@@ -183,6 +186,7 @@ private:
     float smoothing = 0.0f;  // per block
     const float* ratioTable = nullptr;
     HeapArray<float> ownRatioTable;
+    bool gathers = false; // the processor has AVX2: a moving cutoff reads the tables by gathers
 
     // Signal state, touched only by process.
     double driftChaos = 0.1;
