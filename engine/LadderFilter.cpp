@@ -292,7 +292,8 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
     signals = LaneSignals{lane, lane + laneLength, lane + 2 * laneLength, lane + 3 * laneLength,
                           lane + 4 * laneLength, lane + 5 * laneLength};
 #if defined(__x86_64__)
-    gathers = __builtin_cpu_supports("avx2");
+    canGather = __builtin_cpu_supports("avx2");
+    gathers = canGather;
 #endif
     ratioTable = s.ratioTable;
     if (ratioTable == nullptr)

@@ -105,6 +105,11 @@ public:
         return modulationOf(clampVoice(voice));
     }
 
+    // Whether a cutoff that moves every sample reads its tables by AVX2 gathers (when the
+    // processor has AVX2); off, sample by sample. Both give the same values to the last bit.
+    void setGatheredReadings(bool on) noexcept { gathers = on && canGather; }
+    bool gatheredReadings() const noexcept { return gathers; }
+
     // Voices run side by side in lanes, in groups of this many.
     static constexpr int kLaneGroup = 8;
 
@@ -186,7 +191,8 @@ private:
     float smoothing = 0.0f;  // per block
     const float* ratioTable = nullptr;
     HeapArray<float> ownRatioTable;
-    bool gathers = false; // the processor has AVX2: a moving cutoff reads the tables by gathers
+    bool canGather = false; // the processor has AVX2
+    bool gathers = false;   // a moving cutoff reads the tables by gathers
 
     // Signal state, touched only by process.
     double driftChaos = 0.1;
