@@ -32,6 +32,23 @@ double flushedSection(double value)
     return std::fabs(value) < kSectionFlush ? 0.0 : value;
 }
 
+// Runs body(n) for n = 0 ... count - 1; an engine block's count is a constant there, so that
+// at -O2 the compiler vectorises the loop (it does so only for a length it knows).
+template <typename Body>
+[[gnu::always_inline]] inline void forEachSample(int count, Body&& body)
+{
+    if (count == kEngineBlockSize)
+    {
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            body(n);
+    }
+    else
+    {
+        for (int n = 0; n < count; ++n)
+            body(n);
+    }
+}
+
 // Where a cutoff f (Hz, as the table sees it) falls between the table's columns: ten a decade
 // from 10 Hz, then every 1000 Hz up to 19999 Hz.
 struct TableColumn
@@ -508,9 +525,10 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
 
     // The coefficients follow the cutoff offset. A block that holds it has them once, in the
     // first row; the others follow the offset sample by sample.
-    bool steady = true;
-    for (int n = 1; n < block; ++n)
-        steady = steady && m[n] == m[0];
+    int moves = 0;
+    forEachSample(block, [&](int n) { moves += m[n] != m[0]; });
+    moves -= m[0] != m[0]; // the first sample's own count (not a number differs from itself)
+    const bool steady = moves == 0;
     laneSteady[l] = steady;
     laneWithoutFeedback[l] = !(e > 0.0f);
     if (steady)
@@ -620,12 +638,11 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
         for (int n = -kModHistory; n < 0; ++n)
             m[n] = contour->data[std::max(n, -history)] * amount;
         const float* data = contour->data;
-        for (int n = 0; n < block; ++n)
-            m[n] = data[n] * amount;
+        forEachSample(block, [&](int n) { m[n] = data[n] * amount; });
         // Whether any step is steep, counted without an early exit so that the loop vectorises.
         int steep = 0;
-        for (int n = 0; n < block; ++n)
-            steep += std::fabs(m[n] - m[n - 1]) > kRampThreshold;
+        forEachSample(block,
+                      [&](int n) { steep += std::fabs(m[n] - m[n - 1]) > kRampThreshold; });
         varying = steep != 0;
     }
     else
@@ -639,8 +656,8 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
         const float depth = modDepth[v];
         if (section->constantOverBlock == 0)
         {
-            for (int n = 0; n < block; ++n)
-                m[n] += section->data[n] * depth;
+            const float* data = section->data;
+            forEachSample(block, [&](int n) { m[n] += data[n] * depth; });
             varying = true;
         }
         else
@@ -651,8 +668,7 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
 
     if (varying)
     {
-        for (int n = 0; n < block; ++n)
-            m[n] += blockValue;
+        forEachSample(block, [&](int n) { m[n] += blockValue; });
     }
     else
     {
