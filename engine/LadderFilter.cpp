@@ -228,7 +228,8 @@ void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
                 _mm256_add_epi32(wholeIndex, _mm256_set1_epi32(EngineTables::kPitchRatioCentre)),
                 noIndex),
             lastRatio);
-        const __m256i above = _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio);
+        const __m256i above =
+            _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio);
         const __m256 below = _mm256_i32gather_ps(ratios, at, 4);
         const __m256 between =
             _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below),
