@@ -59,7 +59,7 @@ struct TableColumn
 
 [[gnu::always_inline]] inline TableColumn tableColumn(float f) noexcept
 {
-    f = std::min(f, kHighestLookupHz);
+    f = std::fmin(f, kHighestLookupHz); // a cutoff that is not a number reads the top
     float u;
     int column;
     if (f < 100.0f)
@@ -701,8 +701,10 @@ float LadderFilter::sumEmphasisModulation(int v) const noexcept
 
 float LadderFilter::ratio(float semitones) const noexcept
 {
-    return interpolatePitchRatio(ratioTable,
-                                 std::clamp(semitones, -kModulationLimit, kModulationLimit));
+    // fmin/fmax rather than clamp: a modulation that is not a number (from a host's input)
+    // reads the table's edge instead of an index far outside it.
+    return interpolatePitchRatio(
+        ratioTable, std::fmax(std::fmin(semitones, kModulationLimit), -kModulationLimit));
 }
 
 float LadderFilter::lookupHz(float f) const noexcept

@@ -171,7 +171,9 @@ double OscillatorBank::nextPhaseChaos() noexcept
 float OscillatorBank::ratio(float semitones) const noexcept
 {
     // An audio-rate source on an FM slot can push the sum anywhere: it stays within the table.
-    return interpolatePitchRatio(ratioTable, std::clamp(semitones, -kPitchLimit, kPitchLimit));
+    // fmin/fmax rather than clamp: a pitch that is not a number reads the table's edge.
+    return interpolatePitchRatio(ratioTable,
+                                 std::fmax(std::fmin(semitones, kPitchLimit), -kPitchLimit));
 }
 
 void OscillatorBank::renderVoice(Voice& v, int index) noexcept

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -378,4 +379,27 @@ TEST(LadderFilter, AMovingCutoffReadsTheSameByGathersAsSampleBySample)
                 ASSERT_EQ(0, std::memcmp(a.data(), s.data(), a.size() * sizeof(float))) << b;
             }
         }
+}
+
+TEST(LadderFilter, AModulationThatIsNotANumberReadsNoTableOutsideItsRows)
+{
+    // A host's input can carry a NaN into the matrix; the filter must stay inside its tables
+    // (the sanitizer builds catch a stray read) and recover once the modulation is a number.
+    for (bool gathered : {true, false})
+    {
+        SCOPED_TRACE(gathered ? "gathered readings" : "sample by sample");
+        FilterRig rig(44100.0f);
+        rig.filter.setGatheredReadings(gathered);
+        ConstantSource contour(0.0f);
+        contour.record.constantOverBlock = 0;
+        rig.set(1000.0f, 2.0f);
+        rig.settings.voice = 0;
+        rig.settings.contourAmount = 1.0f;
+        rig.filter.set(rig.settings, fltSetContourAmount);
+        rig.filter.attachMod(kFilterContourInput, &contour.record, 0, 1);
+        const std::vector<float> input = sine(220.0, 44100.0f, kEngineBlockSize, 0.5f);
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            contour.record.data[n] = n % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.1f;
+        (void)rig.render(input);
+    }
 }
