@@ -75,7 +75,8 @@ public:
     {
         zeroRun = silent ? (zeroRun < length ? zeroRun + n : length) : 0;
     }
-    // True once the latest N writes were +0, so every read answers from zeros.
+    // True once the latest N writes were +0, so every read answers from zeros (in lineAllpass
+    // a read still moves the allpass state, so that mode must not skip its reads).
     bool holdsOnlyZeros() const noexcept { return length != 0 && zeroRun >= length; }
     // Advances the positions as `n` writes of +0 would, on a line that holds only zeros.
     void skipSilent(int n) noexcept
