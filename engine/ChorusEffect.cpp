@@ -107,9 +107,17 @@ void ChorusEffect::process(float* left, float* right) noexcept
     if (!ready)
         return;
     const int taps = type == 0 ? 1 : (type == 1 ? 2 : 3);
-    const float offsetMs = kOffsetMsPerScale * offsetScale;
     DelayLine& lineL = lines[0];
     DelayLine& lineR = lines[1];
+    const bool silentInput = blockIsZero(left, block) && blockIsZero(right, block);
+    if (silentInput && lineL.holdsOnlyZeros() && lineR.holdsOnlyZeros())
+    {
+        processSilent(left, right, taps);
+        return;
+    }
+    lineL.noteWrites(silentInput, block);
+    lineR.noteWrites(silentInput, block);
+    const float offsetMs = kOffsetMsPerScale * offsetScale;
     // The smoothed values and the modulators run in locals: as members, every store to the
     // output or a line could overwrite them, and each sample would reload them from memory.
     float wetNow = wet;
@@ -172,4 +180,67 @@ void ChorusEffect::process(float* left, float* right) noexcept
     modC = c;
     offsetLeftMs = offsetLeft;
     offsetRightMs = offsetRight;
+}
+
+// Silence in and only zeros in both lines: every tap reads -0 (the negated spline of +0s), and
+// the lines would only be written +0 again. The lines' positions, the smoothing and the
+// oscillators advance as the full loop would move them, so the sound that follows is the same.
+void ChorusEffect::processSilent(float* left, float* right, int taps) noexcept
+{
+    constexpr float kSilentWet = -0.0f;
+    for (DelayLine& line : lines)
+        line.skipSilent(block);
+
+    float wetNow = wet;
+    float dryNow = dry;
+    float depthNow = depth;
+    float scaleNow = delayScale;
+    float w = wetNow, d = dryNow, dp = depthNow, sc = scaleNow;
+    smooth(w, wetTarget, coefficient);
+    smooth(d, dryTarget, coefficient);
+    smooth(dp, depthTarget, coefficient);
+    smooth(sc, delayScaleTarget, coefficient);
+    if (w == wetNow && d == dryNow && dp == depthNow && sc == scaleNow)
+    {
+        // Every smoothed value rests where a step leaves it.
+        for (int n = 0; n < block; ++n)
+        {
+            left[n] = dryNow * left[n] + wetNow * kSilentWet;
+            right[n] = dryNow * right[n] + wetNow * kSilentWet;
+        }
+    }
+    else
+    {
+        for (int n = 0; n < block; ++n)
+        {
+            smooth(wetNow, wetTarget, coefficient);
+            smooth(dryNow, dryTarget, coefficient);
+            smooth(depthNow, depthTarget, coefficient);
+            smooth(scaleNow, delayScaleTarget, coefficient);
+            left[n] = dryNow * left[n] + wetNow * kSilentWet;
+            right[n] = dryNow * right[n] + wetNow * kSilentWet;
+        }
+    }
+    wet = wetNow;
+    dry = dryNow;
+    depth = depthNow;
+    delayScale = scaleNow;
+
+    if (taps == 3)
+    {
+        oscC.advance(block);
+        modC = oscC.modulator(depthNow);
+    }
+    if (taps >= 2)
+    {
+        oscB.advance(block);
+        modB = oscB.modulator(depthNow);
+    }
+    oscA.advance(block);
+    modA = oscA.modulator(depthNow);
+    oscOffset.advance(block);
+    const float offsetMs = kOffsetMsPerScale * offsetScale;
+    const float swing = offsetMs * oscOffset.value();
+    offsetLeftMs = offsetMs + swing;
+    offsetRightMs = offsetMs - swing;
 }

@@ -45,6 +45,8 @@ public:
 private:
     static constexpr float kLineMs = 1000.0f;
 
+    void processSilent(float* left, float* right, int taps) noexcept;
+
     // Set.
     int32_t type = 0;
     float wetTarget = 0.5f;

@@ -40,14 +40,19 @@ public:
     // Audio thread: advances the phase by one tick and reads the sine there.
     void tick() noexcept
     {
-        phase += static_cast<double>(frequencyHz) * kSinePoints * secondsPerTick;
-        while (phase > kSinePoints - 1)
-            phase -= kSinePoints;
-        // Just past 8191 the phase comes back slightly below 0: point 0 and its neighbour then
-        // extrapolate the sine's first slope, which is where the phase really is.
-        const int i = static_cast<int>(phase);
-        const float f = static_cast<float>(phase - i);
-        sine = (1.0f - f) * sineTable[i] + f * sineTable[i + 1];
+        step();
+        readSine();
+    }
+
+    // Audio thread: `ticks` ticks at once, the sine read only at the last; the phase takes the
+    // same steps as tick's.
+    void advance(int ticks) noexcept
+    {
+        if (ticks <= 0)
+            return;
+        for (int t = 0; t < ticks; ++t)
+            step();
+        readSine();
     }
 
     float value() const noexcept { return sine; }
@@ -66,6 +71,22 @@ public:
     }
 
 private:
+    void step() noexcept
+    {
+        phase += static_cast<double>(frequencyHz) * kSinePoints * secondsPerTick;
+        while (phase > kSinePoints - 1)
+            phase -= kSinePoints;
+    }
+
+    void readSine() noexcept
+    {
+        // Just past 8191 the phase comes back slightly below 0: point 0 and its neighbour then
+        // extrapolate the sine's first slope, which is where the phase really is.
+        const int i = static_cast<int>(phase);
+        const float f = static_cast<float>(phase - i);
+        sine = (1.0f - f) * sineTable[i] + f * sineTable[i + 1];
+    }
+
     float rate = 0.0f;
     int samplesPerTick = 1;
     double secondsPerTick = 0.0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -11,6 +13,13 @@ constexpr float kCrossfadeDone = 0.99f;
 float flush(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+}
+
+uint32_t bitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 // The time a side's settings ask for, held within 0 ... 5000 ms. Only a finite tempo of at least
@@ -118,7 +127,11 @@ void DelayEffect::process(float* left, float* right) noexcept
         return;
     float* const io[kSides] = {left, right};
     if (changing())
+    {
         processChanging(io);
+        for (DelayLine& line : lines)
+            line.noteWrites(false, block);
+    }
     else
         processSettled(io);
 }
@@ -163,11 +176,24 @@ void DelayEffect::processSettled(float* const io[kSides]) noexcept
         feedback[s] = feedbackTarget[s];
         DelayLine& line = lines[s];
         float* x = io[s];
+        if (blockIsZero(x, block) && line.holdsOnlyZeros())
+        {
+            // Each read answers +0 and each write would be +0 again.
+            constexpr float kSilentRead = 0.0f;
+            line.skipSilent(block);
+            for (int n = 0; n < block; ++n)
+                x[n] = dry * x[n] + mix * kSilentRead;
+            continue;
+        }
+        uint32_t written = 0; // the bits of every sample written, +0 alone leaving 0
         for (int n = 0; n < block; ++n)
         {
             const float r = line.read(timeMs[s]);
-            line.write(flush(r * feedback[s] + x[n]));
+            const float w = flush(r * feedback[s] + x[n]);
+            line.write(w);
+            written |= bitsOf(w);
             x[n] = dry * x[n] + mix * r;
         }
+        line.noteWrites(written == 0, block);
     }
 }

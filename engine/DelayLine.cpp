@@ -17,6 +17,7 @@ bool DelayLine::allocate(float rate, float maxMs) noexcept
     writeAt = lastWritten = n;
     mode = lineSplineNegated;
     allpassState = 0.0f;
+    zeroRun = n;
     setSampleRate(rate);
     return true;
 }
@@ -31,6 +32,7 @@ void DelayLine::clear() noexcept
 {
     ring.zero();
     allpassState = 0.0f;
+    zeroRun = length;
 }
 
 void DelayLine::setMode(DelayLineCode code, const DelayLineSettings& s) noexcept

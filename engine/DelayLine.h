@@ -24,6 +24,15 @@ enum DelayLineMode : int32_t
     lineWhole = 5,         // the whole sample below the delay, no interpolation
 };
 
+// True when every one of the n samples is +0 or -0.
+inline bool blockIsZero(const float* x, int n) noexcept
+{
+    bool other = false;
+    for (int i = 0; i < n; ++i)
+        other |= x[i] != 0.0f;
+    return !other;
+}
+
 // A fractional delay line on a mirrored ring of 2N floats: each sample is written at A (N ... 2N-1)
 // and again at A - N, so the latest N samples always lie contiguously before A and a read never
 // wraps. N is 48 samples a millisecond of the maximum delay, whatever the sample rate, so at
@@ -58,6 +67,26 @@ public:
         lastWritten = writeAt;
         if (++writeAt == 2 * length)
             writeAt = length;
+    }
+
+    // Silence bookkeeping for effects that skip a line holding nothing but zeros. The caller
+    // reports each block it wrote: `silent` when every sample written was +0.
+    void noteWrites(bool silent, int n) noexcept
+    {
+        zeroRun = silent ? (zeroRun < length ? zeroRun + n : length) : 0;
+    }
+    // True once the latest N writes were +0, so every read answers from zeros (in lineAllpass
+    // a read still moves the allpass state, so that mode must not skip its reads).
+    bool holdsOnlyZeros() const noexcept { return length != 0 && zeroRun >= length; }
+    // Advances the positions as `n` writes of +0 would, on a line that holds only zeros.
+    void skipSilent(int n) noexcept
+    {
+        if (length == 0 || n <= 0)
+            return;
+        writeAt += n % length;
+        if (writeAt >= 2 * length)
+            writeAt -= length;
+        lastWritten = writeAt == length ? 2 * length - 1 : writeAt - 1;
     }
 
     float read(float delayMs) noexcept
@@ -101,4 +130,5 @@ private:
     float samplesPerMs = 0.0f;
     int32_t mode = lineSplineNegated;
     float allpassState = 0.0f;
+    int zeroRun = 0; // +0 writes since the last other one, at most N
 };

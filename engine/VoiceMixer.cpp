@@ -224,8 +224,12 @@ void VoiceMixer::process() noexcept
         // then glide side by side.
         int gliding = 0;
         for (int v = 0; v < voiceCount; ++v)
+        {
+            if (stoppedSeen[c][v] && !monoHandling && states[c][v] != kVoicePlaying)
+                continue;
             if (startVoice(c, v))
                 glidingVoices[gliding++] = v;
+        }
         if (gliding > 0)
             glideVoices(c, gliding);
     }
@@ -233,13 +237,14 @@ void VoiceMixer::process() noexcept
 
 bool VoiceMixer::startVoice(int c, int v) noexcept
 {
-    SignalBuffer& buffer = channels[c][v];
-    SignalRecord& record = buffer.record();
-    float* out = buffer.block();
     if (!monoHandling && states[c][v] != kVoicePlaying)
     {
+        if (stoppedSeen[c][v])
+            return false;
+        stoppedSeen[c][v] = true;
         // A voice that stopped: its block is cleared once.
-        if (out[1] != 0.0f)
+        SignalBuffer& buffer = channels[c][v];
+        if (buffer.block()[1] != 0.0f)
         {
             if (saturation[c])
                 saturators[c].resetVoice(v);
@@ -248,6 +253,10 @@ bool VoiceMixer::startVoice(int c, int v) noexcept
         }
         return false;
     }
+    stoppedSeen[c][v] = false;
+    SignalBuffer& buffer = channels[c][v];
+    SignalRecord& record = buffer.record();
+    float* out = buffer.block();
     buffer.shiftHistory();
     const SignalRecord* input = inputs[c][v].record;
     if (input == nullptr || levels[c][v] == 0.0f)

@@ -100,6 +100,9 @@ private:
     float modulationSum[kMixerChannels][kNumVoices];    // the level slots' sum at the last block
     float modulationFactor[kMixerChannels][kNumVoices]; // and the factor it gave
     int32_t states[kMixerChannels][kNumVoices];
+    // A stopped voice's block already looked at: nothing writes it until the voice plays, so
+    // the next blocks need not read it again.
+    bool stoppedSeen[kMixerChannels][kNumVoices] = {};
     SignalRecord* bus[kNumVoices] = {}; // the head channel last processed for each voice
 
     // The voices of one channel whose levels glide this block, in lanes.

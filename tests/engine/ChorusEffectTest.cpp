@@ -260,3 +260,48 @@ TEST(ChorusEffect, BothSidesHearTheMonoSumAndDifferOnlyByTheirOffsets)
     }
     EXPECT_GT(widest / kSamplesPerMs, 6.0);
 }
+
+// Silence long enough to empty both lines lets the chorus skip them; a twin fed inputs of +-1e-30
+// (whose mono sum is exactly 0) never skips. With a change of settings gliding through the
+// silence, the sound after it must come out of both the same, sample for sample.
+TEST(ChorusEffect, SoundAfterALongSilenceIsUnchangedBySkippingTheEmptyLines)
+{
+    ChorusEffect skipping, reference;
+    setUp(skipping, 2, 0.7f, 0.8f, 0.5f);
+    setUp(reference, 2, 0.7f, 0.8f, 0.5f);
+    const std::size_t sound = silence(0.5).left.size();
+    const std::size_t quiet = silence(2.0).left.size();
+    Stereo a = impulses(0.5 + 2.0 + 0.5, 441, 0.5f, -0.25f);
+    std::fill(a.left.begin() + sound, a.left.begin() + sound + quiet, 0.0f);
+    std::fill(a.right.begin() + sound, a.right.begin() + sound + quiet, 0.0f);
+    Stereo b = a;
+    std::fill(b.left.begin() + sound, b.left.begin() + sound + quiet, 1e-30f);
+    std::fill(b.right.begin() + sound, b.right.begin() + sound + quiet, -1e-30f);
+
+    ChorusSettings changed{};
+    changed.type = 2;
+    changed.speedHz = 2.5f;
+    changed.depth = 0.3f;
+    changed.offsetHz = static_cast<float>(kOffsetHz);
+    changed.offsetScale = 0.25f;
+    changed.delayScaleMs = 12.0f;
+    changed.wetMix = 0.8f;
+    const std::size_t change = sound + quiet / 2;
+    for (std::size_t n = 0; n + kEngineBlockSize <= a.left.size(); n += kEngineBlockSize)
+    {
+        if (n == change / kEngineBlockSize * kEngineBlockSize)
+        {
+            skipping.set(changed, chorusSetAll);
+            reference.set(changed, chorusSetAll);
+        }
+        skipping.process(a.left.data() + n, a.right.data() + n);
+        reference.process(b.left.data() + n, b.right.data() + n);
+    }
+    for (std::size_t n = sound + quiet; n < a.left.size(); ++n)
+    {
+        ASSERT_EQ(a.left[n], b.left[n]) << n;
+        ASSERT_EQ(a.right[n], b.right[n]) << n;
+    }
+    EXPECT_GT(*std::max_element(a.left.begin() + sound + quiet, a.left.end()), 0.1f);
+    EXPECT_EQ(a.left[sound + quiet - 1], 0.0f);
+}

@@ -194,3 +194,27 @@ TEST(DelayEffect, ANewTimeCrossfadesWithoutAClickAndLeavesTheOtherSideAlone)
     // Just before the change it still played it 300 ms late.
     EXPECT_EQ(io.left[change - 1], sine[change - 1 - before]);
 }
+
+// Once the echoes have died away and the lines hold only zeros, the delay skips them; an impulse
+// after that long silence must echo exactly as the first did.
+TEST(DelayEffect, AnImpulseAfterALongSilenceEchoesAsTheFirstDid)
+{
+    DelayRig rig;
+    rig.sides(timed(100.0f, 0.3f, 0.6f), timed(230.0f, -0.2f, 0.6f));
+    constexpr std::size_t kHeard = 88200;  // 2 s after each impulse
+    constexpr std::size_t kSilent = 881760; // 20 s of silence, whole blocks
+    const std::size_t second = kSettle + kHeard + kSilent;
+    Stereo io{std::vector<float>(second + kHeard), std::vector<float>(second + kHeard)};
+    io.left[kSettle] = io.right[kSettle] = 1.0f;
+    io.left[second] = io.right[second] = 1.0f;
+    rig.run(io);
+    for (std::size_t n = 0; n < kHeard - 200; ++n)
+    {
+        ASSERT_EQ(io.left[second + n], io.left[kSettle + n]) << n;
+        ASSERT_EQ(io.right[second + n], io.right[kSettle + n]) << n;
+    }
+    EXPECT_GT(std::fabs(io.left[loudest(io.left)]), 0.5f); // the echoes were heard
+    const auto heard = io.right.begin() + kSettle + 1;
+    EXPECT_GE(std::count_if(heard, heard + kHeard, [](float x) { return x != 0.0f; }), 5);
+    EXPECT_EQ(io.left[second - 1], 0.0f);
+}
