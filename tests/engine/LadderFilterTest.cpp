@@ -31,14 +31,14 @@ std::vector<float> tail(const std::vector<float>& x, std::size_t from, std::size
 }
 
 // Steady-state gain at one frequency, relative to the input amplitude.
-double gainAt(float cutoffHz, double hz)
+double gainAt(float rate, float cutoffHz, double hz)
 {
-    FilterRig rig(44100.0f);
+    FilterRig rig(rate);
     rig.set(cutoffHz, 0.0f);
     rig.settle();
-    const std::size_t length = 44100;
-    const std::vector<float> out = rig.render(sine(hz, 44100.0, length));
-    return measure::toneAmplitude(tail(out, length / 2, length / 2), hz, 44100.0) / 0.1;
+    const std::size_t length = static_cast<std::size_t>(rate);
+    const std::vector<float> out = rig.render(sine(hz, rate, length));
+    return measure::toneAmplitude(tail(out, length / 2, length / 2), hz, rate) / 0.1;
 }
 
 double db(double ratio)
@@ -78,18 +78,21 @@ std::complex<double> fourier(const std::vector<float>& x, double hz, double rate
 
 TEST(LadderFilter, WithoutEmphasisIsAFourPoleLowPass)
 {
-    for (float cutoff : {100.0f, 1000.0f})
-    {
-        SCOPED_TRACE(cutoff);
-        FilterRig rig(44100.0f);
-        rig.set(cutoff, 0.0f);
-        const double dcGain = rig.render(std::vector<float>(44100, 0.1f)).back() / 0.1;
-        // The sub-steps' input weights sum to 5.78, halved at the output.
-        EXPECT_NEAR(dcGain, 2.89, 0.01);
-        EXPECT_NEAR(db(gainAt(cutoff, cutoff) / dcGain), -12.0, 0.5);
-        const double slope = db(gainAt(cutoff, 8.0 * cutoff) / gainAt(cutoff, 4.0 * cutoff));
-        EXPECT_NEAR(slope, -24.0, 1.5);
-    }
+    for (float rate : kRates)
+        for (float cutoff : {100.0f, 1000.0f})
+        {
+            SCOPED_TRACE(::testing::Message() << rate << " Hz, cutoff " << cutoff);
+            FilterRig rig(rate);
+            rig.set(cutoff, 0.0f);
+            const double dcGain =
+                rig.render(std::vector<float>(static_cast<std::size_t>(rate), 0.1f)).back() / 0.1;
+            // The sub-steps' input weights sum to 5.78, halved at the output.
+            EXPECT_NEAR(dcGain, 2.89, 0.01);
+            EXPECT_NEAR(db(gainAt(rate, cutoff, cutoff) / dcGain), -12.0, 0.5);
+            const double slope = db(gainAt(rate, cutoff, 8.0 * cutoff) /
+                                    gainAt(rate, cutoff, 4.0 * cutoff));
+            EXPECT_NEAR(slope, -24.0, 1.5);
+        }
 }
 
 // Two emphasis settings of one band differ only in the feedback; their responses are in phase
@@ -148,19 +151,20 @@ TEST(LadderFilter, TopEmphasisOscillatesSteadilyAtTheCutoff)
 
 TEST(LadderFilter, JustBelowTheTopRingsStronglyButDecays)
 {
-    for (float cutoff : {100.0f, 1000.0f, 10000.0f})
-    {
-        SCOPED_TRACE(cutoff);
-        const std::size_t period = static_cast<std::size_t>(44100.0f / cutoff);
-        const std::vector<float> ring = clickResponse(44100.0f, cutoff, 3.95f, 120 * period);
-        const double first = measure::rms(tail(ring, 0, 10 * period));
-        EXPECT_GT(measure::rms(tail(ring, 10 * period, 10 * period)), 0.3 * first);
-        EXPECT_LT(measure::rms(tail(ring, 100 * period, 10 * period)), 0.01 * first);
+    for (float rate : kRates)
+        for (float cutoff : {100.0f, 1000.0f, 10000.0f})
+        {
+            SCOPED_TRACE(::testing::Message() << rate << " Hz, cutoff " << cutoff);
+            const std::size_t period = static_cast<std::size_t>(rate / cutoff);
+            const std::vector<float> ring = clickResponse(rate, cutoff, 3.95f, 120 * period);
+            const double first = measure::rms(tail(ring, 0, 10 * period));
+            EXPECT_GT(measure::rms(tail(ring, 10 * period, 10 * period)), 0.3 * first);
+            EXPECT_LT(measure::rms(tail(ring, 100 * period, 10 * period)), 0.01 * first);
 
-        FilterRig alone(44100.0f);
-        alone.set(cutoff, 3.95f);
-        EXPECT_LT(measure::rms(alone.renderSilence(44100)), 0.05);
-    }
+            FilterRig alone(rate);
+            alone.set(cutoff, 3.95f);
+            EXPECT_LT(measure::rms(alone.renderSilence(static_cast<std::size_t>(rate))), 0.05);
+        }
 }
 
 TEST(LadderFilter, CutoffModulationMovesTheResonanceInSemitones)
@@ -301,48 +305,49 @@ TEST(LadderFilter, AVoiceThatStopsIsClearedOnceAndThenLeftAlone)
 // pitch heard is its cutoff.
 TEST(LadderFilter, KeyTrackingMovesTheCutoffWithTheNote)
 {
-    for (float amount : {0.0f, 4.0f, 8.0f, 12.0f})
-    {
-        SCOPED_TRACE(amount);
-        double heard[2];
-        for (int i = 0; i < 2; ++i)
+    for (float rate : kRates)
+        for (float amount : {0.0f, 4.0f, 8.0f, 12.0f})
         {
-            const int note = 41 + 12 * i;
-            auto engine = makeEngine();
-            sendCommand(*engine, cmdDrift, [](EngineMessage& m) { m.fineRatio = 0.0f; });
-            sendCommand(*engine, cmdKeyTracking, [&](EngineMessage& m) {
-                m.selector = amount > 0.0f ? 1 : 0;
-                m.value = amount;
-            });
-            for (int v = 0; v < kNumVoices; ++v)
+            SCOPED_TRACE(::testing::Message() << rate << " Hz, amount " << amount);
+            double heard[2];
+            for (int i = 0; i < 2; ++i)
             {
-                sendCommand(*engine, cmdFilterCutoff, [&](EngineMessage& m) {
-                    m.voice = v;
-                    m.cutoff = 400.0f;
-                    m.emphasis = 4.0f;
+                const int note = 41 + 12 * i;
+                auto engine = makeEngine(2, rate);
+                sendCommand(*engine, cmdDrift, [](EngineMessage& m) { m.fineRatio = 0.0f; });
+                sendCommand(*engine, cmdKeyTracking, [&](EngineMessage& m) {
+                    m.selector = amount > 0.0f ? 1 : 0;
+                    m.value = amount;
                 });
-                sendCommand(*engine, cmdContour, [&](EngineMessage& m) {
-                    m.voice = v;
-                    m.index = 1;
-                    m.attackMs = 1.0f;
-                    m.decayMs = 10.0f;
-                    m.releaseMs = 10.0f;
-                    m.sustainLevel = 1.0f;
+                for (int v = 0; v < kNumVoices; ++v)
+                {
+                    sendCommand(*engine, cmdFilterCutoff, [&](EngineMessage& m) {
+                        m.voice = v;
+                        m.cutoff = 400.0f;
+                        m.emphasis = 4.0f;
+                    });
+                    sendCommand(*engine, cmdContour, [&](EngineMessage& m) {
+                        m.voice = v;
+                        m.index = 1;
+                        m.attackMs = 1.0f;
+                        m.decayMs = 10.0f;
+                        m.releaseMs = 10.0f;
+                        m.sustainLevel = 1.0f;
+                    });
+                }
+                sendCommand(*engine, cmdNoteEvent, [&](EngineMessage& m) {
+                    m.selector = kNoteOnEvent;
+                    m.note = note;
+                    m.velocity = 100;
                 });
+                const std::vector<float> out = renderLeft(*engine, 2000);
+                heard[i] = measure::frequency(tail(out, out.size() / 2, out.size() / 2), rate);
             }
-            sendCommand(*engine, cmdNoteEvent, [&](EngineMessage& m) {
-                m.selector = kNoteOnEvent;
-                m.note = note;
-                m.velocity = 100;
-            });
-            const std::vector<float> out = renderLeft(*engine, 2000);
-            heard[i] = measure::frequency(tail(out, out.size() / 2, out.size() / 2), 44100.0);
+            // Within the resonance's own 2 % of the cutoff at either note.
+            const double expected = std::pow(2.0, amount / 12.0);
+            EXPECT_NEAR(heard[0], 400.0, 8.0);
+            EXPECT_NEAR(heard[1] / heard[0], expected, 0.02 * expected);
         }
-        // Within the resonance's own 2 % of the cutoff at either note.
-        const double expected = std::pow(2.0, amount / 12.0);
-        EXPECT_NEAR(heard[0], 400.0, 8.0);
-        EXPECT_NEAR(heard[1] / heard[0], expected, 0.02 * expected);
-    }
 }
 
 TEST(LadderFilter, AMovingCutoffReadsTheSameByGathersAsSampleBySample)
