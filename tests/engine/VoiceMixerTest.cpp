@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -47,21 +48,77 @@ std::vector<float> blockOf(const SignalRecord& r)
 }
 } // namespace
 
-TEST(VoiceMixer, BusAIsTheSumOfItsChannelsAtTheirLevels)
+TEST(VoiceMixer, EachBusIsTheSumOfItsChannelsAtTheirLevels)
 {
-    auto engine = mixingEngine();
-    level(*engine, 0, 0.5f);
-    level(*engine, 1, 0.25f);
-    renderBlocks(*engine, 200); // past the 5 ms level glide
-    for (int b = 0; b < 5; ++b)
+    struct Term
     {
-        renderBlocks(*engine, 1);
-        const std::vector<float> bus = blockOf(engine->peekSource(srcMixerBusA, 3));
-        const std::vector<float> osc1 = blockOf(engine->peekSource(srcOsc1, 3));
-        const std::vector<float> osc2 = blockOf(engine->peekSource(srcOsc2, 3));
-        ASSERT_GT(measure::peak(osc1), 0.3);
-        for (int n = 0; n < kEngineBlockSize; ++n)
-            ASSERT_FLOAT_EQ(bus[n], 0.5f * osc1[n] + 0.25f * osc2[n]) << "sample " << n;
+        int channel;
+        float level;
+        int32_t source;
+    };
+    struct Row
+    {
+        int32_t bus;
+        float modMix; // sets channel 5 to 1 - the mix and channel 6 to the mix, every block
+        std::vector<Term> terms;
+    };
+    const Row rows[] = {
+        {srcMixerBusA, 0.0f, {{0, 0.5f, srcOsc1}, {1, 0.25f, srcOsc2}}},
+        // Above 0.9 through an oscillator channel: only the external input sets the overload flag.
+        {srcMixerBusA, 0.0f, {{2, 2.0f, srcOsc3}}},
+        {srcMixerBusA, 0.0f, {{3, 0.6f, srcNoise}}},
+        {srcMixerBusB, 0.3f, {{5, 0.7f, srcOsc3}, {6, 0.3f, srcNoise}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "channel " << row.terms[0].channel);
+        auto engine = mixingEngine();
+        sendCommand(*engine, cmdModSection, [&](EngineMessage& m) { m.modMix = row.modMix; });
+        for (const Term& t : row.terms)
+        {
+            if (t.channel < 5)
+            {
+                level(*engine, t.channel, t.level);
+            }
+            else
+            {
+                for (int v = 0; v < kNumVoices; ++v)
+                {
+                    ASSERT_EQ(engine->connectMod(t.source, dstMixerIn0 + t.channel, v), 0);
+                }
+            }
+        }
+        if (row.bus == srcMixerBusB) // bus B is mixed while something takes it
+        {
+            for (int v = 0; v < kNumVoices; ++v)
+                ASSERT_EQ(engine->connectMod(srcMixerBusB, dstFilterModSection, v), 0);
+        }
+        renderBlocks(*engine, 200); // past the 5 ms level glide
+        double busPeak = 0.0;
+        std::vector<double> inputPeaks(row.terms.size(), 0.0);
+        for (int b = 0; b < 20; ++b)
+        {
+            renderBlocks(*engine, 1);
+            const std::vector<float> bus = blockOf(engine->peekSource(row.bus, 3));
+            std::vector<float> expected(kEngineBlockSize, 0.0f);
+            for (std::size_t i = 0; i < row.terms.size(); ++i)
+            {
+                const std::vector<float> in = blockOf(engine->peekSource(row.terms[i].source, 3));
+                inputPeaks[i] = std::max(inputPeaks[i], measure::peak(in));
+                for (int n = 0; n < kEngineBlockSize; ++n)
+                    expected[n] += row.terms[i].level * in[n];
+            }
+            for (int n = 0; n < kEngineBlockSize; ++n)
+                ASSERT_FLOAT_EQ(bus[n], expected[n]) << "block " << b << " sample " << n;
+            busPeak = std::max(busPeak, measure::peak(bus));
+        }
+        for (double peak : inputPeaks)
+            EXPECT_GT(peak, 0.2);
+        if (row.terms[0].level > 1.0f)
+        {
+            EXPECT_GT(busPeak, 1.0);
+        }
+        EXPECT_EQ(engine->takeOverload(), 0);
     }
 }
 
