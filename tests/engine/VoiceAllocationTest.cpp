@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -71,11 +73,21 @@ TEST(VoiceAllocation, NotesAreLimitedAsTheyArePlayed)
 
 TEST(VoiceAllocation, EachModeChoosesItsVoices)
 {
+    // A voice's gate in the block of the step: '.' off, 'x' released in this block, 'g' on,
+    // 'r' started again while on, 's' started again as a voice taken over (steal flag).
+    auto gateMark = [](const GateEvent& g) {
+        if (g.gate == 0)
+            return g.steal != 0 ? '?' : g.released != 0 ? 'x' : '.';
+        if (g.retrigger == 0)
+            return g.steal != 0 ? '?' : 'g';
+        return g.steal != 0 ? 's' : 'r';
+    };
     struct Step
     {
-        bool down;
+        bool down; // a key already held goes down again: struck again
         int note;
         std::vector<int> notes; // voice 0 ... after the step
+        std::string gates = {}; // voice 0 ... after the step; empty: not checked
     };
     struct Case
     {
@@ -85,24 +97,51 @@ TEST(VoiceAllocation, EachModeChoosesItsVoices)
     };
     const std::vector<Case> cases = {
         {"first free, the last voice taken over when none is free", 3, 2, 0,
-         {{true, 60, {60, -72}}, {true, 62, {60, 62}}, {true, 64, {60, 64}},
-          {false, 64, {60, 62}}, {false, 62, {60, -62}}, {false, 60, {-60, -62}}}},
+         {{true, 60, {60, -72}, "g."}, {true, 62, {60, 62}, "gg"}, {true, 64, {60, 64}, "gs"},
+          {false, 64, {60, 62}, "gg"}, {false, 62, {60, -62}, "gx"},
+          {false, 60, {-60, -62}, "x."}}},
         {"round robin starts after the last voice used", 1, 4, 0,
-         {{true, 60, {-72, 60, -72, -72}}, {true, 62, {-72, 60, 62, -72}},
-          {false, 60, {-72, -60, 62, -72}}, {true, 64, {-72, -60, 62, 64}},
-          {true, 65, {65, -60, 62, 64}}, {true, 67, {65, 67, 62, 64}}}},
+         {{true, 60, {-72, 60, -72, -72}, ".g.."}, {true, 62, {-72, 60, 62, -72}, ".gg."},
+          {false, 60, {-72, -60, 62, -72}, ".xg."}, {true, 64, {-72, -60, 62, 64}, "..gg"},
+          {true, 65, {65, -60, 62, 64}, "g.gg"}, {true, 67, {65, 67, 62, 64}, "gggg"},
+          {true, 69, {65, 67, 69, 64}, "ggsg"}, {true, 65, {65, 67, 69, 64}, "sggg"},
+          {false, 69, {65, 67, 62, 64}, "gggg"}}},
         {"same voice again finds the voice that last played the key", 2, 3, 0,
-         {{true, 72, {72, -72, -72}}, {true, 60, {72, 60, -72}}, {true, 64, {72, 60, 64}},
-          {false, 60, {72, -60, 64}}, {false, 64, {72, -60, -64}}, {true, 64, {72, -60, 64}}}},
+         {{true, 72, {72, -72, -72}, "g.."}, {true, 60, {72, 60, -72}, "gg."},
+          {true, 64, {72, 60, 64}, "ggg"}, {false, 60, {72, -60, 64}, "gxg"},
+          {false, 64, {72, -60, -64}, "g.x"}, {true, 64, {72, -60, 64}, "g.g"},
+          {true, 60, {72, 60, 64}, "ggg"}, {true, 67, {72, 60, 67}, "ggs"},
+          {true, 60, {72, 60, 67}, "gsg"}}},
+        // Which free voice a random key takes is open: the voices are compared as a set.
+        {"random takes a free voice and keeps a key without one held", 0, 3, 0,
+         {{true, 60, {60, -72, -72}, "g.."}, {true, 62, {60, 62, -72}, "gg."},
+          {true, 64, {60, 62, 64}, "ggg"}, {true, 65, {60, 62, 64}, "ggg"},
+          {true, 64, {60, 62, 64}, "ggs"}, {false, 62, {60, 64, 65}, "ggg"},
+          {false, 60, {-60, 64, 65}, "xgg"}, {true, 67, {67, 64, 65}, "ggg"},
+          {false, 64, {67, -64, 65}, "gxg"}, {false, 65, {67, -64, -65}, "g.x"}}},
         {"lowest key wins", 4, 3, 0,
-         {{true, 60, {60, 60, 60}}, {true, 64, {60, 60, 60}}, {false, 60, {64, 64, 64}},
-          {true, 55, {55, 55, 55}}, {false, 55, {64, 64, 64}}, {false, 64, {-64, -64, -64}}}},
+         {{true, 60, {60, 60, 60}, "ggg"}, {true, 64, {60, 60, 60}, "ggg"},
+          {false, 60, {64, 64, 64}, "ggg"}, {true, 55, {55, 55, 55}, "sss"},
+          {false, 55, {64, 64, 64}, "ggg"}, {false, 64, {-64, -64, -64}, "xxx"}}},
+        {"lowest key wins in legato", 4, 2, 2,
+         {{true, 60, {60, 60}, "gg"}, {true, 64, {60, 60}, "gg"}, {true, 60, {60, 60}, "sg"},
+          {true, 64, {60, 60}, "gg"}, {true, 55, {55, 55}, "gg"}, {false, 55, {60, 60}, "gg"},
+          {false, 60, {64, 64}, "gg"}, {false, 64, {-64, -64}, "xx"}}},
         {"highest key wins", 5, 2, 0,
-         {{true, 60, {60, 60}}, {true, 55, {60, 60}}, {true, 67, {67, 67}},
-          {false, 67, {60, 60}}, {false, 60, {55, 55}}, {false, 55, {-55, -55}}}},
+         {{true, 60, {60, 60}, "gg"}, {true, 55, {60, 60}, "gg"}, {true, 67, {67, 67}, "ss"},
+          {false, 67, {60, 60}, "gg"}, {false, 60, {55, 55}, "gg"},
+          {false, 55, {-55, -55}, "xx"}}},
         {"last key wins", 6, 2, 1,
-         {{true, 60, {60, 60}}, {true, 64, {64, 64}}, {false, 64, {60, 60}},
-          {false, 60, {-60, -60}}}},
+         {{true, 60, {60, 60}, "gg"}, {true, 64, {64, 64}, "gg"}, {false, 64, {60, 60}, "gg"},
+          {false, 60, {-60, -60}, "xx"}}},
+        {"last key wins with a new attack for every key", 6, 2, 0,
+         {{true, 60, {60, 60}, "gg"}, {true, 64, {64, 64}, "ss"}, {true, 60, {64, 64}, "gg"},
+          {true, 64, {64, 64}, "sg"}, {false, 64, {60, 60}, "gg"}, {false, 60, {-60, -60}, "xx"},
+          {true, 62, {62, 62}, "gg"}}},
+        {"last key wins in legato, detached notes gliding too", 6, 3, 2,
+         {{true, 60, {60, 60, 60}, "ggg"}, {true, 64, {64, 64, 64}, "ggg"},
+          {true, 67, {67, 67, 67}, "ggg"}, {false, 64, {67, 67, 67}, "ggg"},
+          {false, 67, {60, 60, 60}, "ggg"}, {false, 60, {-60, -60, -60}, "xxx"}}},
     };
     for (const Case& c : cases)
     {
@@ -117,8 +156,23 @@ TEST(VoiceAllocation, EachModeChoosesItsVoices)
                 keys.press(s.note);
             else
                 keys.release(s.note);
+            // Voice v as (note, gate); the gate is left out where the step does not give it.
+            std::vector<std::pair<int, char>> expected, played;
             for (int v = 0; v < c.voices; ++v)
-                EXPECT_EQ(keys.note(v), s.notes[static_cast<std::size_t>(v)]) << "voice " << v;
+            {
+                const std::size_t i = static_cast<std::size_t>(v);
+                const bool gates = !s.gates.empty();
+                expected.emplace_back(s.notes[i], gates ? s.gates[i] : ' ');
+                played.emplace_back(keys.note(v), gates ? gateMark(keys.gate(v)) : ' ');
+            }
+            if (c.mode == 0)
+            {
+                std::sort(expected.begin(), expected.end());
+                std::sort(played.begin(), played.end());
+            }
+            EXPECT_EQ(played, expected);
+            for (int v = c.voices; v < kNumVoices; ++v)
+                EXPECT_LT(keys.note(v), 0) << "voice " << v << " beyond the active voices";
         }
     }
 }
