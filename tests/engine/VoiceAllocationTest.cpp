@@ -55,6 +55,40 @@ private:
         });
     }
 };
+
+// One key sequence in one voice mode; Step holds `down` (a held key struck again when it is
+// already down) and `note`, and what the test checks after the step.
+template <typename Step>
+struct KeySequence
+{
+    std::string name;
+    int mode, voices, legato;
+    std::vector<Step> steps;
+};
+
+// Plays every sequence on a fresh keyboard, one block per step: `prepare` (keyboard) runs
+// before the first key, `check` (sequence, keyboard, step) after each step.
+template <typename Step, typename Prepare, typename Check>
+void playSequences(const std::vector<KeySequence<Step>>& sequences, Prepare prepare, Check check)
+{
+    for (const KeySequence<Step>& c : sequences)
+    {
+        SCOPED_TRACE(c.name);
+        Keyboard keys(c.mode, c.voices, c.legato);
+        prepare(keys);
+        int step = 0;
+        for (const Step& s : c.steps)
+        {
+            SCOPED_TRACE(testing::Message() << "step " << step++ << (s.down ? " down " : " up ")
+                                            << s.note);
+            if (s.down)
+                keys.press(s.note);
+            else
+                keys.release(s.note);
+            check(c, keys, s);
+        }
+    }
+}
 } // namespace
 
 TEST(VoiceAllocation, NotesAreLimitedAsTheyArePlayed)
@@ -89,13 +123,7 @@ TEST(VoiceAllocation, EachModeChoosesItsVoices)
         std::vector<int> notes; // voice 0 ... after the step
         std::string gates = {}; // voice 0 ... after the step; empty: not checked
     };
-    struct Case
-    {
-        std::string name;
-        int mode, voices, legato;
-        std::vector<Step> steps;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<KeySequence<Step>> cases = {
         {"first free, the last voice taken over when none is free", 3, 2, 0,
          {{true, 60, {60, -72}, "g."}, {true, 62, {60, 62}, "gg"}, {true, 64, {60, 64}, "gs"},
           {false, 64, {60, 62}, "gg"}, {false, 62, {60, -62}, "gx"},
@@ -143,19 +171,9 @@ TEST(VoiceAllocation, EachModeChoosesItsVoices)
           {true, 67, {67, 67, 67}, "ggg"}, {false, 64, {67, 67, 67}, "ggg"},
           {false, 67, {60, 60, 60}, "ggg"}, {false, 60, {-60, -60, -60}, "xxx"}}},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Keyboard keys(c.mode, c.voices, c.legato);
-        int step = 0;
-        for (const Step& s : c.steps)
-        {
-            SCOPED_TRACE(testing::Message() << "step " << step++ << (s.down ? " down " : " up ")
-                                            << s.note);
-            if (s.down)
-                keys.press(s.note);
-            else
-                keys.release(s.note);
+    playSequences(
+        cases, [](Keyboard&) {},
+        [&](const KeySequence<Step>& c, const Keyboard& keys, const Step& s) {
             // Voice v as (note, gate); the gate is left out where the step does not give it.
             std::vector<std::pair<int, char>> expected, played;
             for (int v = 0; v < c.voices; ++v)
@@ -173,8 +191,7 @@ TEST(VoiceAllocation, EachModeChoosesItsVoices)
             EXPECT_EQ(played, expected);
             for (int v = c.voices; v < kNumVoices; ++v)
                 EXPECT_LT(keys.note(v), 0) << "voice " << v << " beyond the active voices";
-        }
-    }
+        });
 }
 
 TEST(VoiceAllocation, StealingRetriggeringAndLegatoShowInTheGate)
@@ -239,21 +256,82 @@ TEST(VoiceAllocation, LegatoGlidesBetweenHeldKeysOnlyAndPhrasesStartGlides)
     EXPECT_EQ(poly.engine->phraseClock().firstNote, 60);
 }
 
+TEST(VoiceAllocation, EachModeChoosesWhereItsGlidesStart)
+{
+    // Glide on at 100 ms: one block moves a glide note by 127 / (20 * 100 ms) notes.
+    constexpr float kStep = 127.0f / 2000.0f;
+    struct Step
+    {
+        bool down;
+        int note;
+        int voice;   // whose glide note is checked after the step; -1: none
+        float glide; // that glide note, one block after the step
+        int wait;    // blocks rendered after the check; 300 start a new phrase
+    };
+    const std::vector<KeySequence<Step>> cases = {
+        {"random: from the phrase's first note", 0, 1, 0,
+         {{true, 60, 0, 72.0f - kStep, 0}, // the first phrase after init: from note 72
+          {false, 60, -1, 0.0f, 0},
+          {true, 64, 0, 60.0f + kStep, 300}, // the same phrase: from 60, not from the voice's 72
+          {false, 64, -1, 0.0f, 0},
+          {true, 67, 0, 60.0f + kStep, 0}}}, // a new phrase: from the last phrase's first note
+        {"same voice again: from where the voice was", 2, 2, 0,
+         {{true, 60, 0, 60.0f, 300}, {true, 64, 1, 60.0f + kStep, 300}, {false, 60, -1, 0.0f, 0},
+          {true, 67, 0, 60.0f + kStep, 0}}},
+        {"first free: from where the voice was", 3, 2, 0,
+         {{true, 60, 0, 60.0f, 300}, {true, 64, 1, 60.0f + kStep, 300}, {false, 60, -1, 0.0f, 0},
+          {true, 67, 0, 60.0f + kStep, 0}}},
+        {"lowest key wins in legato: a detached note starts where it is", 4, 2, 1,
+         {{true, 60, 1, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 1, 67.0f, 300},
+          {true, 72, 1, 67.0f, 0}, {true, 64, 1, 67.0f - kStep, 0}}},
+        {"highest key wins in legato, detached notes gliding too", 5, 2, 2,
+         {{true, 60, 1, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 55, 1, 60.0f - kStep, 300},
+          {true, 67, 1, 55.0f + kStep, 300}, {false, 67, 1, 67.0f - kStep, 0}}},
+        {"last key wins with a new attack for every key", 6, 1, 0,
+         {{true, 60, 0, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 0, 60.0f + kStep, 300},
+          {true, 72, 0, 67.0f + kStep, 0}}},
+        {"last key wins in legato, detached notes gliding too", 6, 1, 2,
+         {{true, 60, 0, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 0, 60.0f + kStep, 300},
+          {true, 72, 0, 67.0f + kStep, 0}}},
+    };
+    playSequences(
+        cases,
+        [](Keyboard& keys) {
+            sendCommand(*keys.engine, cmdGlideTime, [](EngineMessage& m) {
+                m.glideMs = 100.0f;
+                m.selector = 1;
+            });
+        },
+        [](const KeySequence<Step>&, const Keyboard& keys, const Step& s) {
+            if (s.voice >= 0)
+            {
+                EXPECT_FLOAT_EQ(keys.engine->voiceLanes().glideNote[s.voice], s.glide);
+            }
+            renderBlocks(*keys.engine, s.wait);
+        });
+}
+
 TEST(VoiceAllocation, ThePhraseClockCountsBlocksSinceThePhraseBegan)
 {
-    Keyboard keys(1, 4);
-    const SynthEngine::PhraseClock& clock = keys.engine->phraseClock();
-    EXPECT_EQ(clock.threshold, 200); // about 200 ms of 44-sample blocks at 44100 Hz
-    EXPECT_GT(clock.blocks, clock.threshold);
-    keys.press(60);
-    EXPECT_EQ(clock.firstNote, 60);
-    EXPECT_EQ(clock.blocks, 1);
-    renderBlocks(*keys.engine, 150);
-    keys.press(62);
-    EXPECT_EQ(clock.firstNote, 60);
-    renderBlocks(*keys.engine, 60);
-    keys.press(64);
-    EXPECT_EQ(clock.firstNote, 64);
+    // The clock runs ahead of voice allocation, whatever the voice mode.
+    for (int mode = 0; mode < 7; ++mode)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        Keyboard keys(mode, 4);
+        const SynthEngine::PhraseClock& clock = keys.engine->phraseClock();
+        EXPECT_EQ(clock.threshold, 200); // about 200 ms of 44-sample blocks at 44100 Hz
+        EXPECT_GT(clock.blocks, clock.threshold);
+        keys.press(60);
+        EXPECT_EQ(clock.firstNote, 60);
+        EXPECT_EQ(clock.blocks, 1);
+        renderBlocks(*keys.engine, 150);
+        keys.press(62);
+        EXPECT_EQ(clock.firstNote, 60);
+        renderBlocks(*keys.engine, 60);
+        keys.press(64);
+        EXPECT_EQ(clock.firstNote, 64);
+        EXPECT_EQ(clock.blocks, 1);
+    }
 }
 
 TEST(VoiceAllocation, AllNotesOffReleasesEveryVoiceAndEmptiesTheStack)
