@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -53,6 +55,40 @@ private:
         });
     }
 };
+
+// One key sequence in one voice mode; Step holds `down` (a held key struck again when it is
+// already down) and `note`, and what the test checks after the step.
+template <typename Step>
+struct KeySequence
+{
+    std::string name;
+    int mode, voices, legato;
+    std::vector<Step> steps;
+};
+
+// Plays every sequence on a fresh keyboard, one block per step: `prepare` (keyboard) runs
+// before the first key, `check` (sequence, keyboard, step) after each step.
+template <typename Step, typename Prepare, typename Check>
+void playSequences(const std::vector<KeySequence<Step>>& sequences, Prepare prepare, Check check)
+{
+    for (const KeySequence<Step>& c : sequences)
+    {
+        SCOPED_TRACE(c.name);
+        Keyboard keys(c.mode, c.voices, c.legato);
+        prepare(keys);
+        int step = 0;
+        for (const Step& s : c.steps)
+        {
+            SCOPED_TRACE(testing::Message() << "step " << step++ << (s.down ? " down " : " up ")
+                                            << s.note);
+            if (s.down)
+                keys.press(s.note);
+            else
+                keys.release(s.note);
+            check(c, keys, s);
+        }
+    }
+}
 } // namespace
 
 TEST(VoiceAllocation, NotesAreLimitedAsTheyArePlayed)
@@ -71,56 +107,91 @@ TEST(VoiceAllocation, NotesAreLimitedAsTheyArePlayed)
 
 TEST(VoiceAllocation, EachModeChoosesItsVoices)
 {
+    // A voice's gate in the block of the step: '.' off, 'x' released in this block, 'g' on,
+    // 'r' started again while on, 's' started again as a voice taken over (steal flag).
+    auto gateMark = [](const GateEvent& g) {
+        if (g.gate == 0)
+            return g.steal != 0 ? '?' : g.released != 0 ? 'x' : '.';
+        if (g.retrigger == 0)
+            return g.steal != 0 ? '?' : 'g';
+        return g.steal != 0 ? 's' : 'r';
+    };
     struct Step
     {
-        bool down;
+        bool down; // a key already held goes down again: struck again
         int note;
         std::vector<int> notes; // voice 0 ... after the step
+        std::string gates = {}; // voice 0 ... after the step; empty: not checked
     };
-    struct Case
-    {
-        std::string name;
-        int mode, voices, legato;
-        std::vector<Step> steps;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<KeySequence<Step>> cases = {
         {"first free, the last voice taken over when none is free", 3, 2, 0,
-         {{true, 60, {60, -72}}, {true, 62, {60, 62}}, {true, 64, {60, 64}},
-          {false, 64, {60, 62}}, {false, 62, {60, -62}}, {false, 60, {-60, -62}}}},
+         {{true, 60, {60, -72}, "g."}, {true, 62, {60, 62}, "gg"}, {true, 64, {60, 64}, "gs"},
+          {false, 64, {60, 62}, "gg"}, {false, 62, {60, -62}, "gx"},
+          {false, 60, {-60, -62}, "x."}}},
         {"round robin starts after the last voice used", 1, 4, 0,
-         {{true, 60, {-72, 60, -72, -72}}, {true, 62, {-72, 60, 62, -72}},
-          {false, 60, {-72, -60, 62, -72}}, {true, 64, {-72, -60, 62, 64}},
-          {true, 65, {65, -60, 62, 64}}, {true, 67, {65, 67, 62, 64}}}},
+         {{true, 60, {-72, 60, -72, -72}, ".g.."}, {true, 62, {-72, 60, 62, -72}, ".gg."},
+          {false, 60, {-72, -60, 62, -72}, ".xg."}, {true, 64, {-72, -60, 62, 64}, "..gg"},
+          {true, 65, {65, -60, 62, 64}, "g.gg"}, {true, 67, {65, 67, 62, 64}, "gggg"},
+          {true, 69, {65, 67, 69, 64}, "ggsg"}, {true, 65, {65, 67, 69, 64}, "sggg"},
+          {false, 69, {65, 67, 62, 64}, "gggg"}}},
         {"same voice again finds the voice that last played the key", 2, 3, 0,
-         {{true, 72, {72, -72, -72}}, {true, 60, {72, 60, -72}}, {true, 64, {72, 60, 64}},
-          {false, 60, {72, -60, 64}}, {false, 64, {72, -60, -64}}, {true, 64, {72, -60, 64}}}},
+         {{true, 72, {72, -72, -72}, "g.."}, {true, 60, {72, 60, -72}, "gg."},
+          {true, 64, {72, 60, 64}, "ggg"}, {false, 60, {72, -60, 64}, "gxg"},
+          {false, 64, {72, -60, -64}, "g.x"}, {true, 64, {72, -60, 64}, "g.g"},
+          {true, 60, {72, 60, 64}, "ggg"}, {true, 67, {72, 60, 67}, "ggs"},
+          {true, 60, {72, 60, 67}, "gsg"}}},
+        // Which free voice a random key takes is open: the voices are compared as a set.
+        {"random takes a free voice and keeps a key without one held", 0, 3, 0,
+         {{true, 60, {60, -72, -72}, "g.."}, {true, 62, {60, 62, -72}, "gg."},
+          {true, 64, {60, 62, 64}, "ggg"}, {true, 65, {60, 62, 64}, "ggg"},
+          {true, 64, {60, 62, 64}, "ggs"}, {false, 62, {60, 64, 65}, "ggg"},
+          {false, 60, {-60, 64, 65}, "xgg"}, {true, 67, {67, 64, 65}, "ggg"},
+          {false, 64, {67, -64, 65}, "gxg"}, {false, 65, {67, -64, -65}, "g.x"}}},
         {"lowest key wins", 4, 3, 0,
-         {{true, 60, {60, 60, 60}}, {true, 64, {60, 60, 60}}, {false, 60, {64, 64, 64}},
-          {true, 55, {55, 55, 55}}, {false, 55, {64, 64, 64}}, {false, 64, {-64, -64, -64}}}},
+         {{true, 60, {60, 60, 60}, "ggg"}, {true, 64, {60, 60, 60}, "ggg"},
+          {false, 60, {64, 64, 64}, "ggg"}, {true, 55, {55, 55, 55}, "sss"},
+          {false, 55, {64, 64, 64}, "ggg"}, {false, 64, {-64, -64, -64}, "xxx"}}},
+        {"lowest key wins in legato", 4, 2, 2,
+         {{true, 60, {60, 60}, "gg"}, {true, 64, {60, 60}, "gg"}, {true, 60, {60, 60}, "sg"},
+          {true, 64, {60, 60}, "gg"}, {true, 55, {55, 55}, "gg"}, {false, 55, {60, 60}, "gg"},
+          {false, 60, {64, 64}, "gg"}, {false, 64, {-64, -64}, "xx"}}},
         {"highest key wins", 5, 2, 0,
-         {{true, 60, {60, 60}}, {true, 55, {60, 60}}, {true, 67, {67, 67}},
-          {false, 67, {60, 60}}, {false, 60, {55, 55}}, {false, 55, {-55, -55}}}},
+         {{true, 60, {60, 60}, "gg"}, {true, 55, {60, 60}, "gg"}, {true, 67, {67, 67}, "ss"},
+          {false, 67, {60, 60}, "gg"}, {false, 60, {55, 55}, "gg"},
+          {false, 55, {-55, -55}, "xx"}}},
         {"last key wins", 6, 2, 1,
-         {{true, 60, {60, 60}}, {true, 64, {64, 64}}, {false, 64, {60, 60}},
-          {false, 60, {-60, -60}}}},
+         {{true, 60, {60, 60}, "gg"}, {true, 64, {64, 64}, "gg"}, {false, 64, {60, 60}, "gg"},
+          {false, 60, {-60, -60}, "xx"}}},
+        {"last key wins with a new attack for every key", 6, 2, 0,
+         {{true, 60, {60, 60}, "gg"}, {true, 64, {64, 64}, "ss"}, {true, 60, {64, 64}, "gg"},
+          {true, 64, {64, 64}, "sg"}, {false, 64, {60, 60}, "gg"}, {false, 60, {-60, -60}, "xx"},
+          {true, 62, {62, 62}, "gg"}}},
+        {"last key wins in legato, detached notes gliding too", 6, 3, 2,
+         {{true, 60, {60, 60, 60}, "ggg"}, {true, 64, {64, 64, 64}, "ggg"},
+          {true, 67, {67, 67, 67}, "ggg"}, {false, 64, {67, 67, 67}, "ggg"},
+          {false, 67, {60, 60, 60}, "ggg"}, {false, 60, {-60, -60, -60}, "xxx"}}},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Keyboard keys(c.mode, c.voices, c.legato);
-        int step = 0;
-        for (const Step& s : c.steps)
-        {
-            SCOPED_TRACE(testing::Message() << "step " << step++ << (s.down ? " down " : " up ")
-                                            << s.note);
-            if (s.down)
-                keys.press(s.note);
-            else
-                keys.release(s.note);
+    playSequences(
+        cases, [](Keyboard&) {},
+        [&](const KeySequence<Step>& c, const Keyboard& keys, const Step& s) {
+            // Voice v as (note, gate); the gate is left out where the step does not give it.
+            std::vector<std::pair<int, char>> expected, played;
             for (int v = 0; v < c.voices; ++v)
-                EXPECT_EQ(keys.note(v), s.notes[static_cast<std::size_t>(v)]) << "voice " << v;
-        }
-    }
+            {
+                const std::size_t i = static_cast<std::size_t>(v);
+                const bool gates = !s.gates.empty();
+                expected.emplace_back(s.notes[i], gates ? s.gates[i] : ' ');
+                played.emplace_back(keys.note(v), gates ? gateMark(keys.gate(v)) : ' ');
+            }
+            if (c.mode == 0)
+            {
+                std::sort(expected.begin(), expected.end());
+                std::sort(played.begin(), played.end());
+            }
+            EXPECT_EQ(played, expected);
+            for (int v = c.voices; v < kNumVoices; ++v)
+                EXPECT_LT(keys.note(v), 0) << "voice " << v << " beyond the active voices";
+        });
 }
 
 TEST(VoiceAllocation, StealingRetriggeringAndLegatoShowInTheGate)
@@ -185,21 +256,82 @@ TEST(VoiceAllocation, LegatoGlidesBetweenHeldKeysOnlyAndPhrasesStartGlides)
     EXPECT_EQ(poly.engine->phraseClock().firstNote, 60);
 }
 
+TEST(VoiceAllocation, EachModeChoosesWhereItsGlidesStart)
+{
+    // Glide on at 100 ms: one block moves a glide note by 127 / (20 * 100 ms) notes.
+    constexpr float kStep = 127.0f / 2000.0f;
+    struct Step
+    {
+        bool down;
+        int note;
+        int voice;   // whose glide note is checked after the step; -1: none
+        float glide; // that glide note, one block after the step
+        int wait;    // blocks rendered after the check; 300 start a new phrase
+    };
+    const std::vector<KeySequence<Step>> cases = {
+        {"random: from the phrase's first note", 0, 1, 0,
+         {{true, 60, 0, 72.0f - kStep, 0}, // the first phrase after init: from note 72
+          {false, 60, -1, 0.0f, 0},
+          {true, 64, 0, 60.0f + kStep, 300}, // the same phrase: from 60, not from the voice's 72
+          {false, 64, -1, 0.0f, 0},
+          {true, 67, 0, 60.0f + kStep, 0}}}, // a new phrase: from the last phrase's first note
+        {"same voice again: from where the voice was", 2, 2, 0,
+         {{true, 60, 0, 60.0f, 300}, {true, 64, 1, 60.0f + kStep, 300}, {false, 60, -1, 0.0f, 0},
+          {true, 67, 0, 60.0f + kStep, 0}}},
+        {"first free: from where the voice was", 3, 2, 0,
+         {{true, 60, 0, 60.0f, 300}, {true, 64, 1, 60.0f + kStep, 300}, {false, 60, -1, 0.0f, 0},
+          {true, 67, 0, 60.0f + kStep, 0}}},
+        {"lowest key wins in legato: a detached note starts where it is", 4, 2, 1,
+         {{true, 60, 1, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 1, 67.0f, 300},
+          {true, 72, 1, 67.0f, 0}, {true, 64, 1, 67.0f - kStep, 0}}},
+        {"highest key wins in legato, detached notes gliding too", 5, 2, 2,
+         {{true, 60, 1, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 55, 1, 60.0f - kStep, 300},
+          {true, 67, 1, 55.0f + kStep, 300}, {false, 67, 1, 67.0f - kStep, 0}}},
+        {"last key wins with a new attack for every key", 6, 1, 0,
+         {{true, 60, 0, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 0, 60.0f + kStep, 300},
+          {true, 72, 0, 67.0f + kStep, 0}}},
+        {"last key wins in legato, detached notes gliding too", 6, 1, 2,
+         {{true, 60, 0, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 0, 60.0f + kStep, 300},
+          {true, 72, 0, 67.0f + kStep, 0}}},
+    };
+    playSequences(
+        cases,
+        [](Keyboard& keys) {
+            sendCommand(*keys.engine, cmdGlideTime, [](EngineMessage& m) {
+                m.glideMs = 100.0f;
+                m.selector = 1;
+            });
+        },
+        [](const KeySequence<Step>&, const Keyboard& keys, const Step& s) {
+            if (s.voice >= 0)
+            {
+                EXPECT_FLOAT_EQ(keys.engine->voiceLanes().glideNote[s.voice], s.glide);
+            }
+            renderBlocks(*keys.engine, s.wait);
+        });
+}
+
 TEST(VoiceAllocation, ThePhraseClockCountsBlocksSinceThePhraseBegan)
 {
-    Keyboard keys(1, 4);
-    const SynthEngine::PhraseClock& clock = keys.engine->phraseClock();
-    EXPECT_EQ(clock.threshold, 200); // about 200 ms of 44-sample blocks at 44100 Hz
-    EXPECT_GT(clock.blocks, clock.threshold);
-    keys.press(60);
-    EXPECT_EQ(clock.firstNote, 60);
-    EXPECT_EQ(clock.blocks, 1);
-    renderBlocks(*keys.engine, 150);
-    keys.press(62);
-    EXPECT_EQ(clock.firstNote, 60);
-    renderBlocks(*keys.engine, 60);
-    keys.press(64);
-    EXPECT_EQ(clock.firstNote, 64);
+    // The clock runs ahead of voice allocation, whatever the voice mode.
+    for (int mode = 0; mode < 7; ++mode)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        Keyboard keys(mode, 4);
+        const SynthEngine::PhraseClock& clock = keys.engine->phraseClock();
+        EXPECT_EQ(clock.threshold, 200); // about 200 ms of 44-sample blocks at 44100 Hz
+        EXPECT_GT(clock.blocks, clock.threshold);
+        keys.press(60);
+        EXPECT_EQ(clock.firstNote, 60);
+        EXPECT_EQ(clock.blocks, 1);
+        renderBlocks(*keys.engine, 150);
+        keys.press(62);
+        EXPECT_EQ(clock.firstNote, 60);
+        renderBlocks(*keys.engine, 60);
+        keys.press(64);
+        EXPECT_EQ(clock.firstNote, 64);
+        EXPECT_EQ(clock.blocks, 1);
+    }
 }
 
 TEST(VoiceAllocation, AllNotesOffReleasesEveryVoiceAndEmptiesTheStack)
