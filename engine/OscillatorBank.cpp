@@ -299,18 +299,15 @@ void OscillatorBank::process() noexcept
         head = (head + kEngineBlockSize) & kRingMask;
         return;
     }
+    // Every voice renders, then the triangles run side by side, then every voice's waveforms
+    // go out.
+    int rendered = 0;
+    triangleSpanCount = 0;
     for (int i = 0; i < activeVoices; ++i)
     {
         Voice& v = voices[i];
         if (sharedVoice && i > 0)
-        {
-            // Every other voice hears voice 0's oscillator.
-            const SignalRecord& first = audio[0].record();
-            SignalRecord& own = audio[i].record();
-            std::memcpy(own.data - history, first.data - history,
-                        static_cast<std::size_t>(history + kEngineBlockSize) * sizeof(float));
             continue;
-        }
         const bool used = audio.uses(i) > 0 || sync.uses(i) > 0;
         const bool needed = (v.state == kVoicePlaying && used) || monoHandling ||
                             (sharedVoice && i == 0);
@@ -326,7 +323,21 @@ void OscillatorBank::process() noexcept
         if (v.restartPending)
             v.renderPosition = head;
         renderVoice(v, i);
-        outputVoice(v, i);
+        renderedVoices[rendered++] = i;
+    }
+    renderTriangles();
+    for (int k = 0; k < rendered; ++k)
+        outputVoice(voices[renderedVoices[k]], renderedVoices[k]);
+    if (sharedVoice)
+    {
+        // Every other voice hears voice 0's oscillator.
+        const SignalRecord& first = audio[0].record();
+        for (int i = 1; i < activeVoices; ++i)
+        {
+            SignalRecord& own = audio[i].record();
+            std::memcpy(own.data - history, first.data - history,
+                        static_cast<std::size_t>(history + kEngineBlockSize) * sizeof(float));
+        }
     }
     head = (head + kEngineBlockSize) & kRingMask;
 }

@@ -172,6 +172,10 @@ private:
         float gainWidth = 0.0f;
         float gainPeriod = 0.0f;
         float leak = 0.0f;
+        // The saw and the triangle pulse 2K samples back, as each sample of the block saw them
+        // when it was rendered: later steps of the block may still reach those slots.
+        float triangleSaw[kLead];
+        float trianglePulseBack[kLead];
 
         // Inputs.
         SingleInput syncInput;
@@ -219,7 +223,17 @@ private:
                    float sawHeight, float pulseHeight, float triangleHeight) noexcept;
     void addResidual(float* ring, int position, int64_t ticksPast, float height) noexcept;
     void cycleJitter(Voice& v, float& sawHeight, float& pulseHeight) noexcept;
-    void renderTriangle(Voice& v, const BlockInputs& in, int pos, int count) noexcept;
+    // The triangle of the samples a voice rendered this block, waiting for the pass that runs
+    // the triangles of several voices side by side.
+    struct TriangleSpan
+    {
+        Voice* voice;
+        int pos;
+        int count;
+        float sawTriangleWeight;
+    };
+    struct TriangleRun;
+    void renderTriangles() noexcept;
     float ratio(float semitones) const noexcept;
     double nextPhaseChaos() noexcept;
     void selectStepTable() noexcept;
@@ -255,4 +269,7 @@ private:
     VoiceOutputs audio;
     VoiceOutputs sync;
     Voice voices[kNumVoices];
+    TriangleSpan triangleSpans[kNumVoices];
+    int triangleSpanCount = 0;
+    int renderedVoices[kNumVoices];
 };

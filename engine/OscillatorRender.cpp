@@ -239,6 +239,11 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
     bool moving = true;
     int n = 0;
     int remaining = kLead - ((v.renderPosition - head) & kRingMask);
+    // The triangle runs after the bank has rendered every voice, from the ring values each
+    // sample saw.
+    if (in.triangleNeeded && remaining > 0)
+        triangleSpans[triangleSpanCount++] = {&v, v.renderPosition, remaining,
+                                              in.sawTriangleWeight};
     while (remaining > 0)
     {
         if (moving)
@@ -293,12 +298,17 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
                      (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0);
     const int start = r.pos;
     const int done = kPlainKernels[kind](r, count);
+    if (in.triangleNeeded)
+    {
+        forEachRingSpan(start - 2 * step->lookahead, done, [&](int from, int count, int offset) {
+            std::copy(v.saw + from, v.saw + from + count, v.triangleSaw + n + offset);
+            std::copy(v.trianglePulse + from, v.trianglePulse + from + count,
+                      v.trianglePulseBack + n + offset);
+        });
+    }
     v.phase = r.phase;
     v.tick = r.tick;
     v.renderPosition = r.pos;
-    // The triangle reads the rings 2K samples back, which no sample of this run changes.
-    if (in.triangleNeeded)
-        renderTriangle(v, in, start, done);
     return done;
 }
 
@@ -456,7 +466,11 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
     v.tickHistory[pos] = v.tick;
     v.edgeHistory[pos] = v.edgeTick;
     if (in.triangleNeeded)
-        renderTriangle(v, in, pos, 1);
+    {
+        const int back = (pos - 2 * step->lookahead) & kRingMask;
+        v.triangleSaw[n] = v.saw[back];
+        v.trianglePulseBack[n] = v.trianglePulse[back];
+    }
 }
 
 int64_t OscillatorBank::syncQuarter(const SignalRecord& master) const noexcept
@@ -573,37 +587,58 @@ void OscillatorBank::cycleJitter(Voice& v, float& sawHeight, float& pulseHeight)
     }
 }
 
-void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in, int pos,
-                                    int count) noexcept
+// One voice's triangle over its span, the state in locals for the span and stored once at its
+// end. Two of them step in turn, so that the chains of the integrator and the leak of one voice
+// run beside the other's.
+struct OscillatorBank::TriangleRun
 {
-    // The state lives in locals for the run and is stored once at its end.
-    const int lag = 2 * step->lookahead;
-    const float a = lowFrequency ? leakLow : leakNormal;
-    const float sawTriangleWeight = in.sawTriangleWeight;
-    int warmup = v.warmup;
-    double integrator = v.integrator;
-    double gain = v.gain;
-    float gainWidth = v.gainWidth;
-    float gainPeriod = v.gainPeriod;
-    float leak = v.leak;
-    float* __restrict triangle = v.triangle;
-    const float* __restrict saw = v.saw;
-    const float* __restrict trianglePulse = v.trianglePulse;
-    const float* __restrict periodHistory = v.periodHistory;
-    const float* __restrict widthHistory = v.widthHistory;
-    auto gainFor = [&](float width, float seconds) {
-        return 1.0 / (0.5 * width * (1.0 - width) * sampleRate * static_cast<double>(seconds));
-    };
-    for (int k = 0; k < count; ++k, pos = (pos + 1) & kRingMask)
+    const OscillatorBank& bank;
+    Voice& v;
+    const int lag;
+    const float a;
+    const float sawTriangleWeight;
+    int pos;
+    int sample = 0; // of the span
+    int warmup;
+    double integrator;
+    double gain;
+    float gainWidth;
+    float gainPeriod;
+    float leak;
+    float* __restrict triangle;
+    const float* __restrict saw;
+    const float* __restrict trianglePulse;
+    const float* __restrict periodHistory;
+    const float* __restrict widthHistory;
+
+    TriangleRun(const OscillatorBank& b, const TriangleSpan& span) noexcept
+        : bank(b), v(*span.voice), lag(2 * b.step->lookahead),
+          a(b.lowFrequency ? b.leakLow : b.leakNormal), sawTriangleWeight(span.sawTriangleWeight),
+          pos(span.pos), warmup(v.warmup), integrator(v.integrator), gain(v.gain),
+          gainWidth(v.gainWidth), gainPeriod(v.gainPeriod), leak(v.leak), triangle(v.triangle),
+          saw(v.triangleSaw), trianglePulse(v.trianglePulseBack), periodHistory(v.periodHistory),
+          widthHistory(v.widthHistory)
     {
-        // The rings 2K samples back hold final values: every step that reaches them is in.
+    }
+
+    double gainFor(float width, float seconds) const noexcept
+    {
+        return 1.0 / (0.5 * width * (1.0 - width) * bank.sampleRate * static_cast<double>(seconds));
+    }
+
+    // Inlined so that the two voices' steps interleave.
+    [[gnu::always_inline]] void next() noexcept
+    {
+        // The histories 2K samples back: each is written once, by its own sample.
         const int back = (pos - lag) & kRingMask;
         if (warmup > 1)
         {
             triangle[pos] = 0.0f;
             leak = 0.0f;
             --warmup;
-            continue;
+            pos = (pos + 1) & kRingMask;
+            ++sample;
+            return;
         }
         const float w = std::clamp(widthHistory[back], 0.2f, 0.8f);
         const float periodSeconds = periodHistory[back];
@@ -617,7 +652,7 @@ void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in, int pos,
             gainPeriod = periodSeconds;
             const double ticks = static_cast<double>(v.tickHistory[back]);
             const double edge = static_cast<double>(v.edgeHistory[back]);
-            const double f = step->oversampling;
+            const double f = bank.step->oversampling;
             integrator = ticks > edge ? 0.5 / gain - ((ticks - edge) / f) * w * 0.5
                                       : (1.0 - w) * 0.5 * (ticks / f) - 0.5 / gain;
         }
@@ -631,16 +666,52 @@ void OscillatorBank::renderTriangle(Voice& v, const BlockInputs& in, int pos,
             gainWidth = w;
             gainPeriod = periodSeconds;
         }
-        integrator += trianglePulse[back];
-        const float raw = (saw[back] + 0.5f) * sawTriangleWeight +
+        integrator += trianglePulse[sample];
+        const float raw = (saw[sample] + 0.5f) * sawTriangleWeight +
                           static_cast<float>(gain * integrator);
         leak = a * leak + (1.0f - a) * raw;
         triangle[pos] = leak - raw;
+        pos = (pos + 1) & kRingMask;
+        ++sample;
     }
-    v.warmup = warmup;
-    v.integrator = integrator;
-    v.gain = gain;
-    v.gainWidth = gainWidth;
-    v.gainPeriod = gainPeriod;
-    v.leak = leak;
+
+    void store() noexcept
+    {
+        v.warmup = warmup;
+        v.integrator = integrator;
+        v.gain = gain;
+        v.gainWidth = gainWidth;
+        v.gainPeriod = gainPeriod;
+        v.leak = leak;
+    }
+};
+
+void OscillatorBank::renderTriangles() noexcept
+{
+    int i = 0;
+    for (; i + 2 <= triangleSpanCount; i += 2)
+    {
+        TriangleRun first(*this, triangleSpans[i]);
+        TriangleRun second(*this, triangleSpans[i + 1]);
+        const int both = std::min(triangleSpans[i].count, triangleSpans[i + 1].count);
+        for (int k = 0; k < both; ++k)
+        {
+            first.next();
+            second.next();
+        }
+        for (int k = both; k < triangleSpans[i].count; ++k)
+            first.next();
+        for (int k = both; k < triangleSpans[i + 1].count; ++k)
+            second.next();
+        first.store();
+        second.store();
+    }
+    if (i < triangleSpanCount)
+    {
+        TriangleRun last(*this, triangleSpans[i]);
+        for (int k = 0; k < triangleSpans[i].count; ++k)
+            last.next();
+        last.store();
+    }
+    triangleSpanCount = 0;
 }
