@@ -1,7 +1,7 @@
 #include "NoiseSource.h"
 
 #include "SignalMeasure.h"
-#include "Spectrum.h"
+#include "FrequencyAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "EngineTables.h"
 #include "SignalMeasure.h"
-#include "Spectrum.h"
+#include "FrequencyAnalysis.h"
 
 #include "ConstantSource.h"
 

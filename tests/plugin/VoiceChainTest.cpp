@@ -6,7 +6,7 @@
 
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
-#include "Spectrum.h"
+#include "FrequencyAnalysis.h"
 
 #include "ParameterTable.h"
 #include "ValueCurves.h"

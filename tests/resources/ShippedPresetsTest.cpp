@@ -9,7 +9,7 @@
 #include "InstalledProduct.h"
 #include "InstrumentHarness.h"
 #include "SignalMeasure.h"
-#include "Spectrum.h"
+#include "FrequencyAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "IdealSpectra.h"
+#include "IdealResponses.h"
 
 #include <cmath>
 
