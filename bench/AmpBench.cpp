@@ -24,14 +24,8 @@ void amplifier(benchmark::State& state)
     const bool saturated = state.range(0) != 0;
     VoiceAmp amp;
     AmpSettings s{};
-    s.voiceCount = kNumVoices;
-    s.block = kEngineBlockSize;
-    s.history = kHistory;
-    if (amp.init(s, ampSetVoiceCount, 44100) != 0)
-    {
-        state.SkipWithError("no memory");
+    if (!initVoiceComponent(state, amp, s, ampSetVoiceCount, kHistory))
         return;
-    }
     Source audio, contour, level;
     level.record.constantOverBlock = 1;
     level.record.data[0] = 0.05f;

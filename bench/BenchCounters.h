@@ -11,3 +11,21 @@ inline benchmark::Counter perVoiceSample(int voices)
                               benchmark::Counter::kIsIterationInvariantRate |
                                   benchmark::Counter::kInvert);
 }
+
+// Fills the words every voice component's settings share (32 voices, engine blocks, the given
+// history) and initialises it at 44100 Hz with code; false, with the benchmark marked failed,
+// when memory runs out.
+template <typename Component, typename Settings>
+bool initVoiceComponent(benchmark::State& state, Component& component, Settings& settings,
+                        int code, int history)
+{
+    settings.voiceCount = kNumVoices;
+    settings.block = kEngineBlockSize;
+    settings.history = history;
+    if (component.init(settings, code, 44100) != 0)
+    {
+        state.SkipWithError("no memory");
+        return false;
+    }
+    return true;
+}

@@ -14,15 +14,9 @@ void contour(benchmark::State& state)
     const bool settled = state.range(0) != 0;
     ContourGenerator generator;
     ContourSettings settings{};
-    settings.voiceCount = kNumVoices;
-    settings.block = kEngineBlockSize;
     settings.contourNumber = 2;
-    settings.history = 2;
-    if (generator.init(settings, contourSetVoiceCount, 44100) != 0)
-    {
-        state.SkipWithError("no memory");
+    if (!initVoiceComponent(state, generator, settings, contourSetVoiceCount, 2))
         return;
-    }
     generator.setSampleRate(44100.0f);
     GateEvent gates[kNumVoices] = {};
     SignalRecord gateRecords[kNumVoices] = {};

@@ -50,14 +50,8 @@ void mixerAllChannels(benchmark::State& state)
     const bool gliding = state.range(1) != 0;
     VoiceMixer mixer;
     MixerSettings s{};
-    s.voiceCount = kNumVoices;
-    s.block = kEngineBlockSize;
-    s.history = 9;
-    if (mixer.init(s, mixSetVoiceCount, 44100) != 0)
-    {
-        state.SkipWithError("no memory");
+    if (!initVoiceComponent(state, mixer, s, mixSetVoiceCount, 9))
         return;
-    }
     std::vector<float> samples(9 + kEngineBlockSize);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.5f * std::sin(0.1f * static_cast<float>(i));
