@@ -95,16 +95,7 @@ std::unique_ptr<SynthEngine> patchedEngine()
                         m.index = 0;
                         m.amount = 1.0f;
                     });
-        sendCommand(*engine, cmdContour,
-                    [&](EngineMessage& m)
-                    {
-                        m.voice = v;
-                        m.index = 1;
-                        m.attackMs = 5.0f;
-                        m.decayMs = 300.0f;
-                        m.releaseMs = 300.0f;
-                        m.sustainLevel = 0.7f;
-                    });
+        setContour(*engine, v, 1, 5.0f, 300.0f, 300.0f, 0.7f);
     }
     chorus(*engine, 1, 0);
     delay(*engine, 5.0f, 0.7f, 0.5f, 1);

@@ -326,14 +326,7 @@ TEST(LadderFilter, KeyTrackingMovesTheCutoffWithTheNote)
                         m.cutoff = 400.0f;
                         m.emphasis = 4.0f;
                     });
-                    sendCommand(*engine, cmdContour, [&](EngineMessage& m) {
-                        m.voice = v;
-                        m.index = 1;
-                        m.attackMs = 1.0f;
-                        m.decayMs = 10.0f;
-                        m.releaseMs = 10.0f;
-                        m.sustainLevel = 1.0f;
-                    });
+                    setContour(*engine, v, 1, 1.0f, 10.0f, 10.0f, 1.0f);
                 }
                 sendCommand(*engine, cmdNoteEvent, [&](EngineMessage& m) {
                     m.selector = kNoteOnEvent;

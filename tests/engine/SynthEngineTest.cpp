@@ -127,14 +127,7 @@ TEST(EngineFrame, AVoiceEndsInTheBlockItsLoudnessContourFinishes)
     // Index 0 sets the filter contour, index 1 (or more) the loudness contour.
     for (const auto& [index, sustain] : {std::pair{0, 0.25f}, std::pair{2, 0.5f}})
         for (int v = 0; v < kNumVoices; ++v)
-            sendCommand(*engine, cmdContour, [&](EngineMessage& m) {
-                m.voice = v;
-                m.index = index;
-                m.attackMs = 1.0f;
-                m.decayMs = 5.0f;
-                m.releaseMs = 5.0f;
-                m.sustainLevel = sustain;
-            });
+            setContour(*engine, v, index, 1.0f, 5.0f, 5.0f, sustain);
     sendCommand(*engine, cmdNoteEvent, [](EngineMessage& m) {
         m.selector = kNoteOnEvent;
         m.note = 60;

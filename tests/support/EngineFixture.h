@@ -23,3 +23,17 @@ EngineMessage sendCommand(SynthEngine& engine, int code, Fill fill)
     engine.command(message, code);
     return message;
 }
+
+// Sets one voice's contour (0 loudness, 1 filter) with its times in ms and its sustain level.
+inline void setContour(SynthEngine& engine, int voice, int index, float attackMs, float decayMs,
+                       float releaseMs, float sustainLevel)
+{
+    sendCommand(engine, cmdContour, [&](EngineMessage& m) {
+        m.voice = voice;
+        m.index = index;
+        m.attackMs = attackMs;
+        m.decayMs = decayMs;
+        m.releaseMs = releaseMs;
+        m.sustainLevel = sustainLevel;
+    });
+}
