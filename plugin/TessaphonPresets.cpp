@@ -211,21 +211,18 @@ bool Tessaphon::selectionIsLoaded() const
     return bankIndex == loadedBank && subBankIndex == loadedSubBank && presetIndex == loadedPreset;
 }
 
+// The load wraps the indexes against the tree's counts as it stands and stores the selection.
 int Tessaphon::selectPreset(int preset)
 {
-    presetIndex = wrapIndex(preset, presetCount);
-    storeSelection();
+    presetIndex = preset;
     return loadCurrentPreset();
 }
 
 int Tessaphon::selectBankSubBankPreset(int bank, int subBank, int preset)
 {
-    bankIndex = wrapIndex(bank, bankCount);
-    subBankCount = getSubBankCount(bankIndex);
-    subBankIndex = wrapIndex(subBank, subBankCount);
-    presetCount = getPresetCount(bankIndex, subBankIndex);
-    presetIndex = wrapIndex(preset, presetCount);
-    storeSelection();
+    bankIndex = bank;
+    subBankIndex = subBank;
+    presetIndex = preset;
     return loadCurrentPreset();
 }
 
