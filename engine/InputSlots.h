@@ -56,9 +56,12 @@ public:
     bool empty() const noexcept { return used == 0; }
     int count() const noexcept { return used; }
 
+    // Most inputs have no source at all; those skip the walk over the slots.
     float sumFirstSamples() const noexcept
     {
         float sum = 0.0f;
+        if (used == 0)
+            return sum;
         for (int i = 0; i < kCapacity; ++i)
             if (records[i] != nullptr)
                 sum += records[i]->data[0];

@@ -29,11 +29,25 @@ public:
         published.data = nullptr;
     }
 
-    // Moves the last `history` samples of the block in front of it, before a new block.
+    // Moves the last `history` samples of the block in front of it, before a new block. A
+    // history is a dozen samples or so: copied in groups of four, each read whole before it is
+    // written (the source lies above the destination, so a longer history that overlaps moves
+    // right too), it costs a few moves instead of a call to the library's memmove.
     void shiftHistory() noexcept
     {
-        std::memmove(samples.data(), samples.data() + published.block,
-                     static_cast<std::size_t>(published.history) * sizeof(float));
+        constexpr int kGroup = 4;
+        float* to = samples.data();
+        const float* from = to + published.block;
+        const int count = published.history;
+        int n = 0;
+        for (; n + kGroup <= count; n += kGroup)
+        {
+            float group[kGroup];
+            std::memcpy(group, from + n, sizeof group);
+            std::memcpy(to + n, group, sizeof group);
+        }
+        for (; n < count; ++n)
+            to[n] = from[n];
     }
 
     void zero() noexcept { samples.zero(); }
