@@ -1,9 +1,11 @@
 #include "VoiceAmp.h"
 
 #include "TargetClones.h"
+#include "VoiceLanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -20,100 +22,166 @@ float flushed(float value)
     return std::fabs(value) < kFlushThreshold ? 0.0f : value;
 }
 
-// A voice's block into its lane and back; a lane's samples lie kLaneGroup apart.
-void toLane(const float* __restrict from, float* __restrict lane, int block) noexcept
-{
-    for (int n = 0; n < block; ++n)
-        lane[n * VoiceAmp::kLaneGroup] = from[n];
-}
+using voicelanes::Float8;
+using voicelanes::kWidth;
+using voicelanes::Mask8;
 
-void contourToLane(const float* __restrict contour, float* __restrict lane, int block) noexcept
-{
-    for (int n = 0; n < block; ++n)
-        lane[n * VoiceAmp::kLaneGroup] = contour[n] > 1.0f ? 1.0f : contour[n];
-}
+using AmpLanes = VoiceAmp::LaneSignals;
+static_assert(VoiceAmp::kLaneGroup == kWidth, "a lane group is one vector");
 
-void fillLane(float value, float* __restrict lane, int block) noexcept
+// One sample of one group: the level factor steps toward its target, the gain (the contour
+// held at 1, times the factor) is held at 0 from below, and the inverted input less its DC,
+// times the gain and the volume, is the main output (0 for a voice without an input).
+[[gnu::always_inline]] inline void amplifySample(const AmpLanes& a, Float8& level,
+                                                 const Float8& target, Float8& dc,
+                                                 const Mask8& mute, std::size_t at,
+                                                 Float8& main) noexcept
 {
-    for (int n = 0; n < block; ++n)
-        lane[n * VoiceAmp::kLaneGroup] = value;
-}
-
-void fromLane(const float* __restrict lane, float* __restrict to, int block) noexcept
-{
-    for (int n = 0; n < block; ++n)
-        to[n] = lane[n * VoiceAmp::kLaneGroup];
-}
-
-// One group of lanes through one sample of the gain and the DC blocker: the level factor steps
-// toward its target, the gain (contour times factor) is held at 0 from below, and the inverted
-// input less its DC, times the gain and the volume, is the main output.
-[[gnu::always_inline]] inline void
-amplifyGroupSample(const float* __restrict input, const float* __restrict gain,
-                   float* __restrict main, const float* __restrict target, float* __restrict level,
-                   float* __restrict dc, float coefficient, float keep, float take,
-                   float scale) noexcept
-{
-    for (int j = 0; j < VoiceAmp::kLaneGroup; ++j)
-    {
-        float l = level[j];
-        l -= (l - target[j]) * coefficient;
-        level[j] = l;
-        const float product = gain[j] * l;
-        const float g = product < 0.0f ? 0.0f : product;
-        const float x = -input[j];
-        const float y = keep * dc[j] + take * x;
-        dc[j] = y;
-        main[j] = (x - y) * g * scale;
-    }
-}
-
-// Sample by sample, every group in turn: the groups of one sample are independent, so their
-// chains of dependent steps overlap in the processor. This and lowPassLanes are built for AVX2
-// as well as the x86-64 baseline; the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx2", "default")
-void amplifyLanes(const VoiceAmp::LaneSignals& signals, int lanes, int block,
-                  const float* __restrict target, float* __restrict level, float* __restrict dc,
-                  float coefficient, float keep, float take, float scale) noexcept
-{
-    for (int n = 0; n < block; ++n)
-        for (int first = 0; first < lanes; first += VoiceAmp::kLaneGroup)
-        {
-            const std::size_t at =
-                static_cast<std::size_t>(first) * block + n * VoiceAmp::kLaneGroup;
-            amplifyGroupSample(signals.input + at, signals.gain + at, signals.main + at,
-                               target + first, level + first, dc + first, coefficient, keep, take,
-                               scale);
-        }
+    const Float8 zero{};
+    const Float8 one = zero + 1.0f;
+    Float8 in, gain;
+    voicelanes::load(in, a.input + at);
+    voicelanes::load(gain, a.gain + at);
+    level = level - (level - target) * a.coefficient;
+    gain = gain > one ? one : gain;
+    const Float8 product = gain * level;
+    const Float8 g = product < zero ? zero : product;
+    const Float8 x = -in;
+    const Float8 y = a.keep * dc + a.take * x;
+    dc = y;
+    const Float8 out = (x - y) * g * a.scale;
+    main = mute ? zero : out;
 }
 
 // The second output: a one-pole low-pass of unity gain at DC over the main output.
-[[gnu::always_inline]] inline void
-lowPassGroupSample(const float* __restrict main, float* __restrict second, float* __restrict lastIn,
-                   float* __restrict lastOut, float pole, float scale) noexcept
+[[gnu::always_inline]] inline void lowPassSample(const AmpLanes& a, const Float8& main,
+                                                 Float8& lastIn, Float8& lastOut) noexcept
 {
-    for (int j = 0; j < VoiceAmp::kLaneGroup; ++j)
+    lastOut = (main + lastIn - a.pole * lastOut) * a.lowPassScale;
+    lastIn = main;
+}
+
+// Sample by sample, every group in turn: the groups of one sample are independent, so their
+// chains of dependent steps overlap in the processor; made for each count of groups so that
+// the states stay in registers. With `lowPass` the second output follows at once (no
+// saturator comes between), else only the main output is made.
+template <int kGroups, bool lowPass>
+[[gnu::always_inline]] inline void runAmpLanes(const AmpLanes& signals) noexcept
+{
+    // A copy whose address is never taken: no store to the signals can change it, so its
+    // constants stay in registers.
+    const AmpLanes a = signals;
+    Float8 level[kGroups], target[kGroups], dc[kGroups], lastIn[kGroups], lastOut[kGroups];
+    Mask8 mute[kGroups];
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g)
     {
-        const float out = (main[j] + lastIn[j] - pole * lastOut[j]) * scale;
-        lastIn[j] = main[j];
-        lastOut[j] = out;
-        second[j] = out;
+        std::memcpy(&mute[g], a.mute + g * kWidth, sizeof mute[g]);
+        voicelanes::load(level[g], a.level + g * kWidth);
+        voicelanes::load(target[g], a.target + g * kWidth);
+        voicelanes::load(dc[g], a.dc + g * kWidth);
+        voicelanes::load(lastIn[g], a.lastIn + g * kWidth);
+        voicelanes::load(lastOut[g], a.lastOut + g * kWidth);
+    }
+    const std::size_t groupLength = static_cast<std::size_t>(a.block) * kWidth;
+    for (int n = 0; n < a.block; ++n)
+    {
+#pragma GCC unroll 4
+        for (int g = 0; g < kGroups; ++g)
+        {
+            const std::size_t at = g * groupLength + static_cast<std::size_t>(n) * kWidth;
+            Float8 main;
+            amplifySample(a, level[g], target[g], dc[g], mute[g], at, main);
+            voicelanes::store(a.main + at, main);
+            if (lowPass)
+            {
+                lowPassSample(a, main, lastIn[g], lastOut[g]);
+                voicelanes::store(a.second + at, lastOut[g]);
+            }
+        }
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g)
+    {
+        voicelanes::store(a.level + g * kWidth, level[g]);
+        voicelanes::store(a.dc + g * kWidth, dc[g]);
+        voicelanes::store(a.lastIn + g * kWidth, lastIn[g]);
+        voicelanes::store(a.lastOut + g * kWidth, lastOut[g]);
     }
 }
 
-TESSAPHON_TARGET_CLONES("avx2", "default")
-void lowPassLanes(const VoiceAmp::LaneSignals& signals, int lanes, int block,
-                  float* __restrict lastIn, float* __restrict lastOut, float pole,
-                  float scale) noexcept
+template <bool lowPass> [[gnu::always_inline]] inline void ampLanes(const AmpLanes& a, int groups)
 {
-    for (int n = 0; n < block; ++n)
-        for (int first = 0; first < lanes; first += VoiceAmp::kLaneGroup)
+    switch (groups)
+    {
+    case 1:
+        runAmpLanes<1, lowPass>(a);
+        break;
+    case 2:
+        runAmpLanes<2, lowPass>(a);
+        break;
+    case 3:
+        runAmpLanes<3, lowPass>(a);
+        break;
+    default:
+        runAmpLanes<4, lowPass>(a);
+        break;
+    }
+}
+
+// These kernels are built for AVX2 as well as the x86-64 baseline; the loader picks what the
+// processor has.
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void amplifyAndLowPass(const AmpLanes& a, int groups) noexcept
+{
+    ampLanes<true>(a, groups);
+}
+
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void amplify(const AmpLanes& a, int groups) noexcept
+{
+    ampLanes<false>(a, groups);
+}
+
+// The second output alone, over a main output that came back from the saturator.
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void lowPass(const AmpLanes& signals, int groups) noexcept
+{
+    const AmpLanes a = signals;
+    const std::size_t groupLength = static_cast<std::size_t>(a.block) * kWidth;
+    for (int g = 0; g < groups; ++g)
+    {
+        Float8 lastIn, lastOut;
+        voicelanes::load(lastIn, a.lastIn + g * kWidth);
+        voicelanes::load(lastOut, a.lastOut + g * kWidth);
+        for (int n = 0; n < a.block; ++n)
         {
-            const std::size_t at =
-                static_cast<std::size_t>(first) * block + n * VoiceAmp::kLaneGroup;
-            lowPassGroupSample(signals.main + at, signals.second + at, lastIn + first,
-                               lastOut + first, pole, scale);
+            const std::size_t at = g * groupLength + static_cast<std::size_t>(n) * kWidth;
+            Float8 main;
+            voicelanes::load(main, a.main + at);
+            lowPassSample(a, main, lastIn, lastOut);
+            voicelanes::store(a.second + at, lastOut);
         }
+        voicelanes::store(a.lastIn + g * kWidth, lastIn);
+        voicelanes::store(a.lastOut + g * kWidth, lastOut);
+    }
+}
+
+// Every group's rows into its lanes, or its lanes back into the rows.
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void toLanes(const float* const* rows, float* lanes, int groups, int block) noexcept
+{
+    for (int g = 0; g < groups; ++g)
+        voicelanes::rowsToLanes(rows + g * kWidth, lanes + static_cast<std::size_t>(g) * block * kWidth,
+                                block);
+}
+
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void fromLanes(const float* lanes, float* const* rows, int groups, int block) noexcept
+{
+    for (int g = 0; g < groups; ++g)
+        voicelanes::lanesToRows(lanes + static_cast<std::size_t>(g) * block * kWidth,
+                                rows + g * kWidth, block);
 }
 } // namespace
 
@@ -158,14 +226,26 @@ int VoiceAmp::init(const AmpSettings& s, int code, int rate)
         }
     }
     const std::size_t laneLength = static_cast<std::size_t>(block) * kNumVoices;
-    if (!laneStorage.allocate(kLaneArrays * laneLength) || saturator.init(rate) != 0)
+    if (!laneStorage.allocate(kLaneArrays * laneLength + kSpareRows * block) ||
+        saturator.init(rate) != 0)
     {
         release();
         return 1;
     }
     float* lane = laneStorage.data();
-    laneSignals =
-        LaneSignals{lane, lane + laneLength, lane + 2 * laneLength, lane + 3 * laneLength};
+    lanes = AmpLanes{};
+    lanes.input = lane;
+    lanes.gain = lane + laneLength;
+    lanes.main = lane + 2 * laneLength;
+    lanes.second = lane + 3 * laneLength;
+    lanes.target = levelTarget;
+    lanes.level = levelState;
+    lanes.dc = dcLane;
+    lanes.mute = muteLane;
+    lanes.lastIn = inLane;
+    lanes.lastOut = outLane;
+    lanes.block = block;
+    std::fill(onesRow(), onesRow() + block, 1.0f);
     setStartValues();
     const double a = std::pow(10.0, -kDcBlockerDecadesPerSecond / rate);
     dcKeep = static_cast<float>(a);
@@ -173,6 +253,10 @@ int VoiceAmp::init(const AmpSettings& s, int code, int rate)
     const double p = 1.0 - rate / kLowPassRateDivisor;
     lowPassPole = static_cast<float>(p);
     lowPassScale = static_cast<float>(1.0 / (2.0 - p));
+    lanes.keep = dcKeep;
+    lanes.take = dcTake;
+    lanes.pole = lowPassPole;
+    lanes.lowPassScale = lowPassScale;
     setSampleRate(sampleRate);
     return 0;
 }
@@ -211,6 +295,22 @@ void VoiceAmp::setSampleRate(float rate) noexcept
     const double samples = kSmoothingSeconds * rate;
     smoothingCoefficient = static_cast<float>(1.0 - std::exp(-1.0 / samples));
     blockSmoothingCoefficient = static_cast<float>(1.0 - std::exp(-block / samples));
+    lanes.coefficient = smoothingCoefficient;
+}
+
+float* VoiceAmp::zerosRow() noexcept
+{
+    return laneStorage.data() + kLaneArrays * static_cast<std::size_t>(block) * kNumVoices;
+}
+
+float* VoiceAmp::onesRow() noexcept
+{
+    return zerosRow() + block;
+}
+
+float* VoiceAmp::spareRow() noexcept
+{
+    return zerosRow() + 2 * block;
 }
 
 void VoiceAmp::process() noexcept
@@ -242,18 +342,33 @@ void VoiceAmp::process() noexcept
     }
     if (count == 0)
         return;
-    const int lanes = (count + kLaneGroup - 1) / kLaneGroup * kLaneGroup;
-    for (int l = count; l < lanes; ++l)
+    const int groups = (count + kLaneGroup - 1) / kLaneGroup;
+    for (int l = count; l < groups * kLaneGroup; ++l)
         clearLane(l);
 
-    const float scale = saturation ? volume * kSaturatorDrive : volume;
-    amplifyLanes(laneSignals, lanes, block, levelTarget, levelState, dcLane, smoothingCoefficient,
-                 dcKeep, dcTake, scale);
+    toLanes(inputRows, lanes.input, groups, block);
+    toLanes(gainRows, lanes.gain, groups, block);
+    if (!saturation)
+    {
+        lanes.scale = volume;
+        amplifyAndLowPass(lanes, groups);
+        fromLanes(lanes.main, mainRows, groups, block);
+    }
+    else
+    {
+        // The saturator runs along each voice's block: the main output goes out to the rows
+        // and comes back into the lanes for the second output.
+        lanes.scale = volume * kSaturatorDrive;
+        amplify(lanes, groups);
+        fromLanes(lanes.main, mainRows, groups, block);
+        for (int l = 0; l < count; ++l)
+            saturate(laneVoice[l]);
+        toLanes(mainRows, lanes.main, groups, block);
+        lowPass(lanes, groups);
+    }
+    fromLanes(lanes.second, secondRows, groups, block);
     for (int l = 0; l < count; ++l)
-        finishMain(laneVoice[l], l);
-    lowPassLanes(laneSignals, lanes, block, inLane, outLane, lowPassPole, lowPassScale);
-    for (int l = 0; l < count; ++l)
-        finishSecond(laneVoice[l], l);
+        finishLane(laneVoice[l], l);
 }
 
 void VoiceAmp::prepareLane(int v, int l) noexcept
@@ -262,10 +377,8 @@ void VoiceAmp::prepareLane(int v, int l) noexcept
     mainOut[v].shiftHistory();
     secondOut[v].shiftHistory();
     // The gain: the contour, at most 1 (1 without a contour), times the level factor.
-    if (const SignalRecord* contour = contourInput[v].record)
-        contourToLane(contour->data, laneOf(laneSignals.gain, l), block);
-    else
-        fillLane(1.0f, laneOf(laneSignals.gain, l), block);
+    const SignalRecord* contour = contourInput[v].record;
+    gainRows[l] = contour != nullptr ? contour->data : onesRow();
     // The factor's target follows the level sum, which mostly holds from block to block.
     const float s = levelInputs[v].sumFirstSamples();
     if (!(s == levelSum[v]))
@@ -278,59 +391,46 @@ void VoiceAmp::prepareLane(int v, int l) noexcept
     levelTarget[l] = levelGoal[v];
     levelState[l] = levelFactor[v];
 
-    // A voice without an audio input still moves its level factor; its outputs are silent.
-    if (const SignalRecord* audio = audioInput[v].record)
-        toLane(audio->data, laneOf(laneSignals.input, l), block);
-    else
-        fillLane(0.0f, laneOf(laneSignals.input, l), block);
+    // A voice without an audio input still moves its level factor; its outputs are silent and
+    // its filters start again from 0.
+    const SignalRecord* audio = audioInput[v].record;
+    const bool muted = audio == nullptr;
+    inputRows[l] = muted ? zerosRow() : audio->data;
+    muteLane[l] = muted ? -1 : 0;
     dcLane[l] = dcState[v];
-}
-
-float* VoiceAmp::laneOf(float* array, int l) const noexcept
-{
-    return array + static_cast<std::size_t>(l / kLaneGroup * kLaneGroup) * block + l % kLaneGroup;
+    inLane[l] = muted ? 0.0f : lastMain[v];
+    outLane[l] = muted ? 0.0f : lastSecond[v];
+    mainRows[l] = mainOut[v].block();
+    secondRows[l] = secondOut[v].block();
 }
 
 void VoiceAmp::clearLane(int l) noexcept
 {
-    fillLane(0.0f, laneOf(laneSignals.input, l), block);
-    fillLane(0.0f, laneOf(laneSignals.gain, l), block);
+    inputRows[l] = zerosRow();
+    gainRows[l] = zerosRow();
+    mainRows[l] = secondRows[l] = spareRow();
+    muteLane[l] = 0;
     levelTarget[l] = levelState[l] = dcLane[l] = 0.0f;
     inLane[l] = outLane[l] = 0.0f;
 }
 
-void VoiceAmp::finishMain(int v, int l) noexcept
+void VoiceAmp::saturate(int v) noexcept
 {
-    levelFactor[v] = levelState[l];
-    float* out = mainOut[v].block();
-    float* main = laneOf(laneSignals.main, l);
     if (audioInput[v].record == nullptr)
     {
-        std::fill(out, out + block, 0.0f);
-        if (saturation)
-            saturator.resetVoice(v);
-        dcState[v] = lastMain[v] = lastSecond[v] = 0.0f;
-        fillLane(0.0f, main, block);
+        saturator.resetVoice(v);
+        return;
     }
-    else
-    {
-        dcState[v] = flushed(dcLane[l]);
-        fromLane(main, out, block);
-        if (saturation)
-        {
-            saturator.process(out, block, v);
-            for (int n = 0; n < block; ++n)
-                out[n] *= 1.0f / kSaturatorDrive;
-            toLane(out, main, block);
-        }
-    }
-    inLane[l] = lastMain[v];
-    outLane[l] = lastSecond[v];
+    float* out = mainOut[v].block();
+    saturator.process(out, block, v);
+    for (int n = 0; n < block; ++n)
+        out[n] *= 1.0f / kSaturatorDrive;
 }
 
-void VoiceAmp::finishSecond(int v, int l) noexcept
+void VoiceAmp::finishLane(int v, int l) noexcept
 {
-    fromLane(laneOf(laneSignals.second, l), secondOut[v].block(), block);
+    levelFactor[v] = levelState[l];
+    dcState[v] = audioInput[v].record == nullptr ? 0.0f : flushed(dcLane[l]);
     lastMain[v] = inLane[l];
     lastSecond[v] = outLane[l];
 
@@ -357,7 +457,6 @@ void VoiceAmp::release() noexcept
         secondOut[v].free();
     }
     laneStorage.free();
-    laneSignals = LaneSignals{};
     saturator.release();
 }
 

@@ -81,27 +81,39 @@ public:
     // Playing voices run side by side in lanes, in groups of this many.
     static constexpr int kLaneGroup = 8;
 
-    // What the lanes read and write per sample, laid out by group: [group][sample][lane of
-    // the group], so that the lanes of one group at one sample lie side by side.
+    // What the kernels read and write: the signals laid out by group, [group][sample][lane of
+    // the group], so that the lanes of one group at one sample lie side by side; the states and
+    // constants per lane.
     struct LaneSignals
     {
-        float* input;  // the audio input
-        float* gain;   // the contour, at most 1
-        float* main;   // the main output
-        float* second; // the second output
+        float* input;        // the audio input
+        float* gain;         // the contour, not yet held at 1
+        float* main;         // the main output
+        float* second;       // the second output
+        float* target;       // the level factor's target
+        float* level;        // the level factor
+        float* dc;           // the DC blocker's state
+        const int32_t* mute; // all bits set in the lanes of voices without an audio input
+        float* lastIn;       // the second output's last input
+        float* lastOut;      // and last output
+        float coefficient, keep, take, scale, pole, lowPassScale;
+        int block;
     };
 
 private:
     static constexpr int kLaneArrays = 4;
+    static constexpr int kSpareRows = 3; // zeros, ones, and where spare lanes write
 
     bool active() const noexcept { return audioInputs > 0 && outputCount > 0; }
     void setStartValues() noexcept;
     // Per playing voice, in voice order, before and after the lanes run.
     void prepareLane(int voice, int lane) noexcept;
     void clearLane(int lane) noexcept;
-    float* laneOf(float* array, int lane) const noexcept;
-    void finishMain(int voice, int lane) noexcept; // from the lane, through the saturator
-    void finishSecond(int voice, int lane) noexcept;
+    void saturate(int voice) noexcept; // the main output's block, in place
+    void finishLane(int voice, int lane) noexcept;
+    float* zerosRow() noexcept;
+    float* onesRow() noexcept;
+    float* spareRow() noexcept;
     void silence(int voice) noexcept;
 
     // Set by the engine.
@@ -130,10 +142,15 @@ private:
     float lastMain[kNumVoices];
     float lastSecond[kNumVoices];
     OversampledSaturator saturator;
-    HeapArray<float> laneStorage; // kLaneArrays arrays of block * kNumVoices
-    LaneSignals laneSignals{};
-    // The voices in lanes for one block, and their states in lane order.
+    HeapArray<float> laneStorage; // kLaneArrays arrays of block * kNumVoices, the spare rows
+    LaneSignals lanes{};
+    // The voices in lanes for one block, their blocks, and their states in lane order.
     int laneVoice[kNumVoices] = {};
+    const float* inputRows[kNumVoices] = {};
+    const float* gainRows[kNumVoices] = {};
+    float* mainRows[kNumVoices] = {};
+    float* secondRows[kNumVoices] = {};
+    int32_t muteLane[kNumVoices] = {};
     float levelTarget[kNumVoices] = {};
     float levelState[kNumVoices] = {};
     float dcLane[kNumVoices] = {};
