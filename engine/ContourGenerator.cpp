@@ -2,6 +2,7 @@
 
 #include "GateEvent.h"
 #include "TargetClones.h"
+#include "VoiceLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +44,9 @@ double flushedState(double value)
 }
 
 // Decaying voices side by side, a lane each: every sample steps toward the aim and, once below
-// the switch point, holds at the goal.
-constexpr int kDecayLanes = 8;
+// the switch point, holds at the goal. Sixteen lanes run at once, four vectors of four doubles
+// whose chains of dependent steps overlap in the processor (more would not stay in registers).
+constexpr int kDecayLanes = 16;
 struct DecayLanes
 {
     double value[kDecayLanes];
@@ -55,8 +57,9 @@ struct DecayLanes
     bool reached[kDecayLanes]; // the switch came in this block
 };
 
-// `count` samples of every lane, written to out as [sample][lane]. Built for AVX2 and AVX-512 as
-// well as the x86-64 baseline; the loader picks what the processor has.
+// `count` samples of every lane, written to out by group of eight lanes as
+// [group][sample][lane of the group]. Built for AVX2 and AVX-512 as well as the x86-64
+// baseline; the loader picks what the processor has.
 // Four lanes in one vector; the default build splits it in two.
 using Lanes4 = double __attribute__((vector_size(32)));
 
@@ -64,6 +67,7 @@ TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
 void decayLanes(DecayLanes& d, float* out, int count) noexcept
 {
     constexpr int kVectors = kDecayLanes / 4;
+    constexpr int kGroup = voicelanes::kWidth;
     Lanes4 value[kVectors], aim[kVectors], c[kVectors], goal[kVectors], switchAt[kVectors];
     Lanes4 reached[kVectors];
     for (int i = 0; i < kVectors; ++i)
@@ -79,7 +83,7 @@ void decayLanes(DecayLanes& d, float* out, int count) noexcept
     const Lanes4 one = zero + 1.0;
     for (int n = 0; n < count; ++n)
     {
-#pragma GCC unroll 2
+#pragma GCC unroll 4
         for (int i = 0; i < kVectors; ++i)
         {
             const Lanes4 next = value[i] + (aim[i] - value[i]) * c[i];
@@ -87,8 +91,9 @@ void decayLanes(DecayLanes& d, float* out, int count) noexcept
             value[i] = below ? goal[i] : next;
             c[i] = below ? zero : c[i];
             reached[i] = below ? one : reached[i];
+            float* o = out + (i / 2) * count * kGroup + n * kGroup + (i % 2) * 4;
             for (int j = 0; j < 4; ++j)
-                out[n * kDecayLanes + 4 * i + j] = static_cast<float>(value[i][j]);
+                o[j] = static_cast<float>(value[i][j]);
         }
     }
     for (int i = 0; i < kVectors; ++i)
@@ -98,6 +103,15 @@ void decayLanes(DecayLanes& d, float* out, int count) noexcept
         for (int j = 0; j < 4; ++j)
             d.reached[4 * i + j] = d.reached[4 * i + j] || reached[i][j] != 0.0;
     }
+}
+
+// The lanes of each group of eight back into the voices' blocks.
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void lanesToBlocks(const float* lanes, float* const* rows, int groups, int count) noexcept
+{
+    for (int g = 0; g < groups; ++g)
+        voicelanes::lanesToRows(lanes + static_cast<std::size_t>(g) * count * voicelanes::kWidth,
+                                rows + g * voicelanes::kWidth, count);
 }
 } // namespace
 
@@ -142,7 +156,9 @@ int ContourGenerator::init(const ContourSettings& s, int code, int rate)
     overshoot = s.contourNumber == kFilterContour ? kFilterOvershoot : kLoudnessOvershoot;
     sampleRate = static_cast<float>(rate);
     samplesPerMs = sampleRate / 1000.0f;
-    if (!outputs.allocate(history, block, 1))
+    if (!outputs.allocate(history, block, 1) ||
+        !laneStorage.allocate(static_cast<std::size_t>(kDecayLanes) * block) ||
+        !spareRow.allocate(static_cast<std::size_t>(block)))
     {
         release();
         return 1;
@@ -378,33 +394,57 @@ void ContourGenerator::queueDecay(int v, float* out) noexcept
 void ContourGenerator::runDecays() noexcept
 {
     const int32_t reached = sustainHold != 0 ? kStageRelease : kStageSustain;
-    for (int first = 0; first < decayCount; first += kDecayLanes)
+    // A voice that switches at its first step holds at its goal for the whole block (the step
+    // from the goal with c = 0 stays below the switch point): its block is the goal throughout.
+    // The others decay in lanes.
+    int moving = 0;
+    for (int i = 0; i < decayCount; ++i)
     {
-        const int lanes = std::min(kDecayLanes, decayCount - first);
+        const int v = decayVoices[i];
+        const double goal = sustain[v] * level[v];
+        const double switchAt = goal + kSwitchThreshold;
+        const double aim = goal - kUndershoot * peakScale[v];
+        const double c = decayInUse[v];
+        const double value = flushedState(y[v]);
+        const double first = value + (aim - value) * c;
+        const double held = goal + (aim - goal) * 0.0;
+        if (first < switchAt && held < switchAt)
+        {
+            fillBlock(decayBlocks[i], block, static_cast<float>(goal));
+            y[v] = goal;
+            stages[v] = holdFlag[v] ? kStageRelease : reached;
+            continue;
+        }
+        decayVoices[moving] = v;
+        decayBlocks[moving] = decayBlocks[i];
+        ++moving;
+    }
+
+    for (int first = 0; first < moving; first += kDecayLanes)
+    {
+        const int lanes = std::min(kDecayLanes, moving - first);
         // Spare lanes hold at zero: no value falls below a switch point of minus infinity.
         DecayLanes d{};
         std::fill(std::begin(d.switchAt), std::end(d.switchAt), -HUGE_VAL);
-        for (int j = 0; j < lanes; ++j)
+        float* rows[kDecayLanes];
+        for (int j = 0; j < kDecayLanes; ++j)
         {
+            if (j >= lanes)
+            {
+                rows[j] = spareRow.data();
+                continue;
+            }
             const int v = decayVoices[first + j];
             d.goal[j] = sustain[v] * level[v];
             d.switchAt[j] = d.goal[j] + kSwitchThreshold;
             d.aim[j] = d.goal[j] - kUndershoot * peakScale[v];
             d.c[j] = decayInUse[v];
             d.value[j] = flushedState(y[v]);
+            rows[j] = decayBlocks[first + j];
         }
-        float lanesOut[kEngineBlockSize * kDecayLanes];
-        for (int start = 0; start < block; start += kEngineBlockSize)
-        {
-            const int count = std::min(kEngineBlockSize, block - start);
-            decayLanes(d, lanesOut, count);
-            for (int j = 0; j < lanes; ++j)
-            {
-                float* out = decayBlocks[first + j] + start;
-                for (int n = 0; n < count; ++n)
-                    out[n] = lanesOut[n * kDecayLanes + j];
-            }
-        }
+        const int groups = (lanes + voicelanes::kWidth - 1) / voicelanes::kWidth;
+        decayLanes(d, laneStorage.data(), block);
+        lanesToBlocks(laneStorage.data(), rows, groups, block);
         for (int j = 0; j < lanes; ++j)
         {
             const int v = decayVoices[first + j];
@@ -437,6 +477,8 @@ void ContourGenerator::releaseSegment(int v, float* out) noexcept
 void ContourGenerator::release() noexcept
 {
     outputs.free();
+    laneStorage.free();
+    spareRow.free();
 }
 
 int32_t ContourGenerator::stage(int voice) const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "HeapArray.h"
 #include "InputSlots.h"
 #include "VoiceOutputs.h"
 
@@ -141,6 +142,8 @@ private:
     int decayCount = 0;
     int decayVoices[kNumVoices] = {};
     float* decayBlocks[kNumVoices] = {};
+    HeapArray<float> laneStorage; // the decaying lanes' samples, [group][sample][lane]
+    HeapArray<float> spareRow;    // where the spare lanes write
 
     VoiceOutputs outputs;
     SingleInput gateInput[kNumVoices];

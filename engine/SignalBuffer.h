@@ -1,9 +1,21 @@
 #pragma once
 
+#include "EngineConstants.h"
 #include "HeapArray.h"
 #include "SignalRecord.h"
 
+#include <algorithm>
 #include <cstring>
+
+// Fills a block with one value. At -O2 GCC vectorises only loops of a known length, so an
+// engine block, the length every component runs at, takes a loop of its own.
+inline void fillBlock(float* out, int count, float value) noexcept
+{
+    if (count == kEngineBlockSize)
+        std::fill(out, out + kEngineBlockSize, value);
+    else
+        std::fill(out, out + count, value);
+}
 
 // One output signal: a buffer of history + block samples and the record that publishes it.
 class SignalBuffer
