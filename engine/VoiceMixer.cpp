@@ -1,6 +1,7 @@
 #include "VoiceMixer.h"
 
 #include "TargetClones.h"
+#include "VoiceLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,32 @@ void scale(const float* in, float* out, float level, int count) noexcept
         out[n] = in[n] * level;
 }
 
+// A bus member's block: out = in × level, added into the bus block at once. Sample by sample,
+// so the input may be the output block or the bus block itself.
+void scaleAndAdd(const float* in, float* out, float* sum, float level, int count) noexcept
+{
+    int n = 0;
+    for (; n + kSampleGroup <= count; n += kSampleGroup)
+    {
+        float group[kSampleGroup];
+        for (int j = 0; j < kSampleGroup; ++j)
+            group[j] = in[n + j] * level;
+        float into[kSampleGroup];
+        for (int j = 0; j < kSampleGroup; ++j)
+            into[j] = sum[n + j] + group[j];
+        for (int j = 0; j < kSampleGroup; ++j)
+            out[n + j] = group[j];
+        for (int j = 0; j < kSampleGroup; ++j)
+            sum[n + j] = into[j];
+    }
+    for (; n < count; ++n)
+    {
+        const float x = in[n] * level;
+        out[n] = x;
+        sum[n] += x;
+    }
+}
+
 void add(const float* __restrict from, float* __restrict into, int count) noexcept
 {
     int n = 0;
@@ -50,12 +77,20 @@ void add(const float* __restrict from, float* __restrict into, int count) noexce
         into[n] += from[n];
 }
 
-// A gliding level's gains (one lane of them, kLaneGroup apart) times the input; the input may be
-// the output block itself.
+// A gliding level's gains times the input; the input may be the output block itself.
 void applyGains(const float* __restrict gains, const float* in, float* out, int count) noexcept
 {
-    for (int n = 0; n < count; ++n)
-        out[n] = gains[n * VoiceMixer::kLaneGroup] * in[n];
+    int n = 0;
+    for (; n + kSampleGroup <= count; n += kSampleGroup)
+    {
+        float group[kSampleGroup];
+        for (int j = 0; j < kSampleGroup; ++j)
+            group[j] = gains[n + j] * in[n + j];
+        for (int j = 0; j < kSampleGroup; ++j)
+            out[n + j] = group[j];
+    }
+    for (; n < count; ++n)
+        out[n] = gains[n] * in[n];
 }
 
 // The external input is host audio of any level: above 0.9 it lights the overload lamp (the
@@ -85,13 +120,13 @@ bool limitExternal(float* __restrict out, int count) noexcept
 }
 
 // The levels of gliding voices, one lane each, step toward their targets sample by sample; the
-// levels land in gains by group of lanes, [group][sample][lane of the group]. The lanes of a
-// group are independent, so they vectorise, and the groups of one sample overlap in the
-// processor. Built for AVX2 as well as the x86-64 baseline; the loader picks what the processor
-// has.
+// levels land in lanes by group, [group][sample][lane of the group], and then go through
+// transposes into one row of gains per lane. The lanes of a group are independent, so they
+// vectorise, and the groups of one sample overlap in the processor. Built for AVX2 as well as
+// the x86-64 baseline; the loader picks what the processor has.
 TESSAPHON_TARGET_CLONES("avx2", "default")
 void glideLanes(float* __restrict level, const float* __restrict target, float coefficient,
-                int lanes, int block, float* __restrict gains) noexcept
+                int lanes, int block, float* __restrict gains, float* const* rows) noexcept
 {
     for (int n = 0; n < block; ++n)
         for (int first = 0; first < lanes; first += VoiceMixer::kLaneGroup)
@@ -102,6 +137,8 @@ void glideLanes(float* __restrict level, const float* __restrict target, float c
                 level[first + j] = l;
                 gains[first * block + n * VoiceMixer::kLaneGroup + j] = l;
             }
+    for (int first = 0; first < lanes; first += VoiceMixer::kLaneGroup)
+        voicelanes::lanesToRows(gains + first * block, rows + first, block);
 }
 } // namespace
 
@@ -116,8 +153,14 @@ int VoiceMixer::init(const MixerSettings& s, int code, int rate)
     voiceCount = fromSettings ? std::min<int>(s.voiceCount, kNumVoices) : 1;
     block = fromSettings ? s.block : kEngineBlockSize;
     const int history = fromSettings ? s.history : kDefaultHistory;
-    if (!glide.allocate(static_cast<std::size_t>(block) * kNumVoices))
+    if (!glide.allocate(static_cast<std::size_t>(block) * kNumVoices) ||
+        !glideGains.allocate(static_cast<std::size_t>(block) * kNumVoices))
+    {
+        release();
         return 1;
+    }
+    for (int l = 0; l < kNumVoices; ++l)
+        glideRows[l] = glideGains.data() + static_cast<std::size_t>(l) * block;
     for (int c = 0; c < kMixerChannels; ++c)
     {
         if (!channels[c].allocate(history, block, 1) || saturators[c].init(rate) != 0)
@@ -261,7 +304,7 @@ bool VoiceMixer::startVoice(int c, int v) noexcept
     const SignalRecord* input = inputs[c][v].record;
     if (input == nullptr || levels[c][v] == 0.0f)
     {
-        std::fill(out, out + block, 0.0f);
+        fillBlock(out, block, 0.0f);
         if (isHead(c))
         {
             record.constantOverBlock = 1;
@@ -275,6 +318,15 @@ bool VoiceMixer::startVoice(int c, int v) noexcept
     if (std::fabs(s - target) < kLevelSnap)
     {
         s = target;
+        if (!isHead(c) && c != kExternalChannel && !(saturation[c] && record.constantOverBlock == 0))
+        {
+            // A plain bus member: scaled straight into the bus.
+            SignalRecord& sum = *bus[v];
+            if (sum.constantOverBlock == 1)
+                sum.constantOverBlock = record.constantOverBlock;
+            scaleAndAdd(input->data, out, sum.data, s, block);
+            return false;
+        }
         scale(input->data, out, s, block);
         finishVoice(c, v);
         return false;
@@ -293,14 +345,11 @@ void VoiceMixer::glideVoices(int c, int count) noexcept
         laneLevels[l] = used ? smoothed[c][glidingVoices[l]] : 0.0f;
         laneTargets[l] = used ? glideTargets[glidingVoices[l]] : 0.0f;
     }
-    glideLanes(laneLevels, laneTargets, coefficient, lanes, block, glide.data());
+    glideLanes(laneLevels, laneTargets, coefficient, lanes, block, glide.data(), glideRows);
     for (int l = 0; l < count; ++l)
     {
         const int v = glidingVoices[l];
-        const float* gains = glide.data() +
-                             static_cast<std::size_t>(l / kLaneGroup * kLaneGroup) * block +
-                             l % kLaneGroup;
-        applyGains(gains, inputs[c][v].record->data, channels[c][v].block(), block);
+        applyGains(glideRows[l], inputs[c][v].record->data, channels[c][v].block(), block);
         smoothed[c][v] = laneLevels[l] < kSmallLevel ? 0.0f : laneLevels[l];
         finishVoice(c, v);
     }
@@ -347,6 +396,7 @@ void VoiceMixer::release() noexcept
     for (auto& saturator : saturators)
         saturator.release();
     glide.free();
+    glideGains.free();
 }
 
 int VoiceMixer::takeOverload() noexcept

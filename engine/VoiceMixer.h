@@ -110,5 +110,7 @@ private:
     float glideTargets[kNumVoices] = {}; // by voice
     float laneLevels[kNumVoices] = {};
     float laneTargets[kNumVoices] = {};
-    HeapArray<float> glide; // the gliding levels, [group][sample][lane of the group]
+    HeapArray<float> glide;      // the gliding levels, [group][sample][lane of the group]
+    HeapArray<float> glideGains; // and as one row of gains per lane
+    float* glideRows[kNumVoices] = {};
 };
