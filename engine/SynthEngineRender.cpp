@@ -3,6 +3,8 @@
 
 #include "SynthEngine.h"
 
+#include "TargetClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,6 +20,49 @@ constexpr int kKeyTrackCentreNote = 41;
 float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
+}
+
+using Float8 = float __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+
+// Samples [n, n + width) of the voice sum: the run of both sides stays in registers while
+// every voice adds into it, in voice order, as the sample-by-sample sum would.
+template <typename Run>
+[[gnu::always_inline]] inline void addRun(const float* const* outputs, const float* gainsLeft,
+                                          const float* gainsRight, int count, float* left,
+                                          float* right, int n) noexcept
+{
+    Run l, r;
+    std::memcpy(&l, left + n, sizeof l);
+    std::memcpy(&r, right + n, sizeof r);
+    for (int i = 0; i < count; ++i)
+    {
+        Run out;
+        std::memcpy(&out, outputs[i] + n, sizeof out);
+        l += out * gainsLeft[i];
+        r += out * gainsRight[i];
+    }
+    std::memcpy(left + n, &l, sizeof l);
+    std::memcpy(right + n, &r, sizeof r);
+}
+
+// Adds every voice's block, times its gains, into the two sides. Built for AVX2 as well as the
+// x86-64 baseline; the loader picks what the processor has.
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void addVoices(const float* const* outputs, const float* gainsLeft, const float* gainsRight,
+               int count, float* left, float* right, int block) noexcept
+{
+    int n = 0;
+    for (; n + 8 <= block; n += 8)
+        addRun<Float8>(outputs, gainsLeft, gainsRight, count, left, right, n);
+    for (; n + 4 <= block; n += 4)
+        addRun<Float4>(outputs, gainsLeft, gainsRight, count, left, right, n);
+    for (; n < block; ++n)
+        for (int i = 0; i < count; ++i)
+        {
+            left[n] += outputs[i][n] * gainsLeft[i];
+            right[n] += outputs[i][n] * gainsRight[i];
+        }
 }
 
 // One-pole step toward a target: value - (value - target) * c, flushed near zero.
@@ -339,17 +384,18 @@ void SynthEngine::writeReferenceTone(float* left, float* right) noexcept
 
 void SynthEngine::sumVoices(float* __restrict left, float* __restrict right) noexcept
 {
+    const float* outputs[kNumVoices];
+    float gainsLeft[kNumVoices];
+    float gainsRight[kNumVoices];
+    int count = 0;
     for (int v = 0; v < activeVoices; ++v)
     {
         if (voices.state[v] != kVoicePlaying)
             continue;
-        const float* __restrict out = voices.output[v];
-        const float gainLeft = kVoiceSumGain * voices.panLeft[v];
-        const float gainRight = kVoiceSumGain * voices.panRight[v];
-        for (int n = 0; n < block; ++n)
-        {
-            left[n] += out[n] * gainLeft;
-            right[n] += out[n] * gainRight;
-        }
+        outputs[count] = voices.output[v];
+        gainsLeft[count] = kVoiceSumGain * voices.panLeft[v];
+        gainsRight[count] = kVoiceSumGain * voices.panRight[v];
+        ++count;
     }
+    addVoices(outputs, gainsLeft, gainsRight, count, left, right, block);
 }
