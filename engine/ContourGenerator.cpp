@@ -337,7 +337,7 @@ void ContourGenerator::runStage(int v) noexcept
         // From silence the attack begins with the next block.
         if (y[v] == 0.0)
         {
-            std::fill(out, out + block, 0.0f);
+            fillBlock(out, block, 0.0f);
             return;
         }
     }

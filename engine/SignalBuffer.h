@@ -7,14 +7,22 @@
 #include <algorithm>
 #include <cstring>
 
-// Fills a block with one value. At -O2 GCC vectorises only loops of a known length, so an
-// engine block, the length every component runs at, takes a loop of its own.
+// Fills a block with one value. The compiler turns a loop or std::fill of zeros into a call to
+// memset, or for an engine block into a string store, both slow to start for a block this
+// short; an engine block is written as eleven stores of four samples instead.
 inline void fillBlock(float* out, int count, float value) noexcept
 {
+    using Float4 = float __attribute__((vector_size(16)));
+    static_assert(kEngineBlockSize % 4 == 0, "an engine block is whole runs of four");
     if (count == kEngineBlockSize)
-        std::fill(out, out + kEngineBlockSize, value);
-    else
-        std::fill(out, out + count, value);
+    {
+        const Float4 four = Float4{} + value;
+#pragma GCC unroll 11
+        for (int n = 0; n < kEngineBlockSize; n += 4)
+            std::memcpy(out + n, &four, sizeof four);
+        return;
+    }
+    std::fill(out, out + count, value);
 }
 
 // One output signal: a buffer of history + block samples and the record that publishes it.

@@ -93,8 +93,8 @@ void SynthEngine::renderBlock() noexcept
 
     float* left = outputLeft.data() + outputFill;
     float* right = outputRight.data() + outputFill;
-    std::fill(left, left + block, 0.0f);
-    std::fill(right, right + block, 0.0f);
+    fillBlock(left, block, 0.0f);
+    fillBlock(right, block, 0.0f);
     if (controls.referenceTone == 1)
         writeReferenceTone(left, right);
     sumVoices(left, right);
@@ -120,7 +120,7 @@ void SynthEngine::readExternalInput() noexcept
     float* data = externalIn.block();
     if (!externalActive)
     {
-        std::fill(data, data + block, 0.0f);
+        fillBlock(data, block, 0.0f);
         return;
     }
     if (externalWrite - externalRead >= block)
@@ -134,7 +134,7 @@ void SynthEngine::readExternalInput() noexcept
     // The FIFO ran short: one block repeats to bridge a brief under-run; a host that has stopped
     // passing input is heard as silence, not as the last block buzzing on forever.
     if (++externalShortBlocks > 1)
-        std::fill(data, data + block, 0.0f);
+        fillBlock(data, block, 0.0f);
 }
 
 void SynthEngine::smoothGlobalControls() noexcept
