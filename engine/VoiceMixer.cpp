@@ -182,6 +182,8 @@ int VoiceMixer::init(const MixerSettings& s, int code, int rate)
     }
     for (int v = 0; v < kNumVoices; ++v)
         bus[v] = &channels[0][v].record();
+    std::fill(&silentBlocks[0][0], &silentBlocks[0][0] + kMixerChannels * kNumVoices, 0);
+    silentBlocksToRest = 1 + (history + block - 1) / block;
     monoHandling = false;
     setSampleRate(sampleRate);
     return 0;
@@ -300,9 +302,23 @@ bool VoiceMixer::startVoice(int c, int v) noexcept
     SignalBuffer& buffer = channels[c][v];
     SignalRecord& record = buffer.record();
     float* out = buffer.block();
-    buffer.shiftHistory();
     const SignalRecord* input = inputs[c][v].record;
-    if (input == nullptr || levels[c][v] == 0.0f)
+    const bool silent = input == nullptr || levels[c][v] == 0.0f;
+    if (silent && !isHead(c))
+    {
+        // Nothing but a member's own processing writes its buffer: once enough silent blocks
+        // have filled its history and its block with zeros, moving and filling them would
+        // leave them as they are.
+        if (silentBlocks[c][v] >= silentBlocksToRest)
+            return false;
+        ++silentBlocks[c][v];
+    }
+    else
+    {
+        silentBlocks[c][v] = 0;
+    }
+    buffer.shiftHistory();
+    if (silent)
     {
         fillBlock(out, block, 0.0f);
         if (isHead(c))

@@ -104,6 +104,10 @@ private:
     // the next blocks need not read it again.
     bool stoppedSeen[kMixerChannels][kNumVoices] = {};
     SignalRecord* bus[kNumVoices] = {}; // the head channel last processed for each voice
+    // A member's silent blocks in a row (input or level missing), up to the number that leaves
+    // its history and block all zeros.
+    int silentBlocks[kMixerChannels][kNumVoices] = {};
+    int silentBlocksToRest = 2;
 
     // The voices of one channel whose levels glide this block, in lanes.
     int glidingVoices[kNumVoices] = {};

@@ -183,6 +183,19 @@ TEST(VoiceMixer, WithEveryLevelAtZeroBusAIsSilent)
     EXPECT_GT(measure::peak(blockOf(engine->peekSource(srcOsc1, 0))), 0.3);
 }
 
+TEST(VoiceMixer, AChannelLongSilentAddsIntoItsBusAgainOnceItsLevelRises)
+{
+    auto engine = mixingEngine();
+    renderBlocks(*engine, 50); // channel 1 rests at level 0
+    level(*engine, 1, 1.0f);
+    renderBlocks(*engine, 200);
+    const std::vector<float> busA = blockOf(engine->peekSource(srcMixerBusA, 2));
+    const std::vector<float> osc2 = blockOf(engine->peekSource(srcOsc2, 2));
+    EXPECT_GT(measure::peak(osc2), 0.3);
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        ASSERT_FLOAT_EQ(busA[n], osc2[n]) << "sample " << n;
+}
+
 TEST(VoiceMixer, LevelModulationScalesTheLevelByUpToTenToThe2Point2)
 {
     auto engine = mixingEngine();
