@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -18,6 +19,12 @@ float flush(float value)
 void smooth(float& value, float target, float c)
 {
     value = flush(value - (value - target) * c);
+}
+
+// Equal to the last bit: a step from -0 gives +0, which == takes for the same value.
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 } // namespace
 
@@ -117,6 +124,33 @@ void ChorusEffect::process(float* left, float* right) noexcept
     }
     lineL.noteWrites(silentInput, block);
     lineR.noteWrites(silentInput, block);
+    // Mostly the smoothed values rest where a step leaves them; the loop then runs without
+    // the steps.
+    float w = wet, d = dry, dp = depth, sc = delayScale;
+    smooth(w, wetTarget, coefficient);
+    smooth(d, dryTarget, coefficient);
+    smooth(dp, depthTarget, coefficient);
+    smooth(sc, delayScaleTarget, coefficient);
+    const bool settled = sameBits(w, wet) && sameBits(d, dry) && sameBits(dp, depth) &&
+                         sameBits(sc, delayScale);
+    switch (taps)
+    {
+    case 1:
+        settled ? runLines<1, true>(left, right) : runLines<1, false>(left, right);
+        break;
+    case 2:
+        settled ? runLines<2, true>(left, right) : runLines<2, false>(left, right);
+        break;
+    default:
+        settled ? runLines<3, true>(left, right) : runLines<3, false>(left, right);
+        break;
+    }
+}
+
+template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, float* right) noexcept
+{
+    DelayLine& lineL = lines[0];
+    DelayLine& lineR = lines[1];
     const float offsetMs = kOffsetMsPerScale * offsetScale;
     // The smoothed values and the modulators run in locals: as members, every store to the
     // output or a line could overwrite them, and each sample would reload them from memory.
@@ -131,10 +165,13 @@ void ChorusEffect::process(float* left, float* right) noexcept
     float offsetRight = offsetRightMs;
     for (int n = 0; n < block; ++n)
     {
-        smooth(wetNow, wetTarget, coefficient);
-        smooth(dryNow, dryTarget, coefficient);
-        smooth(depthNow, depthTarget, coefficient);
-        smooth(scaleNow, delayScaleTarget, coefficient);
+        if (!kSettled)
+        {
+            smooth(wetNow, wetTarget, coefficient);
+            smooth(dryNow, dryTarget, coefficient);
+            smooth(depthNow, depthTarget, coefficient);
+            smooth(scaleNow, delayScaleTarget, coefficient);
+        }
 
         const float mono = flush((left[n] + right[n]) * 0.5f);
         lineL.write(mono);
@@ -143,19 +180,19 @@ void ChorusEffect::process(float* left, float* right) noexcept
         const float x = scaleNow;
         float wetL = lineL.read(x * a + offsetLeft);
         float wetR = lineR.read(x * a + offsetRight);
-        if (taps >= 2)
+        if (kTaps >= 2)
         {
             wetL += lineL.read(x * b + offsetLeft);
             wetR += lineR.read(x * b + offsetRight);
         }
-        if (taps == 3)
+        if (kTaps == 3)
         {
             wetL += lineL.read(x * c + offsetLeft);
             wetR += lineR.read(x * c + offsetRight);
             oscC.tick();
             c = oscC.modulator(depthNow);
         }
-        if (taps >= 2)
+        if (kTaps >= 2)
         {
             oscB.tick();
             b = oscB.modulator(depthNow);

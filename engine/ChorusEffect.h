@@ -46,6 +46,7 @@ private:
     static constexpr float kLineMs = 1000.0f;
 
     void processSilent(float* left, float* right, int taps) noexcept;
+    template <int kTaps, bool kSettled> void runLines(float* left, float* right) noexcept;
 
     // Set.
     int32_t type = 0;
