@@ -177,11 +177,13 @@ int VoiceMixer::init(const MixerSettings& s, int code, int rate)
             levels[c][v] = smoothed[c][v] = 0.0f;
             modulationSum[c][v] = 0.0f;
             modulationFactor[c][v] = 1.0f;
-            states[c][v] = kVoiceIdle;
         }
     }
     for (int v = 0; v < kNumVoices; ++v)
+    {
         bus[v] = &channels[0][v].record();
+        states[v] = kVoiceIdle;
+    }
     std::fill(&silentBlocks[0][0], &silentBlocks[0][0] + kMixerChannels * kNumVoices, 0);
     silentBlocksToRest = 1 + (history + block - 1) / block;
     monoHandling = false;
@@ -198,12 +200,11 @@ int VoiceMixer::set(const MixerSettings& s, MixerCode code) noexcept
         voiceCount = std::clamp<int>(s.voiceCount, 0, kNumVoices);
         break;
     case mixSetVoiceState:
-        for (int c = 0; c < kMixerChannels; ++c)
-        {
-            if (s.voiceState == kVoiceIdle && states[c][v] == kVoicePlaying)
+        // Every channel takes the state at once, so one state serves them all.
+        if (s.voiceState == kVoiceIdle && states[v] == kVoicePlaying)
+            for (int c = 0; c < kMixerChannels; ++c)
                 channels[c][v].zero();
-            states[c][v] = s.voiceState;
-        }
+        states[v] = s.voiceState;
         break;
     case mixSetLevel:
         levels[limitChannel(s.channel)][v] = s.level;
@@ -270,7 +271,7 @@ void VoiceMixer::process() noexcept
         int gliding = 0;
         for (int v = 0; v < voiceCount; ++v)
         {
-            if (stoppedSeen[c][v] && !monoHandling && states[c][v] != kVoicePlaying)
+            if (stoppedSeen[c][v] && !monoHandling && states[v] != kVoicePlaying)
                 continue;
             if (startVoice(c, v))
                 glidingVoices[gliding++] = v;
@@ -282,7 +283,7 @@ void VoiceMixer::process() noexcept
 
 bool VoiceMixer::startVoice(int c, int v) noexcept
 {
-    if (!monoHandling && states[c][v] != kVoicePlaying)
+    if (!monoHandling && states[v] != kVoicePlaying)
     {
         if (stoppedSeen[c][v])
             return false;
