@@ -43,6 +43,11 @@ double flushedState(double value)
     return std::fabs(value) < kStateFlush ? 0.0 : value;
 }
 
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Decaying voices side by side, a lane each: every sample steps toward the aim and, once below
 // the switch point, holds at the goal. Sixteen lanes run at once, four vectors of four doubles
 // whose chains of dependent steps overlap in the processor (more would not stay in registers).
@@ -143,6 +148,8 @@ void ContourGenerator::setStartValues() noexcept
         blockWritten[v] = false;
         y[v] = 0.0;
         peakScale[v] = 1.0;
+        restingBlocks[v] = 0;
+        restingValue[v] = 0.0f;
     }
 }
 
@@ -164,6 +171,7 @@ int ContourGenerator::init(const ContourSettings& s, int code, int rate)
         return 1;
     }
     setStartValues();
+    blocksToRest = 1 + (history + block - 1) / block;
     return 0;
 }
 
@@ -228,6 +236,7 @@ void ContourGenerator::process() noexcept
             clearRequested = false;
             outputs.zero();
             std::fill(std::begin(stages), std::end(stages), kStageIdle);
+            std::fill(std::begin(restingBlocks), std::end(restingBlocks), 0);
         }
         return;
     }
@@ -310,11 +319,21 @@ void ContourGenerator::modulate(int v) noexcept
     releaseInUse[v] = releaseSwitch != 0 ? decayInUse[v] : fastRelease[v];
 }
 
+void ContourGenerator::moveHistory(int v) noexcept
+{
+    SignalBuffer& buffer = outputs[v];
+    buffer.shiftHistory();
+    float* out = buffer.block();
+    if (buffer.record().history > 0 && std::fabs(out[-1]) < kHistoryFlush)
+        out[-1] = 0.0f;
+}
+
 void ContourGenerator::runStage(int v) noexcept
 {
     SignalBuffer& buffer = outputs[v];
     if (stages[v] == kStageIdle)
     {
+        restingBlocks[v] = 0;
         if (blockWritten[v])
         {
             y[v] = 0.0;
@@ -325,12 +344,22 @@ void ContourGenerator::runStage(int v) noexcept
     }
     blockWritten[v] = true;
     if (stages[v] == kStageFinished)
+    {
+        restingBlocks[v] = 0;
         return;
+    }
+    // Decay and sustain (and the release held at the sustain level) move their history in
+    // runDecays, which knows whether the block changes at all.
+    const bool held = stages[v] == kStageRelease && (holdFlag[v] || sustainHold != 0);
+    if (stages[v] == kStageDecay || stages[v] == kStageSustain || held)
+    {
+        queueDecay(v, buffer.block());
+        return;
+    }
+    restingBlocks[v] = 0;
 
-    buffer.shiftHistory();
+    moveHistory(v);
     float* out = buffer.block();
-    if (buffer.record().history > 0 && std::fabs(out[-1]) < kHistoryFlush)
-        out[-1] = 0.0f;
     if (stages[v] == kStageAttackRequested)
     {
         stages[v] = kStageAttack;
@@ -346,15 +375,8 @@ void ContourGenerator::runStage(int v) noexcept
     case kStageAttack:
         attackSegment(v, out);
         break;
-    case kStageDecay:
-    case kStageSustain:
-        queueDecay(v, out);
-        break;
     case kStageRelease:
-        if (holdFlag[v] || sustainHold != 0)
-            queueDecay(v, out); // held at the sustain level
-        else
-            releaseSegment(v, out);
+        releaseSegment(v, out);
         break;
     }
 }
@@ -410,11 +432,24 @@ void ContourGenerator::runDecays() noexcept
         const double held = goal + (aim - goal) * 0.0;
         if (first < switchAt && held < switchAt)
         {
-            fillBlock(decayBlocks[i], block, static_cast<float>(goal));
             y[v] = goal;
             stages[v] = holdFlag[v] ? kStageRelease : reached;
+            // Once enough blocks have filled the history too with the same goal, moving and
+            // filling would leave every sample as it is. A goal that the history's flush below
+            // 1e-20 would change never rests.
+            const float g = static_cast<float>(goal);
+            const bool same = sameBits(g, restingValue[v]);
+            if (same && restingBlocks[v] >= blocksToRest)
+                continue;
+            moveHistory(v);
+            fillBlock(decayBlocks[i], block, g);
+            const bool rests = std::fabs(g) >= kHistoryFlush || sameBits(g, 0.0f);
+            restingBlocks[v] = !rests ? 0 : (same ? restingBlocks[v] + 1 : 1);
+            restingValue[v] = g;
             continue;
         }
+        moveHistory(v);
+        restingBlocks[v] = 0;
         decayVoices[moving] = v;
         decayBlocks[moving] = decayBlocks[i];
         ++moving;

@@ -98,6 +98,7 @@ private:
     void startAttack(int voice) noexcept;
     void modulate(int voice) noexcept;
     void runStage(int voice) noexcept;
+    void moveHistory(int voice) noexcept; // before a block is written
     void attackSegment(int voice, float* out) noexcept;
     // Decay and sustain: the voices are queued while the block runs, then decay side by side.
     void queueDecay(int voice, float* out) noexcept;
@@ -142,6 +143,11 @@ private:
     int decayCount = 0;
     int decayVoices[kNumVoices] = {};
     float* decayBlocks[kNumVoices] = {};
+    // A voice held at its goal: the blocks in a row filled with the same value, up to the
+    // number that leaves its history and block all that value.
+    int restingBlocks[kNumVoices] = {};
+    float restingValue[kNumVoices] = {};
+    int blocksToRest = 2;
     HeapArray<float> laneStorage; // the decaying lanes' samples, [group][sample][lane]
     HeapArray<float> spareRow;    // where the spare lanes write
 

@@ -359,3 +359,24 @@ TEST(ContourGenerator, AnInstanceNotInUseReportsIdleAndIsClearedOnce)
     EXPECT_EQ(contour.stage(0), kStageIdle); // the clear left every voice idle
     contour.release();
 }
+
+TEST(ContourGenerator, AVoiceRestingAtItsSustainLevelFollowsItsSustainModulation)
+{
+    ContourRig rig(2);
+    ConstantSource sustain(0.0f);
+    ASSERT_EQ(rig.contour.attachInput(kContourSustainInput, &sustain.record, 0, 1), 0);
+    rig.times(1.0f, 5.0f, 0.5f, 1.0f);
+    rig.gate(1);
+    rig.runUntil(kStageSustain);
+    rig.run(20); // long at rest
+    sustain.record.data[0] = 0.5f; // S = 0.5 (1 + 0.5)
+    const SignalRecord& out = rig.contour.outputRecord(0);
+    for (float before : {0.5f, 0.75f})
+    {
+        // Each block holds the new level, its history the block before.
+        for (float y : rig.run(1))
+            ASSERT_FLOAT_EQ(y, 0.75f);
+        for (int n = -out.history; n < 0; ++n)
+            ASSERT_FLOAT_EQ(out.data[n], before) << "history " << n;
+    }
+}
