@@ -169,13 +169,29 @@ void saturateChunk(float* __restrict block, int count, float* __restrict inputHi
         at[j] = static_cast<int>(position[j]);
         fraction[j] = position[j] - static_cast<float>(at[j]);
     }
-    float pair[4 * kChunk]; // each point, then its neighbour
-    for (int j = 0; j < 2 * kChunk; ++j)
-        std::memcpy(pair + 2 * j, &curve.neighbours[static_cast<std::size_t>(at[j])],
-                    sizeof(std::uint64_t));
+    // Eight values at a time, their points and neighbours put together in registers: stored
+    // and read back as vectors, the reads would wait for the single stores they span.
+    typedef std::uint64_t PairQuad __attribute__((vector_size(32)));
+    typedef float Eight __attribute__((vector_size(32)));
+    typedef int EightOrder __attribute__((vector_size(32)));
+    static_assert(2 * kChunk % 8 == 0, "both branches are whole groups of eight");
+    const std::uint64_t* n = curve.neighbours.data();
     float inside[2 * kChunk];
-    for (int j = 0; j < 2 * kChunk; ++j)
-        inside[j] = (1.0f - fraction[j]) * pair[2 * j] + fraction[j] * pair[2 * j + 1];
+    for (int j = 0; j < 2 * kChunk; j += 8)
+    {
+        const PairQuad first = {n[at[j]], n[at[j + 1]], n[at[j + 2]], n[at[j + 3]]};
+        const PairQuad second = {n[at[j + 4]], n[at[j + 5]], n[at[j + 6]], n[at[j + 7]]};
+        Eight a;
+        Eight b;
+        std::memcpy(&a, &first, sizeof a);
+        std::memcpy(&b, &second, sizeof b);
+        const Eight point = __builtin_shuffle(a, b, EightOrder{0, 2, 4, 6, 8, 10, 12, 14});
+        const Eight neighbour = __builtin_shuffle(a, b, EightOrder{1, 3, 5, 7, 9, 11, 13, 15});
+        Eight f;
+        std::memcpy(&f, fraction + j, sizeof f);
+        const Eight value = (1.0f - f) * point + f * neighbour;
+        std::memcpy(inside + j, &value, sizeof value);
+    }
 
     // Each branch after its history.
     const float lowest = curve.points[0];
