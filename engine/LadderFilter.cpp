@@ -179,13 +179,35 @@ void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
 }
 
 #if defined(__x86_64__)
-// (1 - phi) v[c] + phi v[c + 1] of a row of the correction table, eight columns at once.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 value(const float* row, __m256i c,
-                                                                __m256i next, __m256 phi) noexcept
+// Where eight indices read a table: by a gather, or, when all eight are the same (a cutoff that
+// moves slowly stays between the same two entries for many samples), by one load broadcast.
+struct TableIndex
 {
-    const __m256 left =
-        _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), phi), _mm256_i32gather_ps(row, c, 4));
-    return _mm256_add_ps(left, _mm256_mul_ps(phi, _mm256_i32gather_ps(row, next, 4)));
+    __m256i each;
+    int first;
+    bool same;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline TableIndex indexOf(__m256i c) noexcept
+{
+    const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(c));
+    return {c, _mm256_cvtsi256_si32(c), _mm256_movemask_epi8(_mm256_cmpeq_epi32(c, first)) == -1};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 read(const float* table, TableIndex c,
+                                                               int offset = 0) noexcept
+{
+    if (c.same)
+        return _mm256_set1_ps(table[c.first + offset]);
+    return _mm256_i32gather_ps(table + offset, c.each, 4);
+}
+
+// (1 - phi) v[c] + phi v[c + 1] of a row of the correction table, eight columns at once.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 value(const float* row, TableIndex c,
+                                                                __m256 phi) noexcept
+{
+    const __m256 left = _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), phi), read(row, c));
+    return _mm256_add_ps(left, _mm256_mul_ps(phi, read(row, c, 1)));
 }
 
 // The table readings of a run whose cutoff offset moves, eight samples at a time with AVX2's
@@ -230,10 +252,9 @@ void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
             lastRatio);
         const __m256i above =
             _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio);
-        const __m256 below = _mm256_i32gather_ps(ratios, at, 4);
-        const __m256 between =
-            _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below),
-                          _mm256_mul_ps(u, _mm256_i32gather_ps(ratios, above, 4)));
+        const __m256 below = read(ratios, indexOf(at));
+        const __m256 between = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below),
+                                             _mm256_mul_ps(u, read(ratios, indexOf(above))));
         const __m256 ratio = _mm256_blendv_ps(between, below, _mm256_cmp_ps(u, zero, _CMP_EQ_OQ));
 
         const __m256 f = _mm256_mul_ps(_mm256_set1_ps(cutoff), ratio);
@@ -261,16 +282,16 @@ void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
         const __m256i column = _mm256_min_epi32(
             _mm256_max_epi32(_mm256_add_epi32(whole2, _mm256_cvtps_epi32(first)), noIndex),
             lastColumn);
-        const __m256i next = _mm256_add_epi32(column, _mm256_set1_epi32(1));
+        const TableIndex columnIndex = indexOf(column);
 
-        const __m256 hz = b.band == 8
-                              ? value(frequencyRow, column, next, phi)
-                              : _mm256_add_ps(
-                                    _mm256_mul_ps(w, value(frequencyRow, column, next, phi)),
-                                    _mm256_mul_ps(otherW, value(frequencyRow + kCorrectionColumns,
-                                                                column, next, phi)));
-        const __m256 feedback = value(feedbackRow, column, next, phi);
-        const __m256 gain = value(gainRow, column, next, phi);
+        const __m256 hz =
+            b.band == 8
+                ? value(frequencyRow, columnIndex, phi)
+                : _mm256_add_ps(_mm256_mul_ps(w, value(frequencyRow, columnIndex, phi)),
+                                _mm256_mul_ps(otherW, value(frequencyRow + kCorrectionColumns,
+                                                            columnIndex, phi)));
+        const __m256 feedback = value(feedbackRow, columnIndex, phi);
+        const __m256 gain = value(gainRow, columnIndex, phi);
 
         // Below the table: the cutoff itself, nothing corrected.
         const __m256 outside = _mm256_cmp_ps(fl, _mm256_set1_ps(kLowestCutoffHz), _CMP_LT_OQ);

@@ -33,7 +33,8 @@ constexpr int kGroupVectors = LadderFilter::kLaneGroup / kWidth;
 
 // The ladder state of the lanes in use while a block runs, [section][vector], with what one
 // sample reads: its coefficients.
-template <int vectors> struct Ladder
+template <int vectors>
+struct Ladder
 {
     Lanes y[4][vectors]; // each section's output
     Lanes u[4][vectors]; // each section's input at the previous sub-step
