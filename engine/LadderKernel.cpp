@@ -226,6 +226,25 @@ template <int vectors, bool feedback>
         sum[i] += s.y[3][i];
 }
 
+// The coefficients of sample n; a group that holds its coefficients has them in the first row.
+template <int groups>
+[[gnu::always_inline]] inline void readCoefficients(Ladder<groups * kGroupVectors>& s,
+                                                    const LadderFilter::LaneSignals& signals,
+                                                    const int* groupStride, int n) noexcept
+{
+#pragma GCC unroll 16
+    for (int i = 0; i < groups * kGroupVectors; ++i)
+    {
+        const std::size_t at = static_cast<std::size_t>(n) *
+                                   static_cast<std::size_t>(groupStride[i / kGroupVectors]) +
+                               i * kWidth;
+        load(s.g[i], signals.gain + at);
+        load(s.k[i], signals.feedback + at);
+        load(s.p[i], signals.pole + at);
+        load(s.q[i], signals.scale + at);
+    }
+}
+
 // One block of the ladder for the groups of lanes in use. Four sub-steps a sample whose inputs
 // interpolate between the last three input samples. Made for each count of groups, so that every
 // loop runs a known number of vectors.
@@ -250,29 +269,15 @@ template <int groups, bool feedback>
         load(x2[i], lanes.x + kStride + i * kWidth);
     }
 
-    // A sample's coefficients; groups that hold theirs read them once, with the first sample.
-    auto readCoefficients = [&](int n)
-    {
-#pragma GCC unroll 16
-        for (int i = 0; i < vectors; ++i)
-        {
-            const std::size_t at = static_cast<std::size_t>(n) *
-                                       static_cast<std::size_t>(groupStride[i / kGroupVectors]) +
-                                   i * kWidth;
-            load(s.g[i], signals.gain + at);
-            load(s.k[i], signals.feedback + at);
-            load(s.p[i], signals.pole + at);
-            load(s.q[i], signals.scale + at);
-        }
-    };
-    readCoefficients(0);
+    // Groups that hold their coefficients read them once, with the first sample.
+    readCoefficients<groups>(s, signals, groupStride, 0);
     bool moving = false;
     for (int group = 0; group < groups; ++group)
         moving = moving || groupStride[group] != 0;
     for (int n = 0; n < block; ++n)
     {
         if (moving && n > 0)
-            readCoefficients(n);
+            readCoefficients<groups>(s, signals, groupStride, n);
         const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
         Lanes in[4][vectors], sum[vectors];
 #pragma GCC unroll 16
