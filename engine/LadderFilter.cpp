@@ -647,6 +647,10 @@ const float* LadderFilter::modulationOf(int v) const noexcept
     return modulation.data() + static_cast<std::size_t>(v) * (kModHistory + block) + kModHistory;
 }
 
+// At -O2 GCC vectorises a loop only when it needs no check at run time; the offset's loops read
+// records that might overlap the buffer, so this function lets it check.
+#pragma GCC push_options
+#pragma GCC optimize("vect-cost-model=cheap")
 void LadderFilter::sumCutoffModulation(int v) noexcept
 {
     float* m = modulationOf(v);
@@ -712,6 +716,7 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
     }
     lastModulation[v] = m[block - 1];
 }
+#pragma GCC pop_options
 
 float LadderFilter::sumEmphasisModulation(int v) const noexcept
 {
