@@ -310,6 +310,29 @@ float flushed(float value)
 {
     return std::fabs(value) < kFlushThreshold ? 0.0f : value;
 }
+
+#if defined(__x86_64__)
+// Four lanes' outputs over four samples, from rows of [sample][lane] into each lane's own run
+// of samples, as floats flushed as flushed() does: four conversions, a transpose and four
+// stores in place of sixteen of each.
+inline void handBackFour(const double* rows, float* const* out, int n) noexcept
+{
+    __m128 v[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const double* row = rows + (n + i) * kNumVoices;
+        v[i] = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(row)), _mm_cvtpd_ps(_mm_loadu_pd(row + 2)));
+    }
+    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 threshold = _mm_set1_ps(kFlushThreshold);
+    for (int j = 0; j < 4; ++j)
+    {
+        const __m128 tiny = _mm_cmplt_ps(_mm_and_ps(v[j], magnitude), threshold);
+        _mm_storeu_ps(out[j] + n, _mm_andnot_ps(tiny, v[j]));
+    }
+}
+#endif
 } // namespace
 
 LadderFilter::LadderFilter() = default;
@@ -506,7 +529,24 @@ void LadderFilter::process() noexcept
         }
         for (int j = 0; j < 2; ++j)
             ladder.x[j * kNumVoices + v] = lanes.x[j * kNumVoices + l];
-        float* out = outputs[v].block();
+    }
+    int l = 0;
+#if defined(__x86_64__)
+    if (block % 4 == 0)
+    {
+        for (; l + 4 <= laneCount; l += 4)
+        {
+            float* const out[4] = {outputs[laneVoice[l]].block(), outputs[laneVoice[l + 1]].block(),
+                                   outputs[laneVoice[l + 2]].block(),
+                                   outputs[laneVoice[l + 3]].block()};
+            for (int n = 0; n < block; n += 4)
+                handBackFour(signals.output + l, out, n);
+        }
+    }
+#endif
+    for (; l < laneCount; ++l)
+    {
+        float* out = outputs[laneVoice[l]].block();
         for (int n = 0; n < block; ++n)
             out[n] = flushed(static_cast<float>(signals.output[n * kNumVoices + l]));
     }
