@@ -356,6 +356,7 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
 #if defined(__x86_64__)
     canGather = __builtin_cpu_supports("avx2");
     gathers = canGather;
+    vectorKernel = canGather;
 #endif
     ratioTable = s.ratioTable;
     if (ratioTable == nullptr)
@@ -517,7 +518,8 @@ void LadderFilter::process() noexcept
             lanes.x[j * kNumVoices + l] = ladder.x[j * kNumVoices + v];
     }
 
-    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block);
+    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block,
+                   vectorKernel);
 
     for (int l = 0; l < laneCount; ++l)
     {

@@ -356,10 +356,9 @@ void runLanes(bool vectors, LadderFilter::LadderLanes& lanes,
 #pragma GCC pop_options
 
 void runLadderLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-                    const int* groupStride, const bool* withoutFeedback, int groups,
-                    int block) noexcept
+                    const int* groupStride, const bool* withoutFeedback, int groups, int block,
+                    bool vectors) noexcept
 {
-    const bool vectors = __builtin_cpu_supports("avx2");
     switch (groups)
     {
     case 1:
