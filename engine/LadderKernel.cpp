@@ -186,8 +186,9 @@ struct Ladder
 // work at hand in every stage rather than one long chain of dependent steps per vector (the
 // arctangent's division and polynomial, then four sections, four times a sample); the groups
 // follow one another and the scheduler overlaps them.
-// Without feedback (k = +0 in every lane) the arctangent is skipped: k times it is then a zero of
-// the fourth output's sign.
+// When no group has feedback (k = +0 in every lane) the arctangent is skipped: k times it is a
+// zero of the fourth output's sign. Otherwise every lane takes it, and in a lane without
+// feedback +0 times it gives that same zero.
 template <int vectors, bool feedback>
 [[gnu::always_inline]] inline void groupSubStep(Ladder<vectors>& s, const Lanes* in, Lanes* sum,
                                                 int first) noexcept
