@@ -179,13 +179,35 @@ void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
 }
 
 #if defined(__x86_64__)
-// (1 - phi) v[c] + phi v[c + 1] of a row of the correction table, eight columns at once.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 value(const float* row, __m256i c,
-                                                                __m256i next, __m256 phi) noexcept
+// Where eight indices read a table: by a gather, or, when all eight are the same (a cutoff that
+// moves slowly stays between the same two entries for many samples), by one load broadcast.
+struct TableIndex
 {
-    const __m256 left =
-        _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), phi), _mm256_i32gather_ps(row, c, 4));
-    return _mm256_add_ps(left, _mm256_mul_ps(phi, _mm256_i32gather_ps(row, next, 4)));
+    __m256i each;
+    int first;
+    bool same;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline TableIndex indexOf(__m256i c) noexcept
+{
+    const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(c));
+    return {c, _mm256_cvtsi256_si32(c), _mm256_movemask_epi8(_mm256_cmpeq_epi32(c, first)) == -1};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 read(const float* table, TableIndex c,
+                                                               int offset = 0) noexcept
+{
+    if (c.same)
+        return _mm256_set1_ps(table[c.first + offset]);
+    return _mm256_i32gather_ps(table + offset, c.each, 4);
+}
+
+// (1 - phi) v[c] + phi v[c + 1] of a row of the correction table, eight columns at once.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 value(const float* row, TableIndex c,
+                                                                __m256 phi) noexcept
+{
+    const __m256 left = _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), phi), read(row, c));
+    return _mm256_add_ps(left, _mm256_mul_ps(phi, read(row, c, 1)));
 }
 
 // The table readings of a run whose cutoff offset moves, eight samples at a time with AVX2's
@@ -230,10 +252,9 @@ void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
             lastRatio);
         const __m256i above =
             _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio);
-        const __m256 below = _mm256_i32gather_ps(ratios, at, 4);
-        const __m256 between =
-            _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below),
-                          _mm256_mul_ps(u, _mm256_i32gather_ps(ratios, above, 4)));
+        const __m256 below = read(ratios, indexOf(at));
+        const __m256 between = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below),
+                                             _mm256_mul_ps(u, read(ratios, indexOf(above))));
         const __m256 ratio = _mm256_blendv_ps(between, below, _mm256_cmp_ps(u, zero, _CMP_EQ_OQ));
 
         const __m256 f = _mm256_mul_ps(_mm256_set1_ps(cutoff), ratio);
@@ -261,16 +282,16 @@ void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
         const __m256i column = _mm256_min_epi32(
             _mm256_max_epi32(_mm256_add_epi32(whole2, _mm256_cvtps_epi32(first)), noIndex),
             lastColumn);
-        const __m256i next = _mm256_add_epi32(column, _mm256_set1_epi32(1));
+        const TableIndex columnIndex = indexOf(column);
 
-        const __m256 hz = b.band == 8
-                              ? value(frequencyRow, column, next, phi)
-                              : _mm256_add_ps(
-                                    _mm256_mul_ps(w, value(frequencyRow, column, next, phi)),
-                                    _mm256_mul_ps(otherW, value(frequencyRow + kCorrectionColumns,
-                                                                column, next, phi)));
-        const __m256 feedback = value(feedbackRow, column, next, phi);
-        const __m256 gain = value(gainRow, column, next, phi);
+        const __m256 hz =
+            b.band == 8
+                ? value(frequencyRow, columnIndex, phi)
+                : _mm256_add_ps(_mm256_mul_ps(w, value(frequencyRow, columnIndex, phi)),
+                                _mm256_mul_ps(otherW, value(frequencyRow + kCorrectionColumns,
+                                                            columnIndex, phi)));
+        const __m256 feedback = value(feedbackRow, columnIndex, phi);
+        const __m256 gain = value(gainRow, columnIndex, phi);
 
         // Below the table: the cutoff itself, nothing corrected.
         const __m256 outside = _mm256_cmp_ps(fl, _mm256_set1_ps(kLowestCutoffHz), _CMP_LT_OQ);
@@ -289,6 +310,29 @@ float flushed(float value)
 {
     return std::fabs(value) < kFlushThreshold ? 0.0f : value;
 }
+
+#if defined(__x86_64__)
+// Four lanes' outputs over four samples, from rows of [sample][lane] into each lane's own run
+// of samples, as floats flushed as flushed() does: four conversions, a transpose and four
+// stores in place of sixteen of each.
+inline void handBackFour(const double* rows, float* const* out, int n) noexcept
+{
+    __m128 v[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const double* row = rows + (n + i) * kNumVoices;
+        v[i] = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(row)), _mm_cvtpd_ps(_mm_loadu_pd(row + 2)));
+    }
+    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 threshold = _mm_set1_ps(kFlushThreshold);
+    for (int j = 0; j < 4; ++j)
+    {
+        const __m128 tiny = _mm_cmplt_ps(_mm_and_ps(v[j], magnitude), threshold);
+        _mm_storeu_ps(out[j] + n, _mm_andnot_ps(tiny, v[j]));
+    }
+}
+#endif
 } // namespace
 
 LadderFilter::LadderFilter() = default;
@@ -312,6 +356,7 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
 #if defined(__x86_64__)
     canGather = __builtin_cpu_supports("avx2");
     gathers = canGather;
+    vectorKernel = canGather;
 #endif
     ratioTable = s.ratioTable;
     if (ratioTable == nullptr)
@@ -473,7 +518,8 @@ void LadderFilter::process() noexcept
             lanes.x[j * kNumVoices + l] = ladder.x[j * kNumVoices + v];
     }
 
-    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block);
+    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block,
+                   vectorKernel);
 
     for (int l = 0; l < laneCount; ++l)
     {
@@ -485,7 +531,24 @@ void LadderFilter::process() noexcept
         }
         for (int j = 0; j < 2; ++j)
             ladder.x[j * kNumVoices + v] = lanes.x[j * kNumVoices + l];
-        float* out = outputs[v].block();
+    }
+    int l = 0;
+#if defined(__x86_64__)
+    if (block % 4 == 0)
+    {
+        for (; l + 4 <= laneCount; l += 4)
+        {
+            float* const out[4] = {outputs[laneVoice[l]].block(), outputs[laneVoice[l + 1]].block(),
+                                   outputs[laneVoice[l + 2]].block(),
+                                   outputs[laneVoice[l + 3]].block()};
+            for (int n = 0; n < block; n += 4)
+                handBackFour(signals.output + l, out, n);
+        }
+    }
+#endif
+    for (; l < laneCount; ++l)
+    {
+        float* out = outputs[laneVoice[l]].block();
         for (int n = 0; n < block; ++n)
             out[n] = flushed(static_cast<float>(signals.output[n * kNumVoices + l]));
     }
@@ -626,6 +689,10 @@ const float* LadderFilter::modulationOf(int v) const noexcept
     return modulation.data() + static_cast<std::size_t>(v) * (kModHistory + block) + kModHistory;
 }
 
+// At -O2 GCC vectorises a loop only when it needs no check at run time; the offset's loops read
+// records that might overlap the buffer, so this function lets it check.
+#pragma GCC push_options
+#pragma GCC optimize("vect-cost-model=cheap")
 void LadderFilter::sumCutoffModulation(int v) noexcept
 {
     float* m = modulationOf(v);
@@ -691,6 +758,7 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
     }
     lastModulation[v] = m[block - 1];
 }
+#pragma GCC pop_options
 
 float LadderFilter::sumEmphasisModulation(int v) const noexcept
 {

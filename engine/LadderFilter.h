@@ -110,6 +110,11 @@ public:
     void setGatheredReadings(bool on) noexcept { gathers = on && canGather; }
     bool gatheredReadings() const noexcept { return gathers; }
 
+    // Whether the lanes run in the kernel made for AVX2 (when the processor has it); off, in the
+    // plain loops that serve other processors. Both give the same output to the last bit.
+    void setVectorKernel(bool on) noexcept { vectorKernel = on && canGather; }
+    bool vectorKernelOn() const noexcept { return vectorKernel; }
+
     // Voices run side by side in lanes, in groups of this many.
     static constexpr int kLaneGroup = 8;
 
@@ -193,6 +198,7 @@ private:
     HeapArray<float> ownRatioTable;
     bool canGather = false; // the processor has AVX2
     bool gathers = false;   // a moving cutoff reads the tables by gathers
+    bool vectorKernel = false; // the lanes run in the AVX2 kernel
 
     // Signal state, touched only by process.
     double driftChaos = 0.1;

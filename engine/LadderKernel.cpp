@@ -1,13 +1,19 @@
 #include "LadderKernel.h"
 
 #include "FastMath.h"
-#include "TargetClones.h"
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
+constexpr int kStride = kNumVoices;
+
+// Plain loops over the lanes, for processors without AVX2: with the baseline's registers of two
+// doubles the vector stages below spill, and these loops, which the compiler vectorises, run
+// faster there.
+
 // One bilinear one-pole step of a section: y <- (u_prev + u - p y) q.
 [[gnu::always_inline]] inline void section(double in, double& previousIn, double& out, double p,
                                            double q) noexcept
@@ -19,7 +25,7 @@ namespace
 
 // The ladder state of the lanes in use while a block runs, [section][lane], with what one sample
 // reads: its coefficients and the inputs of its four sub-steps.
-struct Ladder
+struct PlainLadder
 {
     double y[4][kNumVoices]; // each section's output
     double u[4][kNumVoices]; // each section's input at the previous sub-step
@@ -34,7 +40,7 @@ struct Ladder
 // A group without feedback (k = +0 in every lane) skips the arctangent: k times it is then a
 // zero of the fourth output's sign.
 template <int groups>
-[[gnu::always_inline]] inline void subStep(Ladder& s, const double* in,
+[[gnu::always_inline]] inline void plainSubStep(PlainLadder& s, const double* in,
                                            const bool* withoutFeedback) noexcept
 {
     constexpr int kGroup = LadderFilter::kLaneGroup;
@@ -64,18 +70,16 @@ template <int groups>
     }
 }
 
-// One block of the ladder for the groups of lanes in use. Four sub-steps a sample whose inputs
-// interpolate between the last three input samples. Built for AVX2 and AVX-512 as well as the
-// x86-64 baseline; the loader picks what the processor has.
-// Made for each count of groups, so that every loop runs a known number of lanes.
+// One block of the ladder for the groups of lanes in use, on the x86-64 baseline. Four sub-steps
+// a sample whose inputs interpolate between the last three input samples. Made for each count of
+// groups, so that every loop runs a known number of lanes, which the compiler vectorises.
 template <int groups>
 [[gnu::always_inline]] inline void
-runGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
+runPlainGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
           const int* groupStride, const bool* withoutFeedback, int block) noexcept
 {
-    constexpr int kStride = kNumVoices;
     constexpr int width = groups * LadderFilter::kLaneGroup;
-    Ladder s;
+    PlainLadder s;
     double x1[kNumVoices];
     double x2[kNumVoices];
     for (int i = 0; i < 4; ++i)
@@ -121,7 +125,7 @@ runGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& sig
             x1[j] = now[j];
         }
         for (int i = 0; i < 4; ++i)
-            subStep<groups>(s, s.in[i], withoutFeedback);
+            plainSubStep<groups>(s, s.in[i], withoutFeedback);
         double* output = signals.output + static_cast<std::size_t>(n) * kStride;
         for (int j = 0; j < width; ++j)
             output[j] = 0.5 * s.sum[j];
@@ -141,24 +145,234 @@ runGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& sig
 }
 } // namespace
 
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+// The kernel is written as stages that each run across a group's vectors (below). At -O2 GCC
+// would undo that order: it expands every single-use value where it is used (TER), which turns
+// the stages back into one long chain per vector, and it schedules nothing before allocating
+// registers. Here it keeps the written order and schedules for the pipelines, minding pressure.
+#pragma GCC push_options
+#pragma GCC optimize("schedule-insns", "sched-pressure", "no-tree-ter")
+
+namespace
+{
+// Four lanes side by side in one AVX2 vector.
+using Lanes = double __attribute__((vector_size(32)));
+using LaneBits = long long __attribute__((vector_size(32)));
+constexpr int kWidth = 4;
+constexpr int kGroupVectors = LadderFilter::kLaneGroup / kWidth;
+
+[[gnu::always_inline]] inline void load(Lanes& v, const double* from) noexcept
+{
+    std::memcpy(&v, from, sizeof v);
+}
+
+[[gnu::always_inline]] inline void store(double* to, Lanes v) noexcept
+{
+    std::memcpy(to, &v, sizeof v);
+}
+
+// The ladder state of the lanes in use while a block runs, [section][vector], with what one
+// sample reads: its coefficients.
+template <int vectors>
+struct Ladder
+{
+    Lanes y[4][vectors]; // each section's output
+    Lanes u[4][vectors]; // each section's input at the previous sub-step
+    Lanes g[vectors], k[vectors], p[vectors], q[vectors];
+};
+
+// One sub-step of one group's vectors, from vector `first` on: the input less the fed-back
+// fourth output, then the four sections in turn, each y <- (u_prev + u - p y) q. Each stage is a
+// few vector operations across the group, one per vector, so that the processor has independent
+// work at hand in every stage rather than one long chain of dependent steps per vector (the
+// arctangent's division and polynomial, then four sections, four times a sample); the groups
+// follow one another and the scheduler overlaps them.
+// When no group has feedback (k = +0 in every lane) the arctangent is skipped: k times it is a
+// zero of the fourth output's sign. Otherwise every lane takes it, and in a lane without
+// feedback +0 times it gives that same zero.
+template <int vectors, bool feedback>
+[[gnu::always_inline]] inline void groupSubStep(Ladder<vectors>& s, const Lanes* in, Lanes* sum,
+                                                int first) noexcept
+{
+    constexpr int n = kGroupVectors;
+    Lanes driven[n];
+    if (feedback)
+    {
+        Lanes bent[n];
+        fastAtanLanes<Lanes, LaneBits, n>(s.y[3] + first, bent);
+#pragma GCC unroll 4
+        for (int i = 0; i < n; ++i)
+            driven[i] = in[first + i] * s.g[first + i] - s.k[first + i] * bent[i];
+    }
+    else
+    {
+        const LaneBits sign = LaneBits{} + static_cast<long long>(0x8000000000000000ull);
+#pragma GCC unroll 4
+        for (int i = 0; i < n; ++i)
+            driven[i] =
+                in[first + i] * s.g[first + i] - (Lanes)((LaneBits)s.y[3][first + i] & sign);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+#pragma GCC unroll 4
+        for (int i = 0; i < n; ++i)
+        {
+            const int v = first + i;
+            const Lanes input = j == 0 ? driven[i] : s.y[j - 1][v];
+            const Lanes next = (s.u[j][v] + input - s.p[v] * s.y[j][v]) * s.q[v];
+            s.u[j][v] = input;
+            s.y[j][v] = next;
+        }
+#pragma GCC unroll 4
+    for (int i = first; i < first + n; ++i)
+        sum[i] += s.y[3][i];
+}
+
+// The coefficients of sample n; a group that holds its coefficients has them in the first row.
+template <int groups>
+[[gnu::always_inline]] inline void readCoefficients(Ladder<groups * kGroupVectors>& s,
+                                                    const LadderFilter::LaneSignals& signals,
+                                                    const int* groupStride, int n) noexcept
+{
+#pragma GCC unroll 16
+    for (int i = 0; i < groups * kGroupVectors; ++i)
+    {
+        const std::size_t at = static_cast<std::size_t>(n) *
+                                   static_cast<std::size_t>(groupStride[i / kGroupVectors]) +
+                               i * kWidth;
+        load(s.g[i], signals.gain + at);
+        load(s.k[i], signals.feedback + at);
+        load(s.p[i], signals.pole + at);
+        load(s.q[i], signals.scale + at);
+    }
+}
+
+// One block of the ladder for the groups of lanes in use. Four sub-steps a sample whose inputs
+// interpolate between the last three input samples. Made for each count of groups, so that every
+// loop runs a known number of vectors.
+template <int groups, bool feedback>
+[[gnu::always_inline]] inline void runGroups(LadderFilter::LadderLanes& lanes,
+                                             const LadderFilter::LaneSignals& signals,
+                                             const int* groupStride, int block) noexcept
+{
+    constexpr int vectors = groups * kGroupVectors;
+    Ladder<vectors> s;
+    Lanes x1[vectors], x2[vectors];
+#pragma GCC unroll 16
+    for (int i = 0; i < vectors; ++i)
+    {
+#pragma GCC unroll 16
+        for (int j = 0; j < 4; ++j)
+        {
+            load(s.y[j][i], lanes.y + j * kStride + i * kWidth);
+            load(s.u[j][i], lanes.u + j * kStride + i * kWidth);
+        }
+        load(x1[i], lanes.x + i * kWidth);
+        load(x2[i], lanes.x + kStride + i * kWidth);
+    }
+
+    // Groups that hold their coefficients read them once, with the first sample.
+    readCoefficients<groups>(s, signals, groupStride, 0);
+    bool moving = false;
+    for (int group = 0; group < groups; ++group)
+        moving = moving || groupStride[group] != 0;
+    for (int n = 0; n < block; ++n)
+    {
+        if (moving && n > 0)
+            readCoefficients<groups>(s, signals, groupStride, n);
+        const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
+        Lanes in[4][vectors], sum[vectors];
+#pragma GCC unroll 16
+        for (int i = 0; i < vectors; ++i)
+        {
+            Lanes x;
+            load(x, now + i * kWidth);
+            in[0][i] = 0.28125 * x2[i] + 0.875 * x1[i] - 0.03125 * x;
+            in[1][i] = 0.125 * x2[i] + 1.5 * x1[i] - 0.125 * x;
+            in[2][i] = 0.03125 * x2[i] + 2.375 * x1[i] - 0.25125 * x;
+            in[3][i] = x;
+            sum[i] = Lanes{};
+            x2[i] = x1[i];
+            x1[i] = x;
+        }
+#pragma GCC unroll 16
+        for (int step = 0; step < 4; ++step)
+#pragma GCC unroll 8
+            for (int first = 0; first < vectors; first += kGroupVectors)
+                groupSubStep<vectors, feedback>(s, in[step], sum, first);
+        double* output = signals.output + static_cast<std::size_t>(n) * kStride;
+#pragma GCC unroll 16
+        for (int i = 0; i < vectors; ++i)
+            store(output + i * kWidth, 0.5 * sum[i]);
+    }
+
+#pragma GCC unroll 16
+    for (int i = 0; i < vectors; ++i)
+    {
+#pragma GCC unroll 16
+        for (int j = 0; j < 4; ++j)
+        {
+            store(lanes.y + j * kStride + i * kWidth, s.y[j][i]);
+            store(lanes.u + j * kStride + i * kWidth, s.u[j][i]);
+        }
+        store(lanes.x + i * kWidth, x1[i]);
+        store(lanes.x + kStride + i * kWidth, x2[i]);
+    }
+}
+
+template <int groups>
+[[gnu::always_inline]] inline void
+runGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
+          const int* groupStride, const bool* withoutFeedback, int block) noexcept
+{
+    bool feedback = false;
+    for (int group = 0; group < groups; ++group)
+        feedback = feedback || !withoutFeedback[group];
+    if (feedback)
+        runGroups<groups, true>(lanes, signals, groupStride, block);
+    else
+        runGroups<groups, false>(lanes, signals, groupStride, block);
+}
+
+// The vector kernel, for processors with AVX2 (AVX-512 among them).
+template <int groups>
+[[gnu::target("avx2")]] void runVectorGroups(LadderFilter::LadderLanes& lanes,
+                                             const LadderFilter::LaneSignals& signals,
+                                             const int* groupStride, const bool* withoutFeedback,
+                                             int block) noexcept
+{
+    runGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
+}
+
+template <int groups>
+void runLanes(bool vectors, LadderFilter::LadderLanes& lanes,
+              const LadderFilter::LaneSignals& signals, const int* groupStride,
+              const bool* withoutFeedback, int block) noexcept
+{
+    if (vectors)
+        runVectorGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
+    else
+        runPlainGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
+}
+} // namespace
+#pragma GCC pop_options
+
 void runLadderLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-                    const int* groupStride, const bool* withoutFeedback, int groups,
-                    int block) noexcept
+                    const int* groupStride, const bool* withoutFeedback, int groups, int block,
+                    bool vectors) noexcept
 {
     switch (groups)
     {
     case 1:
-        runGroups<1>(lanes, signals, groupStride, withoutFeedback, block);
+        runLanes<1>(vectors, lanes, signals, groupStride, withoutFeedback, block);
         break;
     case 2:
-        runGroups<2>(lanes, signals, groupStride, withoutFeedback, block);
+        runLanes<2>(vectors, lanes, signals, groupStride, withoutFeedback, block);
         break;
     case 3:
-        runGroups<3>(lanes, signals, groupStride, withoutFeedback, block);
+        runLanes<3>(vectors, lanes, signals, groupStride, withoutFeedback, block);
         break;
     default:
-        runGroups<4>(lanes, signals, groupStride, withoutFeedback, block);
+        runLanes<4>(vectors, lanes, signals, groupStride, withoutFeedback, block);
         break;
     }
 }

@@ -401,3 +401,59 @@ TEST(LadderFilter, AModulationThatIsNotANumberReadsNoTableOutsideItsRows)
         (void)rig.render(input);
     }
 }
+
+TEST(LadderFilter, TheVectorKernelRunsTheLanesAsThePlainLoopsDo)
+{
+    // Every count of lane groups, with spare lanes; groups without emphasis, with it, and mixed;
+    // every other voice's cutoff moving sample by sample: the AVX2 kernel against the plain
+    // loops of other processors, to the last bit.
+    struct Case
+    {
+        int voices;
+        int emphasised; // 0 none, 1 all but every fourth voice, 2 all past the first group
+    };
+    for (const Case c : {Case{5, 0}, Case{5, 1}, Case{13, 1}, Case{21, 2}, Case{32, 0},
+                         Case{32, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << c.voices << " voices, emphasis " << c.emphasised);
+        FilterRig vector(48000.0f, c.voices);
+        FilterRig plain(48000.0f, c.voices);
+        if (!vector.filter.vectorKernelOn())
+            GTEST_SKIP() << "the processor has no AVX2";
+        plain.filter.setVectorKernel(false);
+        ConstantSource contour(0.0f);
+        contour.record.constantOverBlock = 0;
+        for (FilterRig* rig : {&vector, &plain})
+            for (int v = 0; v < c.voices; ++v)
+            {
+                const bool emphasised =
+                    c.emphasised == 1 ? v % 4 != 0 : c.emphasised == 2 && v >= 8;
+                rig->set(200.0f + 150.0f * static_cast<float>(v),
+                         emphasised ? 0.13f * static_cast<float>(v) : 0.0f, v);
+                if (v % 2 == 1)
+                {
+                    rig->settings.voice = v;
+                    rig->settings.contourAmount = 0.5f;
+                    rig->filter.set(rig->settings, fltSetContourAmount);
+                    rig->filter.attachMod(kFilterContourInput, &contour.record, v, 1);
+                }
+            }
+        std::vector<float> saw(kEngineBlockSize);
+        for (int b = 0; b < 60; ++b)
+        {
+            for (int n = 0; n < kEngineBlockSize; ++n)
+            {
+                const int at = b * kEngineBlockSize + n;
+                saw[static_cast<std::size_t>(n)] = 0.01f * static_cast<float>(at % 200) - 1.0f;
+                contour.record.data[n] = std::sin(0.002f * static_cast<float>(at));
+            }
+            (void)vector.render(saw);
+            (void)plain.render(saw);
+            for (int v = 0; v < c.voices; ++v)
+                ASSERT_EQ(0, std::memcmp(vector.filter.outputRecord(v).data,
+                                         plain.filter.outputRecord(v).data,
+                                         kEngineBlockSize * sizeof(float)))
+                    << "block " << b << ", voice " << v;
+        }
+    }
+}
