@@ -52,6 +52,21 @@ void scaleInto(float* __restrict out, const float* __restrict ring, int count, f
             out[n] = ring[n] * weight * sign;
     }
 }
+// The last `history` samples of the block move in front of it, before a new block. The
+// history is 9 samples (5 at the highest rates' table): with those lengths known the compiler
+// moves them inline rather than call the library.
+template <typename T>
+void shiftHistory(T* block, int history) noexcept
+{
+    T* front = block - history;
+    const T* last = block + kEngineBlockSize - history;
+    if (history == 9)
+        std::copy_n(last, 9, front);
+    else if (history == 5)
+        std::copy_n(last, 5, front);
+    else
+        std::copy_n(last, history, front);
+}
 } // namespace
 
 OscillatorBank::OscillatorBank()
@@ -345,8 +360,8 @@ void OscillatorBank::process() noexcept
 void OscillatorBank::outputVoice(Voice& v, int index) noexcept
 {
     SignalBuffer& out = audio[index];
-    out.shiftHistory();
     float* block = out.block();
+    shiftHistory(block, history);
     bool wrote = false;
 
     // One waveform into the block: its weight glides toward its target over about 50 ms and
@@ -383,22 +398,17 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
 
     // The rings accumulate: the slots one lead behind the head, read long ago, are cleared
     // before the voice renders into them again.
-    forEachRingSpan((head - kLead) & kRingMask, kEngineBlockSize, [&](int from, int count, int) {
-        std::fill(v.saw + from, v.saw + from + count, 0.0f);
-        std::fill(v.pulse + from, v.pulse + from + count, 0.0f);
-        std::fill(v.trianglePulse + from, v.trianglePulse + from + count, 0.0f);
-    });
+    clearRingBlock(v.saw, head - kLead);
+    clearRingBlock(v.pulse, head - kLead);
+    clearRingBlock(v.trianglePulse, head - kLead);
 
     if (sync.uses(index) > 0)
     {
         SignalRecord& record = sync[index].record();
         record.frequency = v.frequency;
         record.periodSeconds = static_cast<float>(v.inverseFrequency);
-        std::memmove(record.syncTicks - history, record.syncTicks + kEngineBlockSize - history,
-                     static_cast<std::size_t>(history) * sizeof(int32_t));
-        forEachRingSpan(head, kEngineBlockSize, [&](int from, int count, int offset) {
-            std::copy(v.ticks + from, v.ticks + from + count, record.syncTicks + offset);
-        });
+        shiftHistory(record.syncTicks, history);
+        copyRingBlock(v.ticks, head, record.syncTicks);
     }
 
     if (wrote)
