@@ -236,6 +236,7 @@ private:
     };
     struct TriangleRun;
     void renderTriangles() noexcept;
+    void renderTriangleLanes(const TriangleSpan* spans) noexcept; // four of them
     float ratio(float semitones) const noexcept;
     double nextPhaseChaos() noexcept;
     void selectStepTable() noexcept;

@@ -6,10 +6,12 @@
 #include "Chaos.h"
 #include "EngineTables.h"
 #include "OscillatorBankRing.h"
+#include "TargetClones.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -95,16 +97,31 @@ struct PlainRun
 // Renders up to `count` samples of a run and answers how many; stops before the sample whose
 // phase reaches the threshold or at which the master wraps. One instance per combination of
 // rings in use, so that the loop holds only what it needs.
+// Everything the loop reads is held in locals, so that the stores to the rings do not make it
+// load the run's fields again every sample.
 template <bool Saw, bool Pulse, bool Histories, bool Sync>
 int renderPlain(PlainRun& r, int count) noexcept
 {
     const double delta = r.delta;
     const double threshold = r.threshold;
     const int64_t f = r.ticksPerSample;
+    const float pulseLevel = r.pulseLevel;
+    const float trianglePulseLevel = r.trianglePulseLevel;
+    const float inverseFrequency = r.inverseFrequency;
+    const float widthInUse = r.widthInUse;
+    const int64_t edgeTick = r.edgeTick;
     float* __restrict saw = r.saw;
     float* __restrict pulse = r.pulse;
     float* __restrict trianglePulse = r.trianglePulse;
     int32_t* __restrict ticks = r.ticks;
+    float* __restrict periodHistory = r.periodHistory;
+    float* __restrict widthHistory = r.widthHistory;
+    int64_t* __restrict tickHistory = r.tickHistory;
+    int64_t* __restrict edgeHistory = r.edgeHistory;
+    const int32_t* __restrict master = r.master;
+    const int64_t quarter = r.quarter;
+    const int64_t lowestMasterTick = r.lowestMasterTick;
+    const int firstSample = r.firstSample;
     double phase = r.phase;
     int64_t tick = r.tick;
     int pos = r.pos;
@@ -116,10 +133,9 @@ int renderPlain(PlainRun& r, int count) noexcept
             break;
         if constexpr (Sync)
         {
-            const int sample = r.firstSample + done;
+            const int sample = firstSample + done;
             if (sample < kEngineBlockSize &&
-                masterWrapped(r.master[sample - 1], r.master[sample], r.quarter,
-                              r.lowestMasterTick))
+                masterWrapped(master[sample - 1], master[sample], quarter, lowestMasterTick))
                 break;
         }
         phase = next;
@@ -128,16 +144,16 @@ int renderPlain(PlainRun& r, int count) noexcept
             saw[pos] += static_cast<float>(phase);
         if constexpr (Pulse)
         {
-            pulse[pos] += r.pulseLevel;
-            trianglePulse[pos] += r.trianglePulseLevel;
+            pulse[pos] += pulseLevel;
+            trianglePulse[pos] += trianglePulseLevel;
         }
         ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
         if constexpr (Histories)
         {
-            r.periodHistory[pos] = r.inverseFrequency;
-            r.widthHistory[pos] = r.widthInUse;
-            r.tickHistory[pos] = tick;
-            r.edgeHistory[pos] = r.edgeTick;
+            periodHistory[pos] = inverseFrequency;
+            widthHistory[pos] = widthInUse;
+            tickHistory[pos] = tick;
+            edgeHistory[pos] = edgeTick;
         }
         pos = (pos + 1) & OscillatorBank::kRingMask;
     }
@@ -145,6 +161,118 @@ int renderPlain(PlainRun& r, int count) noexcept
     r.tick = tick;
     r.pos = pos;
     return done;
+}
+
+// The triangles of four voices side by side, a lane each: the state of every lane, and where
+// each lane reads and writes from its first sample on.
+constexpr int kTriangleLanes = 4;
+struct TriangleLanes
+{
+    double integrator[kTriangleLanes];
+    double gain[kTriangleLanes];
+    float gainWidth[kTriangleLanes];
+    float gainPeriod[kTriangleLanes];
+    float leak[kTriangleLanes];
+    float sawTriangleWeight[kTriangleLanes];
+    int pos[kTriangleLanes];
+    float* triangle[kTriangleLanes];
+    const float* saw[kTriangleLanes];           // the copies of the saw 2K back
+    const float* trianglePulse[kTriangleLanes]; // and of the triangle pulse
+    const float* periodHistory[kTriangleLanes];
+    const float* widthHistory[kTriangleLanes];
+};
+
+using Double4 = double __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Long4 = int64_t __attribute__((vector_size(32)));
+
+bool anyLane(Int4 mask) noexcept
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+// `count` samples of four warmed-up triangles, each lane the same operations as
+// TriangleRun::next in the same order. The lanes' chains of integrator and leak run side by
+// side; a lane whose width or period moved takes its new gain by a select, so that the others
+// keep theirs. Built for AVX2 as well as the x86-64 baseline (which splits the double vectors
+// in two); the loader picks what the processor has.
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate) noexcept
+{
+    constexpr int mask = OscillatorBank::kRingMask;
+    Double4 integrator, gain;
+    Float4 gainWidth, gainPeriod, leak, sawTriangleWeight;
+    std::memcpy(&integrator, t.integrator, sizeof integrator);
+    std::memcpy(&gain, t.gain, sizeof gain);
+    std::memcpy(&gainWidth, t.gainWidth, sizeof gainWidth);
+    std::memcpy(&gainPeriod, t.gainPeriod, sizeof gainPeriod);
+    std::memcpy(&leak, t.leak, sizeof leak);
+    std::memcpy(&sawTriangleWeight, t.sawTriangleWeight, sizeof sawTriangleWeight);
+    const Float4 zero{};
+    const Float4 narrowest = zero + 0.2f;
+    const Float4 widest = zero + 0.8f;
+    const float take = 1.0f - a;
+    // The lanes' pointers in locals: the stores to the triangle rings could otherwise be the
+    // record's fields, and the loop would load them again every sample.
+    const int pos0 = t.pos[0], pos1 = t.pos[1], pos2 = t.pos[2], pos3 = t.pos[3];
+    float* __restrict out0 = t.triangle[0];
+    float* __restrict out1 = t.triangle[1];
+    float* __restrict out2 = t.triangle[2];
+    float* __restrict out3 = t.triangle[3];
+    const float* __restrict saw0 = t.saw[0];
+    const float* __restrict saw1 = t.saw[1];
+    const float* __restrict saw2 = t.saw[2];
+    const float* __restrict saw3 = t.saw[3];
+    const float* __restrict pulse0 = t.trianglePulse[0];
+    const float* __restrict pulse1 = t.trianglePulse[1];
+    const float* __restrict pulse2 = t.trianglePulse[2];
+    const float* __restrict pulse3 = t.trianglePulse[3];
+    const float* __restrict period0 = t.periodHistory[0];
+    const float* __restrict period1 = t.periodHistory[1];
+    const float* __restrict period2 = t.periodHistory[2];
+    const float* __restrict period3 = t.periodHistory[3];
+    const float* __restrict width0 = t.widthHistory[0];
+    const float* __restrict width1 = t.widthHistory[1];
+    const float* __restrict width2 = t.widthHistory[2];
+    const float* __restrict width3 = t.widthHistory[3];
+    for (int k = 0; k < count; ++k)
+    {
+        const int back0 = (pos0 + k - lag) & mask, back1 = (pos1 + k - lag) & mask;
+        const int back2 = (pos2 + k - lag) & mask, back3 = (pos3 + k - lag) & mask;
+        Float4 w = {width0[back0], width1[back1], width2[back2], width3[back3]};
+        w = w < narrowest ? narrowest : w; // std::clamp, lane by lane
+        w = widest < w ? widest : w;
+        const Float4 period = {period0[back0], period1[back1], period2[back2], period3[back3]};
+        const Int4 moved = (w != gainWidth) | (period != gainPeriod);
+        if (anyLane(moved))
+        {
+            const Double4 wide = __builtin_convertvector(w, Double4);
+            const Double4 next = 1.0 / (0.5 * wide * (1.0 - wide) * rate *
+                                        __builtin_convertvector(period, Double4));
+            const Long4 movedWide = __builtin_convertvector(moved, Long4);
+            integrator = movedWide ? integrator * (gain / next) : integrator;
+            gain = movedWide ? next : gain;
+            gainWidth = moved ? w : gainWidth;
+            gainPeriod = moved ? period : gainPeriod;
+        }
+        const Float4 pulse = {pulse0[k], pulse1[k], pulse2[k], pulse3[k]};
+        const Float4 saw = {saw0[k], saw1[k], saw2[k], saw3[k]};
+        integrator += __builtin_convertvector(pulse, Double4);
+        const Float4 raw =
+            (saw + 0.5f) * sawTriangleWeight + __builtin_convertvector(gain * integrator, Float4);
+        leak = a * leak + take * raw;
+        const Float4 out = leak - raw;
+        out0[(pos0 + k) & mask] = out[0];
+        out1[(pos1 + k) & mask] = out[1];
+        out2[(pos2 + k) & mask] = out[2];
+        out3[(pos3 + k) & mask] = out[3];
+    }
+    std::memcpy(t.integrator, &integrator, sizeof integrator);
+    std::memcpy(t.gain, &gain, sizeof gain);
+    std::memcpy(t.gainWidth, &gainWidth, sizeof gainWidth);
+    std::memcpy(t.gainPeriod, &gainPeriod, sizeof gainPeriod);
+    std::memcpy(t.leak, &leak, sizeof leak);
 }
 
 using PlainKernel = int (*)(PlainRun&, int) noexcept;
@@ -686,9 +814,67 @@ struct OscillatorBank::TriangleRun
     }
 };
 
+void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
+{
+    // Each voice warms up on its own (the warm-up and the integrator's start are rare), then
+    // the four run side by side for as long as all have samples, then each finishes alone.
+    TriangleRun runs[kTriangleLanes] = {{*this, spans[0]}, {*this, spans[1]}, {*this, spans[2]},
+                                        {*this, spans[3]}};
+    int common = kLead;
+    for (int l = 0; l < kTriangleLanes; ++l)
+    {
+        TriangleRun& run = runs[l];
+        while (run.warmup > 0 && run.sample < spans[l].count)
+            run.next();
+        common = std::min(common, spans[l].count - run.sample);
+    }
+    if (common > 0)
+    {
+        TriangleLanes t;
+        for (int l = 0; l < kTriangleLanes; ++l)
+        {
+            const TriangleRun& run = runs[l];
+            t.integrator[l] = run.integrator;
+            t.gain[l] = run.gain;
+            t.gainWidth[l] = run.gainWidth;
+            t.gainPeriod[l] = run.gainPeriod;
+            t.leak[l] = run.leak;
+            t.sawTriangleWeight[l] = run.sawTriangleWeight;
+            t.pos[l] = run.pos;
+            t.triangle[l] = run.triangle;
+            t.saw[l] = run.saw + run.sample;
+            t.trianglePulse[l] = run.trianglePulse + run.sample;
+            t.periodHistory[l] = run.periodHistory;
+            t.widthHistory[l] = run.widthHistory;
+        }
+        runTriangleLanes(t, common, 2 * step->lookahead, lowFrequency ? leakLow : leakNormal,
+                         static_cast<double>(sampleRate));
+        for (int l = 0; l < kTriangleLanes; ++l)
+        {
+            TriangleRun& run = runs[l];
+            run.integrator = t.integrator[l];
+            run.gain = t.gain[l];
+            run.gainWidth = t.gainWidth[l];
+            run.gainPeriod = t.gainPeriod[l];
+            run.leak = t.leak[l];
+            run.pos = (run.pos + common) & kRingMask;
+            run.sample += common;
+        }
+    }
+    for (int l = 0; l < kTriangleLanes; ++l)
+    {
+        TriangleRun& run = runs[l];
+        while (run.sample < spans[l].count)
+            run.next();
+        run.store();
+    }
+}
+
 void OscillatorBank::renderTriangles() noexcept
 {
     int i = 0;
+    for (; i + kTriangleLanes <= triangleSpanCount; i += kTriangleLanes)
+        renderTriangleLanes(triangleSpans + i);
     for (; i + 2 <= triangleSpanCount; i += 2)
     {
         TriangleRun first(*this, triangleSpans[i]);

@@ -207,6 +207,34 @@ TEST(OscillatorBank, TriangleIsSymmetricCentredAndLagsTheSawByTwiceTheLookahead)
     }
 }
 
+TEST(OscillatorBank, ATriangleAmongOthersIsTheSameAsATriangleAlone)
+{
+    // Voices with a triangle run it four side by side, the rest in pairs or alone: voice 0
+    // among five (pitch and width moving every block, so each lane takes new gains on its
+    // own) holds the same bits as voice 0 alone. Above 1500 Hz no cycle jitter, which the
+    // voices share, tells them apart.
+    for (float rate : {44100.0f, 96000.0f})
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << rate);
+        OscillatorRig alone(rate);
+        OscillatorRig among(rate);
+        const std::vector<int> five = {0, 1, 2, 3, 4};
+        alone.waves(0, 0, 1, 0, 1);
+        for (int v : five)
+            among.waves(0, 0, 1, v, v == 0 ? 1 : v % 2);
+        for (int b = 0; b < 60; ++b)
+        {
+            const float hz = 1600.0f + 37.0f * static_cast<float>(b % 7);
+            const float width = 0.3f + 0.05f * static_cast<float>(b % 9);
+            alone.block({0}, hz, width);
+            among.block(five, hz, width);
+            const SignalRecord& a = alone.output(0);
+            const SignalRecord& m = among.output(0);
+            ASSERT_TRUE(std::equal(a.data, a.data + a.block, m.data)) << "block " << b;
+        }
+    }
+}
+
 TEST(OscillatorBank, SwitchingAWaveformOffGlidesOverAboutFiftyMilliseconds)
 {
     OscillatorRig rig;
