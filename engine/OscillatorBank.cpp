@@ -61,11 +61,11 @@ void shiftHistory(T* block, int history) noexcept
     T* front = block - history;
     const T* last = block + kEngineBlockSize - history;
     if (history == 9)
-        std::copy_n(last, 9, front);
+        std::memcpy(front, last, 9 * sizeof(T));
     else if (history == 5)
-        std::copy_n(last, 5, front);
+        std::memcpy(front, last, 5 * sizeof(T));
     else
-        std::copy_n(last, history, front);
+        std::memcpy(front, last, static_cast<std::size_t>(history) * sizeof(T));
 }
 } // namespace
 

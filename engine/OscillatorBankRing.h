@@ -6,6 +6,7 @@
 #include "OscillatorBank.h"
 
 #include <algorithm>
+#include <cstring>
 
 // Calls span(from, count, offset) for the contiguous pieces of `count` ring slots from `start`
 // (taken modulo the ring): one, or two when they wrap; `offset` counts the slots before a piece.
@@ -29,7 +30,7 @@ void copyRingBlock(const T* ring, int start, T* __restrict out) noexcept
     start &= OscillatorBank::kRingMask;
     if (start + kEngineBlockSize <= OscillatorBank::kRingLength)
     {
-        std::copy_n(ring + start, kEngineBlockSize, out);
+        std::memcpy(out, ring + start, kEngineBlockSize * sizeof(T));
         return;
     }
     for (int n = 0; n < kEngineBlockSize; ++n)
@@ -44,7 +45,7 @@ inline void clearRingBlock(float* ring, int start) noexcept
     start &= OscillatorBank::kRingMask;
     if (start + kEngineBlockSize <= OscillatorBank::kRingLength)
     {
-        std::copy_n(kZeros, kEngineBlockSize, ring + start);
+        std::memcpy(ring + start, kZeros, sizeof kZeros);
         return;
     }
     for (int n = 0; n < kEngineBlockSize; ++n)

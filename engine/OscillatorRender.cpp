@@ -88,6 +88,9 @@ struct PlainRun
     float* widthHistory;
     int64_t* tickHistory;
     int64_t* edgeHistory;
+    float* triangleSaw;    // the saw and the triangle pulse 2K back, for the triangle pass
+    float* trianglePulseBack;
+    int lag;               // 2K
     const int32_t* master; // the sync master's tick counters, or null
     int64_t quarter;
     int64_t lowestMasterTick;
@@ -110,6 +113,7 @@ int renderPlain(PlainRun& r, int count) noexcept
     const float inverseFrequency = r.inverseFrequency;
     const float widthInUse = r.widthInUse;
     const int64_t edgeTick = r.edgeTick;
+    const int lag = r.lag;
     float* __restrict saw = r.saw;
     float* __restrict pulse = r.pulse;
     float* __restrict trianglePulse = r.trianglePulse;
@@ -118,6 +122,8 @@ int renderPlain(PlainRun& r, int count) noexcept
     float* __restrict widthHistory = r.widthHistory;
     int64_t* __restrict tickHistory = r.tickHistory;
     int64_t* __restrict edgeHistory = r.edgeHistory;
+    float* __restrict triangleSaw = r.triangleSaw;
+    float* __restrict trianglePulseBack = r.trianglePulseBack;
     const int32_t* __restrict master = r.master;
     const int64_t quarter = r.quarter;
     const int64_t lowestMasterTick = r.lowestMasterTick;
@@ -154,6 +160,11 @@ int renderPlain(PlainRun& r, int count) noexcept
             widthHistory[pos] = widthInUse;
             tickHistory[pos] = tick;
             edgeHistory[pos] = edgeTick;
+            // The triangle pass reads these slots as this sample sees them: a later step of
+            // the block may still reach them.
+            const int back = (pos - lag) & OscillatorBank::kRingMask;
+            triangleSaw[done] = saw[back];
+            trianglePulseBack[done] = trianglePulse[back];
         }
         pos = (pos + 1) & OscillatorBank::kRingMask;
     }
@@ -416,6 +427,9 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     r.widthHistory = v.widthHistory;
     r.tickHistory = v.tickHistory;
     r.edgeHistory = v.edgeHistory;
+    r.triangleSaw = v.triangleSaw + n;
+    r.trianglePulseBack = v.trianglePulseBack + n;
+    r.lag = 2 * step->lookahead;
     r.master = in.sync != nullptr ? in.sync->syncTicks : nullptr;
     r.quarter = in.sync != nullptr ? syncQuarter(*in.sync) : 0;
     r.lowestMasterTick = -30 * static_cast<int64_t>(step->oversampling);
@@ -424,16 +438,7 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     // reads none written before.
     const int kind = (in.sawNeeded ? 1 : 0) | (in.pulseNeeded ? 2 : 0) |
                      (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0);
-    const int start = r.pos;
     const int done = kPlainKernels[kind](r, count);
-    if (in.triangleNeeded)
-    {
-        forEachRingSpan(start - 2 * step->lookahead, done, [&](int from, int count, int offset) {
-            std::copy(v.saw + from, v.saw + from + count, v.triangleSaw + n + offset);
-            std::copy(v.trianglePulse + from, v.trianglePulse + from + count,
-                      v.trianglePulseBack + n + offset);
-        });
-    }
     v.phase = r.phase;
     v.tick = r.tick;
     v.renderPosition = r.pos;
