@@ -34,6 +34,21 @@ constexpr JitterBand kJitterBands[] = {
     {1000.0f, 0.004f, 0.001f}, {1500.0f, 0.002f, 0.0005f},
 };
 
+// std::llround without the library call (the x86-64 baseline has no rounding instruction):
+// truncate, then step away from zero when the fraction is a half or more. Below 2^52 the
+// fraction comes out exact, and a double above that is whole. For the tick counts here, far
+// inside 2^63.
+int64_t roundTicks(double x) noexcept
+{
+    int64_t whole = static_cast<int64_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    if (fraction >= 0.5)
+        ++whole;
+    else if (fraction <= -0.5)
+        --whole;
+    return whole;
+}
+
 float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
@@ -507,13 +522,14 @@ void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in) noexcept
     v.frequencyChanged = false;
     if (in.phaseNeeded)
     {
-        const double ticks = std::round(ticksPerSecond * v.inverseFrequency);
-        v.period = std::clamp<int64_t>(static_cast<int64_t>(std::min(ticks, 9.0e18)), 1,
-                                       kLongestPeriod);
+        // Anything from 4e9 ticks up is held at the longest period.
+        const double ticks = ticksPerSecond * v.inverseFrequency;
+        v.period = ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
+                                 : kLongestPeriod;
         const double period = static_cast<double>(v.period);
         v.delta = step->oversampling / period;
         v.wrapThreshold = v.delta / 2.0 - 0.5;
-        v.edgeTick = std::llround(v.widthInUse * period);
+        v.edgeTick = roundTicks(v.widthInUse * period);
         v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
     }
     if (v.restartPending)
@@ -538,7 +554,7 @@ void OscillatorBank::restart(Voice& v) noexcept
         v.pulseLevel = pulseLevelMode == 1 ? -1.0f : -0.5f;
         v.trianglePulseLevel = -v.widthInUse / 2.0f;
     }
-    v.tick = std::llround((0.5 - v.phase) * static_cast<double>(v.period));
+    v.tick = roundTicks((0.5 - v.phase) * static_cast<double>(v.period));
 }
 
 void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexcept
@@ -558,7 +574,7 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
                 if (v.phase > v.edgeThreshold)
                     break;
                 const int64_t ticksPast =
-                    std::llround((0.5 - v.phase) * period) - v.edgeTick;
+                    roundTicks((0.5 - v.phase) * period) - v.edgeTick;
                 applyStep(v, in, ticksPast, true, 0.0f, -1.0f, -0.5f);
                 v.pulseHigh = false;
             }
@@ -570,11 +586,11 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
                 float pulseHeight = 1.0f;
                 if (!lowFrequency)
                     cycleJitter(v, sawHeight, pulseHeight);
-                const int64_t ticksPast = std::llround((0.5 - v.phase) * period) - v.period;
+                const int64_t ticksPast = roundTicks((0.5 - v.phase) * period) - v.period;
                 applyStep(v, in, ticksPast, false, sawHeight, pulseHeight, 0.5f);
                 v.phase += sawHeight;
                 v.pulseHigh = true;
-                v.tick = std::llround((0.5 - v.phase) * period);
+                v.tick = roundTicks((0.5 - v.phase) * period);
                 // The width changes only at a cycle start.
                 if (v.widthChanged)
                 {
