@@ -55,21 +55,24 @@ float flushed(float value)
 }
 
 // ring[start + i] += height * points[i] for `count` slots from `start` (taken modulo the ring),
-// eight at a time so that they run side by side in vector registers.
+// or height * (points[i] - 1) for the samples that already hold the jump (LessOne); eight at
+// a time so that they run side by side in vector registers.
+template <bool LessOne>
 void addRow(float* __restrict ring, int start, const float* __restrict points, int count,
             float height) noexcept
 {
     if (count <= 0)
         return;
+    const auto point = [](float p) { return LessOne ? p - 1.0f : p; };
     forEachRingSpan(start, count, [&](int from, int n, int offset) {
         float* __restrict out = ring + from;
         const float* __restrict in = points + offset;
         int i = 0;
         for (; i + 8 <= n; i += 8)
             for (int k = 0; k < 8; ++k)
-                out[i + k] += height * in[i + k];
+                out[i + k] += height * point(in[i + k]);
         for (; i < n; ++i)
-            out[i] += height * in[i];
+            out[i] += height * point(in[i]);
     });
 }
 
@@ -692,8 +695,8 @@ void OscillatorBank::addResidual(float* ring, int position, int64_t ticksPast,
         const int points = static_cast<int>((length - r + f - 1) / f);
         const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(t.rowLength);
         const int zero = position - q; // ring position of m = 0
-        addRow(ring, zero + first, t.rowsBefore + row + first, q - first, height);
-        addRow(ring, zero + q, t.rowsAfter + row + q, points - q, height);
+        addRow<false>(ring, zero + first, t.rows + row + first, q - first, height);
+        addRow<true>(ring, zero + q, t.rows + row + q, points - q, height);
         return;
     }
     int k = 0;
