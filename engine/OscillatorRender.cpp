@@ -501,12 +501,13 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
         moving = true;
     }
     f = std::clamp(f, kMinHz, kMaxHz);
+    // A new frequency alone is no movement: from inputs that hold for the block, the next
+    // sample's evaluation would find the same value and change nothing.
     if (f != v.frequency)
     {
         v.frequency = f;
         v.inverseFrequency = 1.0 / f;
         v.frequencyChanged = true;
-        moving = true;
     }
 
     if (v.width != v.widthInUse)
