@@ -56,23 +56,25 @@ float flushed(float value)
 
 // ring[start + i] += height * points[i] for `count` slots from `start` (taken modulo the ring),
 // or height * (points[i] - 1) for the samples that already hold the jump (LessOne); eight at
-// a time so that they run side by side in vector registers.
+// a time so that they run side by side in vector registers. Kept out of line: inlined into
+// its caller, the loops are no longer vectorised.
 template <bool LessOne>
-void addRow(float* __restrict ring, int start, const float* __restrict points, int count,
+[[gnu::noinline]] void addRow(float* __restrict ring, int start, const float* __restrict points, int count,
             float height) noexcept
 {
     if (count <= 0)
         return;
-    const auto point = [](float p) { return LessOne ? p - 1.0f : p; };
+    // Subtracting 0 leaves every value as it is, -0 included.
+    constexpr float less = LessOne ? 1.0f : 0.0f;
     forEachRingSpan(start, count, [&](int from, int n, int offset) {
         float* __restrict out = ring + from;
         const float* __restrict in = points + offset;
         int i = 0;
         for (; i + 8 <= n; i += 8)
             for (int k = 0; k < 8; ++k)
-                out[i + k] += height * point(in[i + k]);
+                out[i + k] += height * (in[i + k] - less);
         for (; i < n; ++i)
-            out[i] += height * point(in[i]);
+            out[i] += height * (in[i] - less);
     });
 }
 
