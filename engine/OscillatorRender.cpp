@@ -9,9 +9,11 @@
 #include "TargetClones.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -122,7 +124,7 @@ struct PlainRun
 // rings in use, so that the loop holds only what it needs.
 // Everything the loop reads is held in locals, so that the stores to the rings do not make it
 // load the run's fields again every sample.
-template <bool Saw, bool Pulse, bool Histories, bool Sync>
+template <bool Saw, bool Pulse, bool Histories, bool Sync, bool Start>
 int renderPlain(PlainRun& r, int count) noexcept
 {
     const double delta = r.delta;
@@ -178,8 +180,11 @@ int renderPlain(PlainRun& r, int count) noexcept
         {
             periodHistory[pos] = inverseFrequency;
             widthHistory[pos] = widthInUse;
-            tickHistory[pos] = tick;
-            edgeHistory[pos] = edgeTick;
+            if constexpr (Start)
+            {
+                tickHistory[pos] = tick;
+                edgeHistory[pos] = edgeTick;
+            }
             // The triangle pass reads these slots as this sample sees them: a later step of
             // the block may still reach them.
             const int back = (pos - lag) & OscillatorBank::kRingMask;
@@ -309,16 +314,15 @@ void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate
 using PlainKernel = int (*)(PlainRun&, int) noexcept;
 
 // Indexed by saw (1), pulse (2), triangle histories (4) and sync (8).
-constexpr PlainKernel kPlainKernels[16] = {
-    renderPlain<false, false, false, false>, renderPlain<true, false, false, false>,
-    renderPlain<false, true, false, false>,  renderPlain<true, true, false, false>,
-    renderPlain<false, false, true, false>,  renderPlain<true, false, true, false>,
-    renderPlain<false, true, true, false>,   renderPlain<true, true, true, false>,
-    renderPlain<false, false, false, true>,  renderPlain<true, false, false, true>,
-    renderPlain<false, true, false, true>,   renderPlain<true, true, false, true>,
-    renderPlain<false, false, true, true>,   renderPlain<true, false, true, true>,
-    renderPlain<false, true, true, true>,    renderPlain<true, true, true, true>,
-};
+// Indexed by saw (1), pulse (2), triangle histories (4), sync (8) and the triangle's start
+// still to come (16).
+template <std::size_t... Kinds>
+constexpr std::array<PlainKernel, sizeof...(Kinds)> plainKernels(std::index_sequence<Kinds...>)
+{
+    return {renderPlain<(Kinds & 1) != 0, (Kinds & 2) != 0, (Kinds & 4) != 0, (Kinds & 8) != 0,
+                        (Kinds & 16) != 0>...};
+}
+constexpr auto kPlainKernels = plainKernels(std::make_index_sequence<32>{});
 } // namespace
 
 double OscillatorBank::nextPhaseChaos() noexcept
@@ -455,10 +459,14 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     r.lowestMasterTick = -30 * static_cast<int64_t>(step->oversampling);
     r.firstSample = n;
     // Only the triangle reads the histories, and a triangle switched on restarts the voice and
-    // reads none written before.
+    // reads none written before. The tick and edge histories it reads only where it starts, 2K
+    // samples into the warm-up that the restart begins: with the warm-up over, they are not
+    // written.
+    const bool start = in.triangleNeeded && v.warmup > 0;
     const int kind = (in.sawNeeded ? 1 : 0) | (in.pulseNeeded ? 2 : 0) |
-                     (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0);
-    const int done = kPlainKernels[kind](r, count);
+                     (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0) |
+                     (start ? 16 : 0);
+    const int done = kPlainKernels[static_cast<std::size_t>(kind)](r, count);
     v.phase = r.phase;
     v.tick = r.tick;
     v.renderPosition = r.pos;

@@ -235,6 +235,25 @@ TEST(OscillatorBank, ATriangleAmongOthersIsTheSameAsATriangleAlone)
     }
 }
 
+TEST(OscillatorBank, ATriangleStartsCentredAtEveryStart)
+{
+    // The integrator starts at the ideal triangle's value for the phase the voice starts at, so
+    // the output is centred from the end of the warm-up; a wrong start leaves an offset that
+    // the leak takes hundreds of samples to remove.
+    OscillatorRig rig;
+    rig.waves(0, 0, 1);
+    const int warmup = 4 * rig.bank.table().lookahead;
+    for (int note = 0; note < 3; ++note)
+    {
+        SCOPED_TRACE(testing::Message() << "note " << note);
+        const std::vector<float> tri = rig.render(4410, 441.0f); // 100 samples a period
+        EXPECT_NEAR(mean(std::vector<float>(tri.begin() + warmup, tri.begin() + warmup + 400)),
+                    0.0, 0.02);
+        rig.idle(0);
+        rig.bank.process(); // the idle voice is reset
+    }
+}
+
 TEST(OscillatorBank, SwitchingAWaveformOffGlidesOverAboutFiftyMilliseconds)
 {
     OscillatorRig rig;
