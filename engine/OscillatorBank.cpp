@@ -194,6 +194,7 @@ void OscillatorBank::setSampleRate(float rate) noexcept
     weightCoefficient = smoothing(samplesPerMs, 50.0f);
     widthCoefficient = smoothing(samplesPerMs, 0.4f);
     head = 0;
+    blocks += 2; // the head jumps: no voice goes on from the block it rendered last
 }
 
 void OscillatorBank::resetVoice(Voice& v) noexcept
@@ -219,6 +220,7 @@ void OscillatorBank::resetVoice(Voice& v) noexcept
     v.widthChanged = v.frequencyChanged = false;
     v.jitterToggle = false;
     v.restartPending = true;
+    v.sawQuiet = v.pulseQuiet = 0;
 }
 
 int OscillatorBank::set(const OscillatorSettings& s, OscillatorCode code) noexcept
@@ -312,6 +314,7 @@ void OscillatorBank::process() noexcept
     if (activeVoices < 1)
     {
         head = (head + kEngineBlockSize) & kRingMask;
+        ++blocks;
         return;
     }
     // Every voice renders, then the triangles run side by side, then every voice's waveforms
@@ -355,6 +358,7 @@ void OscillatorBank::process() noexcept
         }
     }
     head = (head + kEngineBlockSize) & kRingMask;
+    ++blocks;
 }
 
 void OscillatorBank::outputVoice(Voice& v, int index) noexcept
@@ -397,10 +401,15 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
     mix(v.saw, v.sawWeight, v.sawTarget, v.invertedSaw ? -1.0f : 1.0f);
 
     // The rings accumulate: the slots one lead behind the head, read long ago, are cleared
-    // before the voice renders into them again.
-    clearRingBlock(v.saw, head - kLead);
-    clearRingBlock(v.pulse, head - kLead);
-    clearRingBlock(v.trianglePulse, head - kLead);
+    // before the voice renders into them again. The clears pass over the whole ring in six
+    // blocks: a ring not written for longer holds only zeros and is left as it is.
+    if (v.sawQuiet < kQuietBlocks)
+        clearRingBlock(v.saw, head - kLead);
+    if (v.pulseQuiet < kQuietBlocks)
+    {
+        clearRingBlock(v.pulse, head - kLead);
+        clearRingBlock(v.trianglePulse, head - kLead);
+    }
 
     if (sync.uses(index) > 0)
     {

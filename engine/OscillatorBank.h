@@ -90,6 +90,9 @@ public:
     static constexpr int kRingLength = 256;
     static constexpr int kRingMask = kRingLength - 1;
     static constexpr int kLead = 88; // how far a voice renders ahead of the read head
+    // Rendered blocks after which a ring no longer written holds only zeros: the clears one
+    // lead behind the head pass over the whole ring in six, and two more to spare.
+    static constexpr int kQuietBlocks = 8;
 
     OscillatorBank();
     ~OscillatorBank();
@@ -166,6 +169,11 @@ private:
         bool started = false;
         bool jitterToggle = false;
         int tailBlocks = 0; // blocks of vanishing signal after the last waveform stopped
+        // Blocks rendered one after another since the saw ring, and the pulse rings, were last
+        // written; the block the voice last rendered.
+        int sawQuiet = 0;
+        int pulseQuiet = 0;
+        uint64_t lastBlock = 0;
 
         // Triangle.
         int warmup = 0;
@@ -249,6 +257,7 @@ private:
     double ticksPerSecond = 0.0; // R * F
     const StepTable* step = nullptr;
     int head = 0;
+    uint64_t blocks = 0; // the head's moves
     float weightCoefficient = 0.0f; // 50 ms
     float widthCoefficient = 0.0f;  // 0.4 ms
     float leakNormal = 0.0f, leakLow = 0.0f;

@@ -363,6 +363,12 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
     in.sawNeeded = sawOn || (triangleOn && v.sawTriangle);
     in.triangleNeeded = triangleOn;
     in.phaseNeeded = in.pulseNeeded || in.sawNeeded;
+    // The clears behind the head tile the ring only over blocks rendered one after another.
+    if (v.lastBlock + 1 != blocks)
+        v.sawQuiet = v.pulseQuiet = 0;
+    v.lastBlock = blocks;
+    v.sawQuiet = in.sawNeeded ? 0 : std::min(v.sawQuiet + 1, kQuietBlocks);
+    v.pulseQuiet = in.pulseNeeded ? 0 : std::min(v.pulseQuiet + 1, kQuietBlocks);
 
     // Pitch modulation in semitones: the bend (common to all voices, read through voice 0),
     // 24 per unit of FM, and the modulation section scaled by its depth.

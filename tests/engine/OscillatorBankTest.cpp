@@ -254,6 +254,34 @@ TEST(OscillatorBank, ATriangleStartsCentredAtEveryStart)
     }
 }
 
+TEST(OscillatorBank, APulseSwitchedOnAgainStartsFromEmptyRings)
+{
+    // One voice lets its pulse glide out and stay off for a while, another never had one:
+    // switched on together, they sound the same to the bit, so nothing was left in the rings.
+    OscillatorRig again;
+    OscillatorRig fresh;
+    again.waves(1, 1, 0);
+    fresh.waves(1, 0, 0);
+    for (int b = 0; b < 360; ++b)
+    {
+        if (b == 20)
+            again.waves(1, 0, 0); // about 230 blocks to glide out
+        if (b == 320)
+        {
+            again.waves(1, 1, 0);
+            fresh.waves(1, 1, 0);
+        }
+        again.block({0}, 220.0f, 0.4f);
+        fresh.block({0}, 220.0f, 0.4f);
+        if (b >= 320)
+        {
+            const SignalRecord& a = again.output(0);
+            const SignalRecord& f = fresh.output(0);
+            ASSERT_TRUE(std::equal(a.data, a.data + a.block, f.data)) << "block " << b;
+        }
+    }
+}
+
 TEST(OscillatorBank, SwitchingAWaveformOffGlidesOverAboutFiftyMilliseconds)
 {
     OscillatorRig rig;
