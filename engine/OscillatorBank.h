@@ -11,9 +11,9 @@
 //
 // Hard sync reads the master's sync output (per-sample tick counters since its cycle start).
 // Per voice the work is sequential and branchy, so a voice's state is one record and the
-// voices are rendered one after another; the triangles then run two voices side by side, each
-// from copies of the ring values its samples read (at 48 kHz and above a later step of the
-// block can still reach the slots 2K back). What keeps it cheap: once pitch and width have settled
+// voices are rendered one after another; the triangles then run four voices side by side in
+// vector lanes (the rest two or one at a time), each from copies of the ring values its samples
+// read (at 48 kHz and above a later step of the block can still reach the slots 2K back). What keeps it cheap: once pitch and width have settled
 // in a block, the samples between two events (wrap, falling edge, master wrap) take a plain
 // loop made for the rings in use; a step adds one contiguous row of the step table regrouped
 // by tick offset; a settled mix weight scales the rest of the block in one pass. Every value
