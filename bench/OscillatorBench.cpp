@@ -145,6 +145,11 @@ void sawTriangle(benchmark::State& state)
 {
     oscillatorVoiceSample(state, {0, 0, 1, 1});
 }
+
+void allThree(benchmark::State& state)
+{
+    oscillatorVoiceSample(state, {1, 1, 1, 0});
+}
 } // namespace
 
 BENCHMARK(saw)->Arg(55)->Arg(880)->Arg(7040);
@@ -152,6 +157,7 @@ BENCHMARK(pulse)->Arg(55)->Arg(880)->Arg(7040);
 BENCHMARK(sawAndPulse)->Arg(55)->Arg(880)->Arg(7040);
 BENCHMARK(triangle)->Arg(55)->Arg(880)->Arg(7040);
 BENCHMARK(sawTriangle)->Arg(55)->Arg(880)->Arg(7040);
+BENCHMARK(allThree)->Arg(55)->Arg(880)->Arg(7040);
 BENCHMARK(synced)->ArgNames({"hz", "mode"})->ArgsProduct({{55, 880}, {1, 2}})->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -52,6 +52,21 @@ void scaleInto(float* __restrict out, const float* __restrict ring, int count, f
             out[n] = ring[n] * weight * sign;
     }
 }
+// The last `history` samples of the block move in front of it, before a new block. The
+// history is 9 samples (5 at the highest rates' table): with those lengths known the compiler
+// moves them inline rather than call the library.
+template <typename T>
+void shiftHistory(T* block, int history) noexcept
+{
+    T* front = block - history;
+    const T* last = block + kEngineBlockSize - history;
+    if (history == 9)
+        std::memcpy(front, last, 9 * sizeof(T));
+    else if (history == 5)
+        std::memcpy(front, last, 5 * sizeof(T));
+    else
+        std::memcpy(front, last, static_cast<std::size_t>(history) * sizeof(T));
+}
 } // namespace
 
 OscillatorBank::OscillatorBank()
@@ -179,6 +194,7 @@ void OscillatorBank::setSampleRate(float rate) noexcept
     weightCoefficient = smoothing(samplesPerMs, 50.0f);
     widthCoefficient = smoothing(samplesPerMs, 0.4f);
     head = 0;
+    blocks += 2; // the head jumps: no voice goes on from the block it rendered last
 }
 
 void OscillatorBank::resetVoice(Voice& v) noexcept
@@ -204,6 +220,7 @@ void OscillatorBank::resetVoice(Voice& v) noexcept
     v.widthChanged = v.frequencyChanged = false;
     v.jitterToggle = false;
     v.restartPending = true;
+    v.sawQuiet = v.pulseQuiet = 0;
 }
 
 int OscillatorBank::set(const OscillatorSettings& s, OscillatorCode code) noexcept
@@ -297,6 +314,7 @@ void OscillatorBank::process() noexcept
     if (activeVoices < 1)
     {
         head = (head + kEngineBlockSize) & kRingMask;
+        ++blocks;
         return;
     }
     // Every voice renders, then the triangles run side by side, then every voice's waveforms
@@ -340,13 +358,14 @@ void OscillatorBank::process() noexcept
         }
     }
     head = (head + kEngineBlockSize) & kRingMask;
+    ++blocks;
 }
 
 void OscillatorBank::outputVoice(Voice& v, int index) noexcept
 {
     SignalBuffer& out = audio[index];
-    out.shiftHistory();
     float* block = out.block();
+    shiftHistory(block, history);
     bool wrote = false;
 
     // One waveform into the block: its weight glides toward its target over about 50 ms and
@@ -382,23 +401,23 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
     mix(v.saw, v.sawWeight, v.sawTarget, v.invertedSaw ? -1.0f : 1.0f);
 
     // The rings accumulate: the slots one lead behind the head, read long ago, are cleared
-    // before the voice renders into them again.
-    forEachRingSpan((head - kLead) & kRingMask, kEngineBlockSize, [&](int from, int count, int) {
-        std::fill(v.saw + from, v.saw + from + count, 0.0f);
-        std::fill(v.pulse + from, v.pulse + from + count, 0.0f);
-        std::fill(v.trianglePulse + from, v.trianglePulse + from + count, 0.0f);
-    });
+    // before the voice renders into them again. The clears pass over the whole ring in six
+    // blocks: a ring not written for longer holds only zeros and is left as it is.
+    if (v.sawQuiet < kQuietBlocks)
+        clearRingBlock(v.saw, head - kLead);
+    if (v.pulseQuiet < kQuietBlocks)
+    {
+        clearRingBlock(v.pulse, head - kLead);
+        clearRingBlock(v.trianglePulse, head - kLead);
+    }
 
     if (sync.uses(index) > 0)
     {
         SignalRecord& record = sync[index].record();
         record.frequency = v.frequency;
         record.periodSeconds = static_cast<float>(v.inverseFrequency);
-        std::memmove(record.syncTicks - history, record.syncTicks + kEngineBlockSize - history,
-                     static_cast<std::size_t>(history) * sizeof(int32_t));
-        forEachRingSpan(head, kEngineBlockSize, [&](int from, int count, int offset) {
-            std::copy(v.ticks + from, v.ticks + from + count, record.syncTicks + offset);
-        });
+        shiftHistory(record.syncTicks, history);
+        copyRingBlock(v.ticks, head, record.syncTicks);
     }
 
     if (wrote)

@@ -11,9 +11,9 @@
 //
 // Hard sync reads the master's sync output (per-sample tick counters since its cycle start).
 // Per voice the work is sequential and branchy, so a voice's state is one record and the
-// voices are rendered one after another; the triangles then run two voices side by side, each
-// from copies of the ring values its samples read (at 48 kHz and above a later step of the
-// block can still reach the slots 2K back). What keeps it cheap: once pitch and width have settled
+// voices are rendered one after another; the triangles then run four voices side by side in
+// vector lanes (the rest two or one at a time), each from copies of the ring values its samples
+// read (at 48 kHz and above a later step of the block can still reach the slots 2K back). What keeps it cheap: once pitch and width have settled
 // in a block, the samples between two events (wrap, falling edge, master wrap) take a plain
 // loop made for the rings in use; a step adds one contiguous row of the step table regrouped
 // by tick offset; a settled mix weight scales the rest of the block in one pass. Every value
@@ -90,6 +90,9 @@ public:
     static constexpr int kRingLength = 256;
     static constexpr int kRingMask = kRingLength - 1;
     static constexpr int kLead = 88; // how far a voice renders ahead of the read head
+    // Rendered blocks after which a ring no longer written holds only zeros: the clears one
+    // lead behind the head pass over the whole ring in six, and two more to spare.
+    static constexpr int kQuietBlocks = 8;
 
     OscillatorBank();
     ~OscillatorBank();
@@ -166,6 +169,11 @@ private:
         bool started = false;
         bool jitterToggle = false;
         int tailBlocks = 0; // blocks of vanishing signal after the last waveform stopped
+        // Blocks rendered one after another since the saw ring, and the pulse rings, were last
+        // written; the block the voice last rendered.
+        int sawQuiet = 0;
+        int pulseQuiet = 0;
+        uint64_t lastBlock = 0;
 
         // Triangle.
         int warmup = 0;
@@ -236,6 +244,7 @@ private:
     };
     struct TriangleRun;
     void renderTriangles() noexcept;
+    void renderTriangleLanes(const TriangleSpan* spans) noexcept; // four of them
     float ratio(float semitones) const noexcept;
     double nextPhaseChaos() noexcept;
     void selectStepTable() noexcept;
@@ -248,6 +257,7 @@ private:
     double ticksPerSecond = 0.0; // R * F
     const StepTable* step = nullptr;
     int head = 0;
+    uint64_t blocks = 0; // the head's moves
     float weightCoefficient = 0.0f; // 50 ms
     float widthCoefficient = 0.0f;  // 0.4 ms
     float leakNormal = 0.0f, leakLow = 0.0f;

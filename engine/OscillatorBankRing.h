@@ -6,6 +6,7 @@
 #include "OscillatorBank.h"
 
 #include <algorithm>
+#include <cstring>
 
 // Calls span(from, count, offset) for the contiguous pieces of `count` ring slots from `start`
 // (taken modulo the ring): one, or two when they wrap; `offset` counts the slots before a piece.
@@ -17,4 +18,36 @@ void forEachRingSpan(int start, int count, Span span) noexcept
     span(start, first, 0);
     if (first < count)
         span(0, count - first, first);
+}
+
+// The copies and clears of one engine block of ring slots from `start` (taken modulo the ring).
+// Most blocks lie in one piece: then the length is a constant and the compiler moves the slots
+// inline instead of calling the library for a few cache lines; a block across the ring's end
+// goes slot by slot.
+template <typename T>
+void copyRingBlock(const T* ring, int start, T* __restrict out) noexcept
+{
+    start &= OscillatorBank::kRingMask;
+    if (start + kEngineBlockSize <= OscillatorBank::kRingLength)
+    {
+        std::memcpy(out, ring + start, kEngineBlockSize * sizeof(T));
+        return;
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        out[n] = ring[(start + n) & OscillatorBank::kRingMask];
+}
+
+inline void clearRingBlock(float* ring, int start) noexcept
+{
+    // Copied from zeros: a fill of a known length becomes `rep stos`, slow to start for so
+    // few bytes.
+    static constexpr float kZeros[kEngineBlockSize] = {};
+    start &= OscillatorBank::kRingMask;
+    if (start + kEngineBlockSize <= OscillatorBank::kRingLength)
+    {
+        std::memcpy(ring + start, kZeros, sizeof kZeros);
+        return;
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        ring[(start + n) & OscillatorBank::kRingMask] = 0.0f;
 }

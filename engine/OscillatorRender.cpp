@@ -6,10 +6,14 @@
 #include "Chaos.h"
 #include "EngineTables.h"
 #include "OscillatorBankRing.h"
+#include "TargetClones.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace
 {
@@ -32,27 +36,47 @@ constexpr JitterBand kJitterBands[] = {
     {1000.0f, 0.004f, 0.001f}, {1500.0f, 0.002f, 0.0005f},
 };
 
+// std::llround without the library call (the x86-64 baseline has no rounding instruction):
+// truncate, then step away from zero when the fraction is a half or more. Below 2^52 the
+// fraction comes out exact, and a double above that is whole. For the tick counts here, far
+// inside 2^63.
+int64_t roundTicks(double x) noexcept
+{
+    int64_t whole = static_cast<int64_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    if (fraction >= 0.5)
+        ++whole;
+    else if (fraction <= -0.5)
+        --whole;
+    return whole;
+}
+
 float flushed(float value)
 {
     return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
 }
 
 // ring[start + i] += height * points[i] for `count` slots from `start` (taken modulo the ring),
-// eight at a time so that they run side by side in vector registers.
-void addRow(float* __restrict ring, int start, const float* __restrict points, int count,
+// or height * (points[i] - 1) for the samples that already hold the jump (LessOne); eight at
+// a time so that they run side by side in vector registers. Kept out of line: inlined into
+// its caller, the loops are no longer vectorised.
+template <bool LessOne>
+[[gnu::noinline]] void addRow(float* __restrict ring, int start, const float* __restrict points, int count,
             float height) noexcept
 {
     if (count <= 0)
         return;
+    // Subtracting 0 leaves every value as it is, -0 included.
+    constexpr float less = LessOne ? 1.0f : 0.0f;
     forEachRingSpan(start, count, [&](int from, int n, int offset) {
         float* __restrict out = ring + from;
         const float* __restrict in = points + offset;
         int i = 0;
         for (; i + 8 <= n; i += 8)
             for (int k = 0; k < 8; ++k)
-                out[i + k] += height * in[i + k];
+                out[i + k] += height * (in[i + k] - less);
         for (; i < n; ++i)
-            out[i] += height * in[i];
+            out[i] += height * (in[i] - less);
     });
 }
 
@@ -86,6 +110,9 @@ struct PlainRun
     float* widthHistory;
     int64_t* tickHistory;
     int64_t* edgeHistory;
+    float* triangleSaw;    // the saw and the triangle pulse 2K back, for the triangle pass
+    float* trianglePulseBack;
+    int lag;               // 2K
     const int32_t* master; // the sync master's tick counters, or null
     int64_t quarter;
     int64_t lowestMasterTick;
@@ -95,16 +122,34 @@ struct PlainRun
 // Renders up to `count` samples of a run and answers how many; stops before the sample whose
 // phase reaches the threshold or at which the master wraps. One instance per combination of
 // rings in use, so that the loop holds only what it needs.
-template <bool Saw, bool Pulse, bool Histories, bool Sync>
+// Everything the loop reads is held in locals, so that the stores to the rings do not make it
+// load the run's fields again every sample.
+template <bool Saw, bool Pulse, bool Histories, bool Sync, bool Start>
 int renderPlain(PlainRun& r, int count) noexcept
 {
     const double delta = r.delta;
     const double threshold = r.threshold;
     const int64_t f = r.ticksPerSample;
+    const float pulseLevel = r.pulseLevel;
+    const float trianglePulseLevel = r.trianglePulseLevel;
+    const float inverseFrequency = r.inverseFrequency;
+    const float widthInUse = r.widthInUse;
+    const int64_t edgeTick = r.edgeTick;
+    const int lag = r.lag;
     float* __restrict saw = r.saw;
     float* __restrict pulse = r.pulse;
     float* __restrict trianglePulse = r.trianglePulse;
     int32_t* __restrict ticks = r.ticks;
+    float* __restrict periodHistory = r.periodHistory;
+    float* __restrict widthHistory = r.widthHistory;
+    int64_t* __restrict tickHistory = r.tickHistory;
+    int64_t* __restrict edgeHistory = r.edgeHistory;
+    float* __restrict triangleSaw = r.triangleSaw;
+    float* __restrict trianglePulseBack = r.trianglePulseBack;
+    const int32_t* __restrict master = r.master;
+    const int64_t quarter = r.quarter;
+    const int64_t lowestMasterTick = r.lowestMasterTick;
+    const int firstSample = r.firstSample;
     double phase = r.phase;
     int64_t tick = r.tick;
     int pos = r.pos;
@@ -116,10 +161,9 @@ int renderPlain(PlainRun& r, int count) noexcept
             break;
         if constexpr (Sync)
         {
-            const int sample = r.firstSample + done;
+            const int sample = firstSample + done;
             if (sample < kEngineBlockSize &&
-                masterWrapped(r.master[sample - 1], r.master[sample], r.quarter,
-                              r.lowestMasterTick))
+                masterWrapped(master[sample - 1], master[sample], quarter, lowestMasterTick))
                 break;
         }
         phase = next;
@@ -128,16 +172,24 @@ int renderPlain(PlainRun& r, int count) noexcept
             saw[pos] += static_cast<float>(phase);
         if constexpr (Pulse)
         {
-            pulse[pos] += r.pulseLevel;
-            trianglePulse[pos] += r.trianglePulseLevel;
+            pulse[pos] += pulseLevel;
+            trianglePulse[pos] += trianglePulseLevel;
         }
         ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
         if constexpr (Histories)
         {
-            r.periodHistory[pos] = r.inverseFrequency;
-            r.widthHistory[pos] = r.widthInUse;
-            r.tickHistory[pos] = tick;
-            r.edgeHistory[pos] = r.edgeTick;
+            periodHistory[pos] = inverseFrequency;
+            widthHistory[pos] = widthInUse;
+            if constexpr (Start)
+            {
+                tickHistory[pos] = tick;
+                edgeHistory[pos] = edgeTick;
+            }
+            // The triangle pass reads these slots as this sample sees them: a later step of
+            // the block may still reach them.
+            const int back = (pos - lag) & OscillatorBank::kRingMask;
+            triangleSaw[done] = saw[back];
+            trianglePulseBack[done] = trianglePulse[back];
         }
         pos = (pos + 1) & OscillatorBank::kRingMask;
     }
@@ -147,19 +199,130 @@ int renderPlain(PlainRun& r, int count) noexcept
     return done;
 }
 
+// The triangles of four voices side by side, a lane each: the state of every lane, and where
+// each lane reads and writes from its first sample on.
+constexpr int kTriangleLanes = 4;
+struct TriangleLanes
+{
+    double integrator[kTriangleLanes];
+    double gain[kTriangleLanes];
+    float gainWidth[kTriangleLanes];
+    float gainPeriod[kTriangleLanes];
+    float leak[kTriangleLanes];
+    float sawTriangleWeight[kTriangleLanes];
+    int pos[kTriangleLanes];
+    float* triangle[kTriangleLanes];
+    const float* saw[kTriangleLanes];           // the copies of the saw 2K back
+    const float* trianglePulse[kTriangleLanes]; // and of the triangle pulse
+    const float* periodHistory[kTriangleLanes];
+    const float* widthHistory[kTriangleLanes];
+};
+
+using Double4 = double __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Long4 = int64_t __attribute__((vector_size(32)));
+
+bool anyLane(Int4 mask) noexcept
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+// `count` samples of four warmed-up triangles, each lane the same operations as
+// TriangleRun::next in the same order. The lanes' chains of integrator and leak run side by
+// side; a lane whose width or period moved takes its new gain by a select, so that the others
+// keep theirs. Built for AVX2 as well as the x86-64 baseline (which splits the double vectors
+// in two); the loader picks what the processor has.
+TESSAPHON_TARGET_CLONES("avx2", "default")
+void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate) noexcept
+{
+    constexpr int mask = OscillatorBank::kRingMask;
+    Double4 integrator, gain;
+    Float4 gainWidth, gainPeriod, leak, sawTriangleWeight;
+    std::memcpy(&integrator, t.integrator, sizeof integrator);
+    std::memcpy(&gain, t.gain, sizeof gain);
+    std::memcpy(&gainWidth, t.gainWidth, sizeof gainWidth);
+    std::memcpy(&gainPeriod, t.gainPeriod, sizeof gainPeriod);
+    std::memcpy(&leak, t.leak, sizeof leak);
+    std::memcpy(&sawTriangleWeight, t.sawTriangleWeight, sizeof sawTriangleWeight);
+    const Float4 zero{};
+    const Float4 narrowest = zero + 0.2f;
+    const Float4 widest = zero + 0.8f;
+    const float take = 1.0f - a;
+    // The lanes' pointers in locals: the stores to the triangle rings could otherwise be the
+    // record's fields, and the loop would load them again every sample.
+    const int pos0 = t.pos[0], pos1 = t.pos[1], pos2 = t.pos[2], pos3 = t.pos[3];
+    float* __restrict out0 = t.triangle[0];
+    float* __restrict out1 = t.triangle[1];
+    float* __restrict out2 = t.triangle[2];
+    float* __restrict out3 = t.triangle[3];
+    const float* __restrict saw0 = t.saw[0];
+    const float* __restrict saw1 = t.saw[1];
+    const float* __restrict saw2 = t.saw[2];
+    const float* __restrict saw3 = t.saw[3];
+    const float* __restrict pulse0 = t.trianglePulse[0];
+    const float* __restrict pulse1 = t.trianglePulse[1];
+    const float* __restrict pulse2 = t.trianglePulse[2];
+    const float* __restrict pulse3 = t.trianglePulse[3];
+    const float* __restrict period0 = t.periodHistory[0];
+    const float* __restrict period1 = t.periodHistory[1];
+    const float* __restrict period2 = t.periodHistory[2];
+    const float* __restrict period3 = t.periodHistory[3];
+    const float* __restrict width0 = t.widthHistory[0];
+    const float* __restrict width1 = t.widthHistory[1];
+    const float* __restrict width2 = t.widthHistory[2];
+    const float* __restrict width3 = t.widthHistory[3];
+    for (int k = 0; k < count; ++k)
+    {
+        const int back0 = (pos0 + k - lag) & mask, back1 = (pos1 + k - lag) & mask;
+        const int back2 = (pos2 + k - lag) & mask, back3 = (pos3 + k - lag) & mask;
+        Float4 w = {width0[back0], width1[back1], width2[back2], width3[back3]};
+        w = w < narrowest ? narrowest : w; // std::clamp, lane by lane
+        w = widest < w ? widest : w;
+        const Float4 period = {period0[back0], period1[back1], period2[back2], period3[back3]};
+        const Int4 moved = (w != gainWidth) | (period != gainPeriod);
+        if (anyLane(moved))
+        {
+            const Double4 wide = __builtin_convertvector(w, Double4);
+            const Double4 next = 1.0 / (0.5 * wide * (1.0 - wide) * rate *
+                                        __builtin_convertvector(period, Double4));
+            const Long4 movedWide = __builtin_convertvector(moved, Long4);
+            integrator = movedWide ? integrator * (gain / next) : integrator;
+            gain = movedWide ? next : gain;
+            gainWidth = moved ? w : gainWidth;
+            gainPeriod = moved ? period : gainPeriod;
+        }
+        const Float4 pulse = {pulse0[k], pulse1[k], pulse2[k], pulse3[k]};
+        const Float4 saw = {saw0[k], saw1[k], saw2[k], saw3[k]};
+        integrator += __builtin_convertvector(pulse, Double4);
+        const Float4 raw =
+            (saw + 0.5f) * sawTriangleWeight + __builtin_convertvector(gain * integrator, Float4);
+        leak = a * leak + take * raw;
+        const Float4 out = leak - raw;
+        out0[(pos0 + k) & mask] = out[0];
+        out1[(pos1 + k) & mask] = out[1];
+        out2[(pos2 + k) & mask] = out[2];
+        out3[(pos3 + k) & mask] = out[3];
+    }
+    std::memcpy(t.integrator, &integrator, sizeof integrator);
+    std::memcpy(t.gain, &gain, sizeof gain);
+    std::memcpy(t.gainWidth, &gainWidth, sizeof gainWidth);
+    std::memcpy(t.gainPeriod, &gainPeriod, sizeof gainPeriod);
+    std::memcpy(t.leak, &leak, sizeof leak);
+}
+
 using PlainKernel = int (*)(PlainRun&, int) noexcept;
 
 // Indexed by saw (1), pulse (2), triangle histories (4) and sync (8).
-constexpr PlainKernel kPlainKernels[16] = {
-    renderPlain<false, false, false, false>, renderPlain<true, false, false, false>,
-    renderPlain<false, true, false, false>,  renderPlain<true, true, false, false>,
-    renderPlain<false, false, true, false>,  renderPlain<true, false, true, false>,
-    renderPlain<false, true, true, false>,   renderPlain<true, true, true, false>,
-    renderPlain<false, false, false, true>,  renderPlain<true, false, false, true>,
-    renderPlain<false, true, false, true>,   renderPlain<true, true, false, true>,
-    renderPlain<false, false, true, true>,   renderPlain<true, false, true, true>,
-    renderPlain<false, true, true, true>,    renderPlain<true, true, true, true>,
-};
+// Indexed by saw (1), pulse (2), triangle histories (4), sync (8) and the triangle's start
+// still to come (16).
+template <std::size_t... Kinds>
+constexpr std::array<PlainKernel, sizeof...(Kinds)> plainKernels(std::index_sequence<Kinds...>)
+{
+    return {renderPlain<(Kinds & 1) != 0, (Kinds & 2) != 0, (Kinds & 4) != 0, (Kinds & 8) != 0,
+                        (Kinds & 16) != 0>...};
+}
+constexpr auto kPlainKernels = plainKernels(std::make_index_sequence<32>{});
 } // namespace
 
 double OscillatorBank::nextPhaseChaos() noexcept
@@ -200,6 +363,12 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
     in.sawNeeded = sawOn || (triangleOn && v.sawTriangle);
     in.triangleNeeded = triangleOn;
     in.phaseNeeded = in.pulseNeeded || in.sawNeeded;
+    // The clears behind the head tile the ring only over blocks rendered one after another.
+    if (v.lastBlock + 1 != blocks)
+        v.sawQuiet = v.pulseQuiet = 0;
+    v.lastBlock = blocks;
+    v.sawQuiet = in.sawNeeded ? 0 : std::min(v.sawQuiet + 1, kQuietBlocks);
+    v.pulseQuiet = in.pulseNeeded ? 0 : std::min(v.pulseQuiet + 1, kQuietBlocks);
 
     // Pitch modulation in semitones: the bend (common to all voices, read through voice 0),
     // 24 per unit of FM, and the modulation section scaled by its depth.
@@ -288,24 +457,22 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     r.widthHistory = v.widthHistory;
     r.tickHistory = v.tickHistory;
     r.edgeHistory = v.edgeHistory;
+    r.triangleSaw = v.triangleSaw + n;
+    r.trianglePulseBack = v.trianglePulseBack + n;
+    r.lag = 2 * step->lookahead;
     r.master = in.sync != nullptr ? in.sync->syncTicks : nullptr;
     r.quarter = in.sync != nullptr ? syncQuarter(*in.sync) : 0;
     r.lowestMasterTick = -30 * static_cast<int64_t>(step->oversampling);
     r.firstSample = n;
     // Only the triangle reads the histories, and a triangle switched on restarts the voice and
-    // reads none written before.
+    // reads none written before. The tick and edge histories it reads only where it starts, 2K
+    // samples into the warm-up that the restart begins: with the warm-up over, they are not
+    // written.
+    const bool start = in.triangleNeeded && v.warmup > 0;
     const int kind = (in.sawNeeded ? 1 : 0) | (in.pulseNeeded ? 2 : 0) |
-                     (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0);
-    const int start = r.pos;
-    const int done = kPlainKernels[kind](r, count);
-    if (in.triangleNeeded)
-    {
-        forEachRingSpan(start - 2 * step->lookahead, done, [&](int from, int count, int offset) {
-            std::copy(v.saw + from, v.saw + from + count, v.triangleSaw + n + offset);
-            std::copy(v.trianglePulse + from, v.trianglePulse + from + count,
-                      v.trianglePulseBack + n + offset);
-        });
-    }
+                     (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0) |
+                     (start ? 16 : 0);
+    const int done = kPlainKernels[static_cast<std::size_t>(kind)](r, count);
     v.phase = r.phase;
     v.tick = r.tick;
     v.renderPosition = r.pos;
@@ -350,12 +517,13 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
         moving = true;
     }
     f = std::clamp(f, kMinHz, kMaxHz);
+    // A new frequency alone is no movement: from inputs that hold for the block, the next
+    // sample's evaluation would find the same value and change nothing.
     if (f != v.frequency)
     {
         v.frequency = f;
         v.inverseFrequency = 1.0 / f;
         v.frequencyChanged = true;
-        moving = true;
     }
 
     if (v.width != v.widthInUse)
@@ -374,13 +542,14 @@ void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in) noexcept
     v.frequencyChanged = false;
     if (in.phaseNeeded)
     {
-        const double ticks = std::round(ticksPerSecond * v.inverseFrequency);
-        v.period = std::clamp<int64_t>(static_cast<int64_t>(std::min(ticks, 9.0e18)), 1,
-                                       kLongestPeriod);
+        // Anything from 4e9 ticks up is held at the longest period.
+        const double ticks = ticksPerSecond * v.inverseFrequency;
+        v.period = ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
+                                 : kLongestPeriod;
         const double period = static_cast<double>(v.period);
         v.delta = step->oversampling / period;
         v.wrapThreshold = v.delta / 2.0 - 0.5;
-        v.edgeTick = std::llround(v.widthInUse * period);
+        v.edgeTick = roundTicks(v.widthInUse * period);
         v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
     }
     if (v.restartPending)
@@ -405,7 +574,7 @@ void OscillatorBank::restart(Voice& v) noexcept
         v.pulseLevel = pulseLevelMode == 1 ? -1.0f : -0.5f;
         v.trianglePulseLevel = -v.widthInUse / 2.0f;
     }
-    v.tick = std::llround((0.5 - v.phase) * static_cast<double>(v.period));
+    v.tick = roundTicks((0.5 - v.phase) * static_cast<double>(v.period));
 }
 
 void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexcept
@@ -425,7 +594,7 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
                 if (v.phase > v.edgeThreshold)
                     break;
                 const int64_t ticksPast =
-                    std::llround((0.5 - v.phase) * period) - v.edgeTick;
+                    roundTicks((0.5 - v.phase) * period) - v.edgeTick;
                 applyStep(v, in, ticksPast, true, 0.0f, -1.0f, -0.5f);
                 v.pulseHigh = false;
             }
@@ -437,11 +606,11 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
                 float pulseHeight = 1.0f;
                 if (!lowFrequency)
                     cycleJitter(v, sawHeight, pulseHeight);
-                const int64_t ticksPast = std::llround((0.5 - v.phase) * period) - v.period;
+                const int64_t ticksPast = roundTicks((0.5 - v.phase) * period) - v.period;
                 applyStep(v, in, ticksPast, false, sawHeight, pulseHeight, 0.5f);
                 v.phase += sawHeight;
                 v.pulseHigh = true;
-                v.tick = std::llround((0.5 - v.phase) * period);
+                v.tick = roundTicks((0.5 - v.phase) * period);
                 // The width changes only at a cycle start.
                 if (v.widthChanged)
                 {
@@ -543,8 +712,8 @@ void OscillatorBank::addResidual(float* ring, int position, int64_t ticksPast,
         const int points = static_cast<int>((length - r + f - 1) / f);
         const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(t.rowLength);
         const int zero = position - q; // ring position of m = 0
-        addRow(ring, zero + first, t.rowsBefore + row + first, q - first, height);
-        addRow(ring, zero + q, t.rowsAfter + row + q, points - q, height);
+        addRow<false>(ring, zero + first, t.rows + row + first, q - first, height);
+        addRow<true>(ring, zero + q, t.rows + row + q, points - q, height);
         return;
     }
     int k = 0;
@@ -686,9 +855,67 @@ struct OscillatorBank::TriangleRun
     }
 };
 
+void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
+{
+    // Each voice warms up on its own (the warm-up and the integrator's start are rare), then
+    // the four run side by side for as long as all have samples, then each finishes alone.
+    TriangleRun runs[kTriangleLanes] = {{*this, spans[0]}, {*this, spans[1]}, {*this, spans[2]},
+                                        {*this, spans[3]}};
+    int common = kLead;
+    for (int l = 0; l < kTriangleLanes; ++l)
+    {
+        TriangleRun& run = runs[l];
+        while (run.warmup > 0 && run.sample < spans[l].count)
+            run.next();
+        common = std::min(common, spans[l].count - run.sample);
+    }
+    if (common > 0)
+    {
+        TriangleLanes t;
+        for (int l = 0; l < kTriangleLanes; ++l)
+        {
+            const TriangleRun& run = runs[l];
+            t.integrator[l] = run.integrator;
+            t.gain[l] = run.gain;
+            t.gainWidth[l] = run.gainWidth;
+            t.gainPeriod[l] = run.gainPeriod;
+            t.leak[l] = run.leak;
+            t.sawTriangleWeight[l] = run.sawTriangleWeight;
+            t.pos[l] = run.pos;
+            t.triangle[l] = run.triangle;
+            t.saw[l] = run.saw + run.sample;
+            t.trianglePulse[l] = run.trianglePulse + run.sample;
+            t.periodHistory[l] = run.periodHistory;
+            t.widthHistory[l] = run.widthHistory;
+        }
+        runTriangleLanes(t, common, 2 * step->lookahead, lowFrequency ? leakLow : leakNormal,
+                         static_cast<double>(sampleRate));
+        for (int l = 0; l < kTriangleLanes; ++l)
+        {
+            TriangleRun& run = runs[l];
+            run.integrator = t.integrator[l];
+            run.gain = t.gain[l];
+            run.gainWidth = t.gainWidth[l];
+            run.gainPeriod = t.gainPeriod[l];
+            run.leak = t.leak[l];
+            run.pos = (run.pos + common) & kRingMask;
+            run.sample += common;
+        }
+    }
+    for (int l = 0; l < kTriangleLanes; ++l)
+    {
+        TriangleRun& run = runs[l];
+        while (run.sample < spans[l].count)
+            run.next();
+        run.store();
+    }
+}
+
 void OscillatorBank::renderTriangles() noexcept
 {
     int i = 0;
+    for (; i + kTriangleLanes <= triangleSpanCount; i += kTriangleLanes)
+        renderTriangleLanes(triangleSpans + i);
     for (; i + 2 <= triangleSpanCount; i += 2)
     {
         TriangleRun first(*this, triangleSpans[i]);

@@ -83,33 +83,22 @@ std::vector<float> buildStep(const TableShape& shape)
     return step;
 }
 
-void buildRows(StepTable& table, std::vector<float>& before, std::vector<float>& after)
+void buildRows(StepTable& table, std::vector<float>& rows)
 {
     const int32_t f = table.oversampling;
     const int32_t rowLength = (table.length + f - 1) / f;
-    const std::size_t size = static_cast<std::size_t>(f) * static_cast<std::size_t>(rowLength);
-    before.assign(size, 0.0f);
-    after.assign(size, 0.0f);
+    rows.assign(static_cast<std::size_t>(f) * static_cast<std::size_t>(rowLength), 0.0f);
     for (int32_t r = 0; r < f; ++r)
-    {
         for (int32_t m = 0; r + m * f < table.length; ++m)
-        {
-            const float point = table.values[r + m * f];
-            const std::size_t at = static_cast<std::size_t>(r) * rowLength + m;
-            before[at] = point;
-            after[at] = point - 1.0f;
-        }
-    }
-    table.rowsBefore = before.data();
-    table.rowsAfter = after.data();
+            rows[static_cast<std::size_t>(r) * rowLength + m] = table.values[r + m * f];
+    table.rows = rows.data();
     table.rowLength = rowLength;
 }
 
 struct Tables
 {
     std::array<std::vector<float>, 3> points;
-    std::array<std::vector<float>, 3> before;
-    std::array<std::vector<float>, 3> after;
+    std::array<std::vector<float>, 3> rows;
     std::array<StepTable, 3> tables;
 
     Tables()
@@ -125,10 +114,8 @@ struct Tables
                           span,                                       (span / 2) / 2,
                           static_cast<float>(cutoffFor(shape)),
                           nullptr,
-                          nullptr,
                           0};
-            buildRows(tables[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)],
-                      after[static_cast<std::size_t>(i)]);
+            buildRows(tables[static_cast<std::size_t>(i)], rows[static_cast<std::size_t>(i)]);
         }
     }
 };

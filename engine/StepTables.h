@@ -19,10 +19,8 @@ struct StepTable
 
     // The same points regrouped by tick offset, so that the points one step adds to successive
     // samples lie side by side: row r holds values[r + m F] for m = 0, 1, ... while below L,
-    // padded to rowLength. `rowsBefore` has the points as they are, for samples rendered before
-    // the step; `rowsAfter` has them less 1, for samples that already hold the jump.
-    const float* rowsBefore;
-    const float* rowsAfter;
+    // padded to rowLength. One step reads one row, a few cache lines.
+    const float* rows;
     int32_t rowLength;    // ceil(L / F)
 };
 

@@ -207,6 +207,81 @@ TEST(OscillatorBank, TriangleIsSymmetricCentredAndLagsTheSawByTwiceTheLookahead)
     }
 }
 
+TEST(OscillatorBank, ATriangleAmongOthersIsTheSameAsATriangleAlone)
+{
+    // Voices with a triangle run it four side by side, the rest in pairs or alone: voice 0
+    // among five (pitch and width moving every block, so each lane takes new gains on its
+    // own) holds the same bits as voice 0 alone. Above 1500 Hz no cycle jitter, which the
+    // voices share, tells them apart.
+    for (float rate : {44100.0f, 96000.0f})
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << rate);
+        OscillatorRig alone(rate);
+        OscillatorRig among(rate);
+        const std::vector<int> five = {0, 1, 2, 3, 4};
+        alone.waves(0, 0, 1, 0, 1);
+        for (int v : five)
+            among.waves(0, 0, 1, v, v == 0 ? 1 : v % 2);
+        for (int b = 0; b < 60; ++b)
+        {
+            const float hz = 1600.0f + 37.0f * static_cast<float>(b % 7);
+            const float width = 0.3f + 0.05f * static_cast<float>(b % 9);
+            alone.block({0}, hz, width);
+            among.block(five, hz, width);
+            const SignalRecord& a = alone.output(0);
+            const SignalRecord& m = among.output(0);
+            ASSERT_TRUE(std::equal(a.data, a.data + a.block, m.data)) << "block " << b;
+        }
+    }
+}
+
+TEST(OscillatorBank, ATriangleStartsCentredAtEveryStart)
+{
+    // The integrator starts at the ideal triangle's value for the phase the voice starts at, so
+    // the output is centred from the end of the warm-up; a wrong start leaves an offset that
+    // the leak takes hundreds of samples to remove.
+    OscillatorRig rig;
+    rig.waves(0, 0, 1);
+    const int warmup = 4 * rig.bank.table().lookahead;
+    for (int note = 0; note < 3; ++note)
+    {
+        SCOPED_TRACE(testing::Message() << "note " << note);
+        const std::vector<float> tri = rig.render(4410, 441.0f); // 100 samples a period
+        EXPECT_NEAR(mean(std::vector<float>(tri.begin() + warmup, tri.begin() + warmup + 400)),
+                    0.0, 0.02);
+        rig.idle(0);
+        rig.bank.process(); // the idle voice is reset
+    }
+}
+
+TEST(OscillatorBank, APulseSwitchedOnAgainStartsFromEmptyRings)
+{
+    // One voice lets its pulse glide out and stay off for a while, another never had one:
+    // switched on together, they sound the same to the bit, so nothing was left in the rings.
+    OscillatorRig again;
+    OscillatorRig fresh;
+    again.waves(1, 1, 0);
+    fresh.waves(1, 0, 0);
+    for (int b = 0; b < 360; ++b)
+    {
+        if (b == 20)
+            again.waves(1, 0, 0); // about 230 blocks to glide out
+        if (b == 320)
+        {
+            again.waves(1, 1, 0);
+            fresh.waves(1, 1, 0);
+        }
+        again.block({0}, 220.0f, 0.4f);
+        fresh.block({0}, 220.0f, 0.4f);
+        if (b >= 320)
+        {
+            const SignalRecord& a = again.output(0);
+            const SignalRecord& f = fresh.output(0);
+            ASSERT_TRUE(std::equal(a.data, a.data + a.block, f.data)) << "block " << b;
+        }
+    }
+}
+
 TEST(OscillatorBank, SwitchingAWaveformOffGlidesOverAboutFiftyMilliseconds)
 {
     OscillatorRig rig;
