@@ -153,28 +153,29 @@ struct CoefficientRun
     float feedback[kCoefficientRun];
     float gain[kCoefficientRun];
     double divisor[kCoefficientRun];
-    double g[kCoefficientRun], k[kCoefficientRun], p[kCoefficientRun], q[kCoefficientRun];
 };
 
 // The divisions of a cutoff that moves sample by sample, side by side in vector registers.
+// The coefficients go to g, k, p and q, kCoefficientRun of each.
 TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void runCoefficients(CoefficientRun& run, float e, double rate8) noexcept
+void runCoefficients(const CoefficientRun& run, float e, double rate8, double* __restrict g,
+                     double* __restrict k, double* __restrict p, double* __restrict q) noexcept
 {
     // The emphasis is tested outside the loops: a branch inside keeps them from vectorising.
     for (int i = 0; i < kCoefficientRun; ++i)
     {
-        run.g[i] = run.gain[i];
-        run.p[i] = 1.0 - rate8 / cornerOf(run.hz[i], run.divisor[i]);
-        run.q[i] = 1.0 / (2.0 - run.p[i]);
+        g[i] = run.gain[i];
+        p[i] = 1.0 - rate8 / cornerOf(run.hz[i], run.divisor[i]);
+        q[i] = 1.0 / (2.0 - p[i]);
     }
     if (e > 0.0f)
     {
         for (int i = 0; i < kCoefficientRun; ++i)
-            run.k[i] = run.feedback[i] * e / run.g[i];
+            k[i] = run.feedback[i] * e / g[i];
     }
     else
     {
-        std::fill(std::begin(run.k), std::end(run.k), 0.0);
+        std::fill(k, k + kCoefficientRun, 0.0);
     }
 }
 
@@ -332,6 +333,33 @@ inline void handBackFour(const double* rows, float* const* out, int n) noexcept
         _mm_storeu_ps(out[j] + n, _mm_andnot_ps(tiny, v[j]));
     }
 }
+
+// Four lanes' coefficients over four samples, from each lane's own run (`stride` apart) into
+// rows of [sample][lane]: four loads, a transpose and four stores in place of sixteen of each.
+[[gnu::target("avx2")]] void handOverFour(const double* from, std::size_t stride, double* rows,
+                                          int block) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= block; n += 4)
+    {
+        const __m256d r0 = _mm256_loadu_pd(from + n);
+        const __m256d r1 = _mm256_loadu_pd(from + stride + n);
+        const __m256d r2 = _mm256_loadu_pd(from + 2 * stride + n);
+        const __m256d r3 = _mm256_loadu_pd(from + 3 * stride + n);
+        const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
+        const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+        const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+        double* row = rows + static_cast<std::size_t>(n) * kNumVoices;
+        _mm256_storeu_pd(row, _mm256_permute2f128_pd(t0, t2, 0x20));
+        _mm256_storeu_pd(row + kNumVoices, _mm256_permute2f128_pd(t1, t3, 0x20));
+        _mm256_storeu_pd(row + 2 * kNumVoices, _mm256_permute2f128_pd(t0, t2, 0x31));
+        _mm256_storeu_pd(row + 3 * kNumVoices, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+    for (; n < block; ++n)
+        for (int j = 0; j < 4; ++j)
+            rows[static_cast<std::size_t>(n) * kNumVoices + j] = from[j * stride + n];
+}
 #endif
 } // namespace
 
@@ -345,7 +373,8 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
     const std::size_t laneLength = static_cast<std::size_t>(block) * kNumVoices;
     if (!outputs.allocate(s.history, block, 0) ||
         !modulation.allocate(static_cast<std::size_t>(kModHistory + block) * kNumVoices) ||
-        !laneStorage.allocate(kLaneArrays * laneLength))
+        !laneStorage.allocate(kLaneArrays * laneLength) ||
+        !stagedStorage.allocate(kStagedArrays * kNumVoices * stagedStride()))
     {
         release();
         return 1;
@@ -446,6 +475,7 @@ void LadderFilter::release() noexcept
     outputs.free();
     modulation.free();
     laneStorage.free();
+    stagedStorage.free();
     ownRatioTable.free();
     ratioTable = nullptr;
 }
@@ -506,6 +536,7 @@ void LadderFilter::process() noexcept
         if (!steady)
             fillSteadyLanes(group);
     }
+    handOverStaged(laneCount);
     for (int l = 0; l < laneCount; ++l)
     {
         const int v = laneVoice[l];
@@ -594,6 +625,7 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     moves -= m[0] != m[0]; // the first sample's own count (not a number differs from itself)
     const bool steady = moves == 0;
     laneSteady[l] = steady;
+    laneStaged[l] = !steady;
     laneWithoutFeedback[l] = !(e > 0.0f);
     if (steady)
     {
@@ -805,8 +837,8 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
         if (gathers)
         {
             gatherReadings(m + start, count, cutoff, tableScale, ratioTable, band, run);
-            runCoefficients(run, e, rate8);
-            storeRun(run.g, run.k, run.p, run.q, start, count, l);
+            runCoefficients(run, e, rate8, staged(0, l) + start, staged(1, l) + start,
+                            staged(2, l) + start, staged(3, l) + start);
             continue;
         }
 #endif
@@ -826,21 +858,52 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
             run.gain[i] = run.gain[count - 1];
             run.divisor[i] = run.divisor[count - 1];
         }
-        runCoefficients(run, e, rate8);
-        storeRun(run.g, run.k, run.p, run.q, start, count, l);
+        runCoefficients(run, e, rate8, staged(0, l) + start, staged(1, l) + start,
+                        staged(2, l) + start, staged(3, l) + start);
     }
 }
 
-void LadderFilter::storeRun(const double* g, const double* k, const double* p, const double* q,
-                            int start, int count, int l) noexcept
+std::size_t LadderFilter::stagedStride() const noexcept
 {
-    for (int i = 0; i < count; ++i)
+    // Each run writes kCoefficientRun entries, the last one past the block too.
+    return static_cast<std::size_t>((block + kCoefficientRun - 1) / kCoefficientRun) *
+           kCoefficientRun;
+}
+
+double* LadderFilter::staged(int array, int l) noexcept
+{
+    return stagedStorage.data() +
+           (static_cast<std::size_t>(array) * kNumVoices + static_cast<std::size_t>(l)) *
+               stagedStride();
+}
+
+void LadderFilter::handOverStaged(int laneCount) noexcept
+{
+    double* const rows[kStagedArrays] = {signals.gain, signals.feedback, signals.pole,
+                                         signals.scale};
+    for (int l = 0; l < laneCount; l += 4)
     {
-        const int at = (start + i) * kNumVoices + l;
-        signals.gain[at] = g[i];
-        signals.feedback[at] = k[i];
-        signals.pole[at] = p[i];
-        signals.scale[at] = q[i];
+        const int end = std::min(l + 4, laneCount);
+#if defined(__x86_64__)
+        if (canGather && end == l + 4 && laneStaged[l] && laneStaged[l + 1] &&
+            laneStaged[l + 2] && laneStaged[l + 3])
+        {
+            for (int a = 0; a < kStagedArrays; ++a)
+                handOverFour(staged(a, l), stagedStride(), rows[a] + l, block);
+            continue;
+        }
+#endif
+        for (int j = l; j < end; ++j)
+        {
+            if (!laneStaged[j])
+                continue;
+            for (int a = 0; a < kStagedArrays; ++a)
+            {
+                const double* from = staged(a, j);
+                for (int n = 0; n < block; ++n)
+                    rows[a][static_cast<std::size_t>(n) * kNumVoices + j] = from[n];
+            }
+        }
     }
 }
 

@@ -150,6 +150,7 @@ public:
 private:
     static constexpr int kModHistory = 2;
     static constexpr int kLaneArrays = 6;
+    static constexpr int kStagedArrays = 4;
 
     // Per voice, in voice order: everything a lane needs for the block; false when the voice
     // needs no lane (its output is silence).
@@ -173,9 +174,12 @@ private:
     TableReading tableReading(float f, float e) const noexcept;
     // The coefficients of every sample of the lane, for a block whose cutoff offset moves.
     void followOffset(const float* m, float e, int l) noexcept;
-    // A run's coefficients into the lane's rows from sample `start` on.
-    void storeRun(const double* g, const double* k, const double* p, const double* q, int start,
-                  int count, int lane) noexcept;
+    // A moving lane's coefficients are written run by run into its own stretch of memory, one
+    // array after another (gain, feedback, pole, scale), and handed over into the rows of
+    // [sample][lane] four lanes at a time once every lane is prepared.
+    std::size_t stagedStride() const noexcept;
+    double* staged(int array, int lane) noexcept;
+    void handOverStaged(int laneCount) noexcept;
     float lookupHz(float f) const noexcept; // f as the table sees it at this rate
 
     // What the engine sets.
@@ -208,6 +212,7 @@ private:
     HeapArray<float> modulation; // per voice: two history values and one block, in semitones
     HeapArray<double> laneStorage; // kLaneArrays arrays of [block][kNumVoices]
     LaneSignals signals{};
+    HeapArray<double> stagedStorage; // kStagedArrays arrays of [kNumVoices][stagedStride()]
     float smoothedHz[kNumVoices];
     float lastModulation[kNumVoices];
     int32_t processedState[kNumVoices];
@@ -216,6 +221,7 @@ private:
     int laneVoice[kNumVoices] = {};
     bool laneDirty[kNumVoices] = {}; // holds a voice's signals or state from an earlier block
     bool laneSteady[kNumVoices] = {}; // its coefficients are in the first row only
+    bool laneStaged[kNumVoices] = {}; // its coefficients wait in stagedStorage
     bool laneWithoutFeedback[kNumVoices] = {}; // its emphasis is 0: k = +0 in every row
     int groupStride[kNumVoices / kLaneGroup] = {}; // rows between a group's coefficients
     bool groupWithoutFeedback[kNumVoices / kLaneGroup] = {};
