@@ -220,9 +220,13 @@ struct TableIndex
                                             float tableScale, const float* ratios,
                                             EmphasisBand b, CoefficientRun& run) noexcept
 {
-    float offsets[kCoefficientRun];
-    for (int i = 0; i < kCoefficientRun; ++i)
-        offsets[i] = m[std::min(i, count - 1)];
+    // Whole vectors of offsets are read in place; the one that passes the run's end reads a
+    // copy padded with the last offset, and any after it the last offset alone.
+    const int inPlace = count / 8 * 8;
+    float tail[8];
+    for (int i = 0; i < 8; ++i)
+        tail[i] = m[std::min(inPlace + i, count - 1)];
+    const __m256 last = _mm256_set1_ps(m[count - 1]);
 
     const __m256 limit = _mm256_set1_ps(kModulationLimit);
     const __m256 negativeLimit = _mm256_set1_ps(-kModulationLimit);
@@ -240,7 +244,9 @@ struct TableIndex
     for (int i = 0; i < kCoefficientRun; i += 8)
     {
         // The ratio: the offset held within the limits, its entries interpolated.
-        __m256 st = _mm256_loadu_ps(offsets + i);
+        __m256 st = i < inPlace    ? _mm256_loadu_ps(m + i)
+                    : i == inPlace ? _mm256_loadu_ps(tail)
+                                   : last;
         st = _mm256_blendv_ps(st, limit, _mm256_cmp_ps(limit, st, _CMP_LT_OQ));
         st = _mm256_blendv_ps(st, negativeLimit, _mm256_cmp_ps(st, negativeLimit, _CMP_LT_OQ));
         const __m256i wholeIndex = _mm256_cvttps_epi32(st);
