@@ -180,26 +180,39 @@ void runCoefficients(const CoefficientRun& run, float e, double rate8, double* _
 }
 
 #if defined(__x86_64__)
-// Where eight indices read a table: by a gather, or, when all eight are the same (a cutoff that
-// moves slowly stays between the same two entries for many samples), by one load broadcast.
+// Where eight indices read a table. A cutoff that moves smoothly keeps its eight indices within
+// two neighbouring entries (they step at most once between the first and the last sample), so
+// the entries are had by two loads broadcast and a select; only indices spread wider are
+// gathered. The branch goes the same way nearly always, which a test of each run for indices
+// all the same (the gather's cheaper neighbour) did not.
 struct TableIndex
 {
     __m256i each;
-    int first;
-    bool same;
+    __m256 upper; // the lanes that read the entry after the lowest
+    int lowest;
+    int next;     // lowest + 1, held inside the table when no lane reads it
+    bool near;    // every index is the lowest or the next
 };
 
-[[gnu::target("avx2"), gnu::always_inline]] inline TableIndex indexOf(__m256i c) noexcept
+[[gnu::target("avx2"), gnu::always_inline]] inline TableIndex indexOf(__m256i c,
+                                                                   int last) noexcept
 {
-    const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(c));
-    return {c, _mm256_cvtsi256_si32(c), _mm256_movemask_epi8(_mm256_cmpeq_epi32(c, first)) == -1};
+    // In a run that rises or falls the lowest index is at one end.
+    const int lowest =
+        std::min(_mm256_cvtsi256_si32(c), _mm256_extract_epi32(c, 7));
+    const __m256i step = _mm256_sub_epi32(c, _mm256_set1_epi32(lowest));
+    const __m256i upper = _mm256_cmpeq_epi32(step, _mm256_set1_epi32(1));
+    const __m256i near = _mm256_or_si256(_mm256_cmpeq_epi32(step, _mm256_setzero_si256()), upper);
+    return {c, _mm256_castsi256_ps(upper), lowest, std::min(lowest + 1, last),
+            _mm256_movemask_epi8(near) == -1};
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 read(const float* table, TableIndex c,
                                                                int offset = 0) noexcept
 {
-    if (c.same)
-        return _mm256_set1_ps(table[c.first + offset]);
+    if (c.near)
+        return _mm256_blendv_ps(_mm256_set1_ps(table[c.lowest + offset]),
+                                _mm256_set1_ps(table[c.next + offset]), c.upper);
     return _mm256_i32gather_ps(table + offset, c.each, 4);
 }
 
@@ -259,9 +272,9 @@ struct TableIndex
             lastRatio);
         const __m256i above =
             _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio);
-        const __m256 below = read(ratios, indexOf(at));
+        const __m256 below = read(ratios, indexOf(at, 2 * EngineTables::kPitchRatioCentre));
         const __m256 between = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below),
-                                             _mm256_mul_ps(u, read(ratios, indexOf(above))));
+                                             _mm256_mul_ps(u, read(ratios, indexOf(above, 2 * EngineTables::kPitchRatioCentre))));
         const __m256 ratio = _mm256_blendv_ps(between, below, _mm256_cmp_ps(u, zero, _CMP_EQ_OQ));
 
         const __m256 f = _mm256_mul_ps(_mm256_set1_ps(cutoff), ratio);
@@ -289,7 +302,7 @@ struct TableIndex
         const __m256i column = _mm256_min_epi32(
             _mm256_max_epi32(_mm256_add_epi32(whole2, _mm256_cvtps_epi32(first)), noIndex),
             lastColumn);
-        const TableIndex columnIndex = indexOf(column);
+        const TableIndex columnIndex = indexOf(column, kCorrectionColumns - 2);
 
         const __m256 hz =
             b.band == 8
