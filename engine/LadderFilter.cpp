@@ -181,38 +181,36 @@ void runCoefficients(const CoefficientRun& run, float e, double rate8, double* _
 
 #if defined(__x86_64__)
 // Where eight indices read a table. A cutoff that moves smoothly keeps its eight indices within
-// two neighbouring entries (they step at most once between the first and the last sample), so
-// the entries are had by two loads broadcast and a select; only indices spread wider are
-// gathered. The branch goes the same way nearly always, which a test of each run for indices
-// all the same (the gather's cheaper neighbour) did not.
+// eight neighbouring entries, so they are had by one load of those eight and a permute; only
+// indices spread wider (or out of order) are gathered. The branch goes the same way nearly
+// always, which a test of each run for indices all the same (the gather's cheaper neighbour)
+// did not.
 struct TableIndex
 {
     __m256i each;
-    __m256 upper; // the lanes that read the entry after the lowest
-    int lowest;
-    int next;     // lowest + 1, held inside the table when no lane reads it
-    bool near;    // every index is the lowest or the next
+    __m256i step; // each less the first of the eight entries loaded
+    int base;     // the first of them, held so that all eight lie inside the table
+    bool near;    // every index is among them
 };
 
+// `last` is the highest index the eight entries loaded may reach.
 [[gnu::target("avx2"), gnu::always_inline]] inline TableIndex indexOf(__m256i c,
                                                                    int last) noexcept
 {
     // In a run that rises or falls the lowest index is at one end.
-    const int lowest =
-        std::min(_mm256_cvtsi256_si32(c), _mm256_extract_epi32(c, 7));
-    const __m256i step = _mm256_sub_epi32(c, _mm256_set1_epi32(lowest));
-    const __m256i upper = _mm256_cmpeq_epi32(step, _mm256_set1_epi32(1));
-    const __m256i near = _mm256_or_si256(_mm256_cmpeq_epi32(step, _mm256_setzero_si256()), upper);
-    return {c, _mm256_castsi256_ps(upper), lowest, std::min(lowest + 1, last),
-            _mm256_movemask_epi8(near) == -1};
+    const int base =
+        std::min(std::min(_mm256_cvtsi256_si32(c), _mm256_extract_epi32(c, 7)), last - 7);
+    const __m256i step = _mm256_sub_epi32(c, _mm256_set1_epi32(base));
+    const __m256i outside = _mm256_and_si256(step, _mm256_set1_epi32(~7));
+    return {c, step, base,
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(outside, _mm256_setzero_si256())) == -1};
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 read(const float* table, TableIndex c,
                                                                int offset = 0) noexcept
 {
     if (c.near)
-        return _mm256_blendv_ps(_mm256_set1_ps(table[c.lowest + offset]),
-                                _mm256_set1_ps(table[c.next + offset]), c.upper);
+        return _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + c.base + offset), c.step);
     return _mm256_i32gather_ps(table + offset, c.each, 4);
 }
 
@@ -245,7 +243,8 @@ struct TableIndex
     const __m256 negativeLimit = _mm256_set1_ps(-kModulationLimit);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256i lastRatio = _mm256_set1_epi32(2 * EngineTables::kPitchRatioCentre);
+    constexpr int kLastRatio = 2 * EngineTables::kPitchRatioCentre;
+    const __m256i lastRatio = _mm256_set1_epi32(kLastRatio);
     const __m256i lastColumn = _mm256_set1_epi32(kCorrectionColumns - 2);
     const __m256i noIndex = _mm256_setzero_si256();
     const float* frequencyRow = kFilterCorrection[kCorrectionFrequencyRow + b.band];
@@ -272,9 +271,10 @@ struct TableIndex
             lastRatio);
         const __m256i above =
             _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio);
-        const __m256 below = read(ratios, indexOf(at, 2 * EngineTables::kPitchRatioCentre));
-        const __m256 between = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below),
-                                             _mm256_mul_ps(u, read(ratios, indexOf(above, 2 * EngineTables::kPitchRatioCentre))));
+        const __m256 below = read(ratios, indexOf(at, kLastRatio));
+        const __m256 next = read(ratios, indexOf(above, kLastRatio));
+        const __m256 between =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below), _mm256_mul_ps(u, next));
         const __m256 ratio = _mm256_blendv_ps(between, below, _mm256_cmp_ps(u, zero, _CMP_EQ_OQ));
 
         const __m256 f = _mm256_mul_ps(_mm256_set1_ps(cutoff), ratio);
@@ -302,6 +302,7 @@ struct TableIndex
         const __m256i column = _mm256_min_epi32(
             _mm256_max_epi32(_mm256_add_epi32(whole2, _mm256_cvtps_epi32(first)), noIndex),
             lastColumn);
+        // Each read reaches one past the column too, for its neighbour.
         const TableIndex columnIndex = indexOf(column, kCorrectionColumns - 2);
 
         const __m256 hz =
