@@ -156,17 +156,32 @@ struct CoefficientRun
 };
 
 // The divisions of a cutoff that moves sample by sample, side by side in vector registers.
-// The coefficients go to g, k, p and q, kCoefficientRun of each.
+// The coefficients go to g, k, p and q, kCoefficientRun of each. With `unitDivisors` every
+// divisor of the run is 1 (the table's own rate), and the corner needs no division by it.
 TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void runCoefficients(const CoefficientRun& run, float e, double rate8, double* __restrict g,
-                     double* __restrict k, double* __restrict p, double* __restrict q) noexcept
+void runCoefficients(const CoefficientRun& run, float e, double rate8, bool unitDivisors,
+                     double* __restrict g, double* __restrict k, double* __restrict p,
+                     double* __restrict q) noexcept
 {
-    // The emphasis is tested outside the loops: a branch inside keeps them from vectorising.
-    for (int i = 0; i < kCoefficientRun; ++i)
+    // The emphasis and the divisors are tested outside the loops: a branch inside keeps them
+    // from vectorising.
+    if (unitDivisors)
     {
-        g[i] = run.gain[i];
-        p[i] = 1.0 - rate8 / cornerOf(run.hz[i], run.divisor[i]);
-        q[i] = 1.0 / (2.0 - p[i]);
+        for (int i = 0; i < kCoefficientRun; ++i)
+        {
+            g[i] = run.gain[i];
+            p[i] = 1.0 - rate8 / (kTwoPi * static_cast<double>(run.hz[i]));
+            q[i] = 1.0 / (2.0 - p[i]);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < kCoefficientRun; ++i)
+        {
+            g[i] = run.gain[i];
+            p[i] = 1.0 - rate8 / cornerOf(run.hz[i], run.divisor[i]);
+            q[i] = 1.0 / (2.0 - p[i]);
+        }
     }
     if (e > 0.0f)
     {
@@ -849,6 +864,8 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
     const float cutoff = smoothedHz[laneVoice[l]];
     const double rate8 = 8.0 * static_cast<double>(sampleRate);
     const EmphasisBand band = bandOf(e);
+    // Readings below the table divide by 1, the others by the table's scale.
+    const bool unitDivisors = tableScale == 1.0f;
     for (int start = 0; start < block; start += kCoefficientRun)
     {
         const int count = std::min(kCoefficientRun, block - start);
@@ -857,8 +874,8 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
         if (gathers)
         {
             gatherReadings(m + start, count, cutoff, tableScale, ratioTable, band, run);
-            runCoefficients(run, e, rate8, staged(0, l) + start, staged(1, l) + start,
-                            staged(2, l) + start, staged(3, l) + start);
+            runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start,
+                            staged(1, l) + start, staged(2, l) + start, staged(3, l) + start);
             continue;
         }
 #endif
@@ -878,8 +895,8 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
             run.gain[i] = run.gain[count - 1];
             run.divisor[i] = run.divisor[count - 1];
         }
-        runCoefficients(run, e, rate8, staged(0, l) + start, staged(1, l) + start,
-                        staged(2, l) + start, staged(3, l) + start);
+        runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start,
+                        staged(1, l) + start, staged(2, l) + start, staged(3, l) + start);
     }
 }
 
