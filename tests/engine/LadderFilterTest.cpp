@@ -346,37 +346,43 @@ TEST(LadderFilter, KeyTrackingMovesTheCutoffWithTheNote)
 TEST(LadderFilter, AMovingCutoffReadsTheSameByGathersAsSampleBySample)
 {
     // A contour sweeping the offset past both limits and the cutoff below the table and above
-    // its top, in every emphasis band, at two rates.
+    // its top, in every emphasis band, at two rates; smoothly, and zigzagging by about one and
+    // by five semitones from sample to sample, so that a run's readings lie close together,
+    // spread over several entries, and out of order.
     for (float rate : {44100.0f, 96000.0f})
         for (float emphasis : {0.0f, 1.3f, 3.7f, 4.0f})
-        {
-            SCOPED_TRACE(testing::Message() << rate << " Hz, emphasis " << emphasis);
-            FilterRig gathered(rate);
-            FilterRig sampled(rate);
-            sampled.filter.setGatheredReadings(false);
-            ConstantSource contour(0.0f);
-            contour.record.constantOverBlock = 0;
-            for (FilterRig* rig : {&gathered, &sampled})
+            for (float zigzag : {0.0f, 0.01f, 0.05f})
             {
-                rig->set(1000.0f, emphasis);
-                rig->settings.voice = 0;
-                rig->settings.contourAmount = 1.0f; // 108 semitones
-                rig->filter.set(rig->settings, fltSetContourAmount);
-                rig->filter.attachMod(kFilterContourInput, &contour.record, 0, 1);
+                SCOPED_TRACE(testing::Message() << rate << " Hz, emphasis " << emphasis
+                                                << ", zigzag " << zigzag);
+                FilterRig gathered(rate);
+                FilterRig sampled(rate);
+                sampled.filter.setGatheredReadings(false);
+                ConstantSource contour(0.0f);
+                contour.record.constantOverBlock = 0;
+                for (FilterRig* rig : {&gathered, &sampled})
+                {
+                    rig->set(1000.0f, emphasis);
+                    rig->settings.voice = 0;
+                    rig->settings.contourAmount = 1.0f; // 108 semitones
+                    rig->filter.set(rig->settings, fltSetContourAmount);
+                    rig->filter.attachMod(kFilterContourInput, &contour.record, 0, 1);
+                }
+                const std::vector<float> input = sine(220.0, rate, kEngineBlockSize, 0.5f);
+                constexpr int kBlocks = 120;
+                for (int b = 0; b < kBlocks; ++b)
+                {
+                    for (int n = 0; n < kEngineBlockSize; ++n)
+                        contour.record.data[n] =
+                            -1.4f +
+                            2.8f * static_cast<float>(b * kEngineBlockSize + n) /
+                                (kBlocks * kEngineBlockSize) +
+                            (n % 2 == 0 ? zigzag : -zigzag);
+                    const std::vector<float> a = gathered.render(input);
+                    const std::vector<float> s = sampled.render(input);
+                    ASSERT_EQ(0, std::memcmp(a.data(), s.data(), a.size() * sizeof(float))) << b;
+                }
             }
-            const std::vector<float> input = sine(220.0, rate, kEngineBlockSize, 0.5f);
-            constexpr int kBlocks = 120;
-            for (int b = 0; b < kBlocks; ++b)
-            {
-                for (int n = 0; n < kEngineBlockSize; ++n)
-                    contour.record.data[n] =
-                        -1.4f + 2.8f * static_cast<float>(b * kEngineBlockSize + n) /
-                                    (kBlocks * kEngineBlockSize);
-                const std::vector<float> a = gathered.render(input);
-                const std::vector<float> s = sampled.render(input);
-                ASSERT_EQ(0, std::memcmp(a.data(), s.data(), a.size() * sizeof(float))) << b;
-            }
-        }
 }
 
 TEST(LadderFilter, AModulationThatIsNotANumberReadsNoTableOutsideItsRows)
