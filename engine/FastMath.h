@@ -43,14 +43,15 @@ template <typename Lanes, typename Bits, int count>
     using namespace fastatan;
     const Bits sign = Bits{} + static_cast<long long>(0x8000000000000000ull); // the sign bit
     const Lanes one = Lanes{} + 1.0;
-    Lanes t[count], past[count], t2[count], p[count];
+    Lanes t[count], t2[count], p[count];
+    Bits past[count];
 #pragma GCC unroll 16
     for (int i = 0; i < count; ++i)
     {
         const Lanes a = (Lanes)((Bits)x[i] & ~sign);
         const Lanes smaller = a < 1.0 ? a : one;
         t[i] = smaller / ((a + 1.0) - smaller);
-        past[i] = (Lanes)((Bits)(a > 1.0) & (Bits)one);
+        past[i] = a > 1.0;
     }
 #pragma GCC unroll 16
     for (int i = 0; i < count; ++i)
@@ -67,7 +68,9 @@ template <typename Lanes, typename Bits, int count>
     for (int i = 0; i < count; ++i)
     {
         p[i] *= t[i];
-        const Lanes folded = p[i] + past[i] * (kHalfPi - 2.0 * p[i]);
+        // fastAtan adds 0 or 1 times the fold; 0 times it is a zero, which leaves p (never
+        // below +0, and its sign set below) as it is, so a select gives the same bits.
+        const Lanes folded = past[i] ? p[i] + (kHalfPi - 2.0 * p[i]) : p[i];
         out[i] = (Lanes)(((Bits)folded & ~sign) | ((Bits)x[i] & sign));
     }
 }
