@@ -105,8 +105,9 @@ public:
         return modulationOf(clampVoice(voice));
     }
 
-    // Whether a cutoff that moves every sample reads its tables by AVX2 gathers (when the
-    // processor has AVX2); off, sample by sample. Both give the same values to the last bit.
+    // Whether a cutoff that moves every sample reads its tables eight samples at a time with
+    // AVX2 (when the processor has it: neighbouring entries by one load, others by gathers);
+    // off, sample by sample. Both give the same values to the last bit.
     void setGatheredReadings(bool on) noexcept { gathers = on && canGather; }
     bool gatheredReadings() const noexcept { return gathers; }
 
