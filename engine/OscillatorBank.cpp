@@ -52,21 +52,6 @@ void scaleInto(float* __restrict out, const float* __restrict ring, int count, f
             out[n] = ring[n] * weight * sign;
     }
 }
-// The last `history` samples of the block move in front of it, before a new block. The
-// history is 9 samples (5 at the highest rates' table): with those lengths known the compiler
-// moves them inline rather than call the library.
-template <typename T>
-void shiftHistory(T* block, int history) noexcept
-{
-    T* front = block - history;
-    const T* last = block + kEngineBlockSize - history;
-    if (history == 9)
-        std::memcpy(front, last, 9 * sizeof(T));
-    else if (history == 5)
-        std::memcpy(front, last, 5 * sizeof(T));
-    else
-        std::memcpy(front, last, static_cast<std::size_t>(history) * sizeof(T));
-}
 } // namespace
 
 OscillatorBank::OscillatorBank()
@@ -364,8 +349,8 @@ void OscillatorBank::process() noexcept
 void OscillatorBank::outputVoice(Voice& v, int index) noexcept
 {
     SignalBuffer& out = audio[index];
+    out.shiftHistory();
     float* block = out.block();
-    shiftHistory(block, history);
     bool wrote = false;
 
     // One waveform into the block: its weight glides toward its target over about 50 ms and
@@ -416,7 +401,7 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
         SignalRecord& record = sync[index].record();
         record.frequency = v.frequency;
         record.periodSeconds = static_cast<float>(v.inverseFrequency);
-        shiftHistory(record.syncTicks, history);
+        moveHistory(record.syncTicks - history, history, kEngineBlockSize);
         copyRingBlock(v.ticks, head, record.syncTicks);
     }
 

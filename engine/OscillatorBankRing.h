@@ -4,6 +4,7 @@
 // take it as at most two contiguous pieces, so that they vectorise.
 
 #include "OscillatorBank.h"
+#include "SignalBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,13 +40,10 @@ void copyRingBlock(const T* ring, int start, T* __restrict out) noexcept
 
 inline void clearRingBlock(float* ring, int start) noexcept
 {
-    // Copied from zeros: a fill of a known length becomes `rep stos`, slow to start for so
-    // few bytes.
-    static constexpr float kZeros[kEngineBlockSize] = {};
     start &= OscillatorBank::kRingMask;
     if (start + kEngineBlockSize <= OscillatorBank::kRingLength)
     {
-        std::memcpy(ring + start, kZeros, sizeof kZeros);
+        fillBlock(ring + start, kEngineBlockSize, 0.0f);
         return;
     }
     for (int n = 0; n < kEngineBlockSize; ++n)

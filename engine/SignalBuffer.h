@@ -25,6 +25,27 @@ inline void fillBlock(float* out, int count, float value) noexcept
     std::fill(out, out + count, value);
 }
 
+// Moves the last `history` values of a block of `block` in front of it (`front` is the start
+// of the history), before a new block. A history is a dozen values or so: copied in groups of
+// four, each read whole before it is written (the source lies above the destination, so a
+// longer history that overlaps moves right too), it costs a few moves instead of a call to the
+// library's memmove.
+template <typename T>
+inline void moveHistory(T* front, int history, int block) noexcept
+{
+    constexpr int kGroup = 4;
+    const T* from = front + block;
+    int n = 0;
+    for (; n + kGroup <= history; n += kGroup)
+    {
+        T group[kGroup];
+        std::memcpy(group, from + n, sizeof group);
+        std::memcpy(front + n, group, sizeof group);
+    }
+    for (; n < history; ++n)
+        front[n] = from[n];
+}
+
 // One output signal: a buffer of history + block samples and the record that publishes it.
 class SignalBuffer
 {
@@ -49,26 +70,8 @@ public:
         published.data = nullptr;
     }
 
-    // Moves the last `history` samples of the block in front of it, before a new block. A
-    // history is a dozen samples or so: copied in groups of four, each read whole before it is
-    // written (the source lies above the destination, so a longer history that overlaps moves
-    // right too), it costs a few moves instead of a call to the library's memmove.
-    void shiftHistory() noexcept
-    {
-        constexpr int kGroup = 4;
-        float* to = samples.data();
-        const float* from = to + published.block;
-        const int count = published.history;
-        int n = 0;
-        for (; n + kGroup <= count; n += kGroup)
-        {
-            float group[kGroup];
-            std::memcpy(group, from + n, sizeof group);
-            std::memcpy(to + n, group, sizeof group);
-        }
-        for (; n < count; ++n)
-            to[n] = from[n];
-    }
+    // Moves the last `history` samples of the block in front of it, before a new block.
+    void shiftHistory() noexcept { moveHistory(samples.data(), published.history, published.block); }
 
     void zero() noexcept { samples.zero(); }
 

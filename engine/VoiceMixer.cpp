@@ -338,10 +338,7 @@ bool VoiceMixer::startVoice(int c, int v) noexcept
         if (!isHead(c) && c != kExternalChannel && !(saturation[c] && record.constantOverBlock == 0))
         {
             // A plain bus member: scaled straight into the bus.
-            SignalRecord& sum = *bus[v];
-            if (sum.constantOverBlock == 1)
-                sum.constantOverBlock = record.constantOverBlock;
-            scaleAndAdd(input->data, out, sum.data, s, block);
+            scaleAndAdd(input->data, out, joinBus(v, record), s, block);
             return false;
         }
         scale(input->data, out, s, block);
@@ -385,10 +382,15 @@ void VoiceMixer::finishVoice(int c, int v) noexcept
         bus[v] = &record;
         return;
     }
+    add(out, joinBus(v, record), block);
+}
+
+float* VoiceMixer::joinBus(int v, const SignalRecord& member) noexcept
+{
     SignalRecord& sum = *bus[v];
     if (sum.constantOverBlock == 1)
-        sum.constantOverBlock = record.constantOverBlock;
-    add(out, sum.data, block);
+        sum.constantOverBlock = member.constantOverBlock;
+    return sum.data;
 }
 
 float VoiceMixer::levelModulation(int c, int v) noexcept

@@ -79,6 +79,8 @@ private:
     bool startVoice(int channel, int voice) noexcept;
     void glideVoices(int channel, int count) noexcept;
     void finishVoice(int channel, int voice) noexcept;
+    // The bus block a member's block adds into; a member that moves makes the bus move.
+    float* joinBus(int voice, const SignalRecord& member) noexcept;
     float levelModulation(int channel, int voice) noexcept;
 
     float sampleRate = kInitialSampleRate;
