@@ -114,9 +114,7 @@ void decayLanes(DecayLanes& d, float* out, int count) noexcept
 TESSAPHON_TARGET_CLONES("avx2", "default")
 void lanesToBlocks(const float* lanes, float* const* rows, int groups, int count) noexcept
 {
-    for (int g = 0; g < groups; ++g)
-        voicelanes::lanesToRows(lanes + static_cast<std::size_t>(g) * count * voicelanes::kWidth,
-                                rows + g * voicelanes::kWidth, count);
+    voicelanes::groupLanesToRows(lanes, rows, groups, count);
 }
 } // namespace
 

@@ -171,17 +171,13 @@ void lowPass(const AmpLanes& signals, int groups) noexcept
 TESSAPHON_TARGET_CLONES("avx2", "default")
 void toLanes(const float* const* rows, float* lanes, int groups, int block) noexcept
 {
-    for (int g = 0; g < groups; ++g)
-        voicelanes::rowsToLanes(rows + g * kWidth, lanes + static_cast<std::size_t>(g) * block * kWidth,
-                                block);
+    voicelanes::groupRowsToLanes(rows, lanes, groups, block);
 }
 
 TESSAPHON_TARGET_CLONES("avx2", "default")
 void fromLanes(const float* lanes, float* const* rows, int groups, int block) noexcept
 {
-    for (int g = 0; g < groups; ++g)
-        voicelanes::lanesToRows(lanes + static_cast<std::size_t>(g) * block * kWidth,
-                                rows + g * kWidth, block);
+    voicelanes::groupLanesToRows(lanes, rows, groups, block);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -111,5 +112,22 @@ using Mask8 = int32_t __attribute__((vector_size(32)));
         for (int j = 0; j < kWidth; ++j)
             store(rows[j] + n, r[j]);
     }
+}
+// The same for groups of eight rows, whose lanes lie group after group: [group][sample][lane
+// of the group], `count` samples to a group.
+[[gnu::always_inline]] inline void groupRowsToLanes(const float* const* rows, float* lanes,
+                                                    int groups, int count) noexcept
+{
+    for (int g = 0; g < groups; ++g)
+        rowsToLanes(rows + g * kWidth, lanes + static_cast<std::size_t>(g) * count * kWidth,
+                    count);
+}
+
+[[gnu::always_inline]] inline void groupLanesToRows(const float* lanes, float* const* rows,
+                                                    int groups, int count) noexcept
+{
+    for (int g = 0; g < groups; ++g)
+        lanesToRows(lanes + static_cast<std::size_t>(g) * count * kWidth, rows + g * kWidth,
+                    count);
 }
 } // namespace voicelanes

@@ -124,6 +124,8 @@ bool limitExternal(float* __restrict out, int count) noexcept
 // transposes into one row of gains per lane. The lanes of a group are independent, so they
 // vectorise, and the groups of one sample overlap in the processor. Built for AVX2 as well as
 // the x86-64 baseline; the loader picks what the processor has.
+static_assert(VoiceMixer::kLaneGroup == voicelanes::kWidth, "a lane group is one vector");
+
 TESSAPHON_TARGET_CLONES("avx2", "default")
 void glideLanes(float* __restrict level, const float* __restrict target, float coefficient,
                 int lanes, int block, float* __restrict gains, float* const* rows) noexcept
@@ -137,8 +139,7 @@ void glideLanes(float* __restrict level, const float* __restrict target, float c
                 level[first + j] = l;
                 gains[first * block + n * VoiceMixer::kLaneGroup + j] = l;
             }
-    for (int first = 0; first < lanes; first += VoiceMixer::kLaneGroup)
-        voicelanes::lanesToRows(gains + first * block, rows + first, block);
+    voicelanes::groupLanesToRows(gains, rows, lanes / VoiceMixer::kLaneGroup, block);
 }
 } // namespace
 
