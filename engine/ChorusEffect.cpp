@@ -1,8 +1,9 @@
 #include "ChorusEffect.h"
 
+#include "SignalBuffer.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -19,12 +20,6 @@ float flush(float value)
 void smooth(float& value, float target, float c)
 {
     value = flush(value - (value - target) * c);
-}
-
-// Equal to the last bit: a step from -0 gives +0, which == takes for the same value.
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 } // namespace
 

@@ -43,11 +43,6 @@ double flushedState(double value)
     return std::fabs(value) < kStateFlush ? 0.0 : value;
 }
 
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Decaying voices side by side, a lane each: every sample steps toward the aim and, once below
 // the switch point, holds at the goal. Sixteen lanes run at once, four vectors of four doubles
 // whose chains of dependent steps overlap in the processor (more would not stay in registers).

@@ -25,6 +25,13 @@ inline void fillBlock(float* out, int count, float value) noexcept
     std::fill(out, out + count, value);
 }
 
+// Equal to the last bit, as a value resting where its steps leave it is: unlike ==, +0 and -0
+// differ (a step from -0 gives +0).
+inline bool sameBits(float a, float b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Moves the last `history` values of a block of `block` in front of it (`front` is the start
 // of the history), before a new block. A history is a dozen values or so: copied in groups of
 // four, each read whole before it is written (the source lies above the destination, so a
