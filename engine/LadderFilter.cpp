@@ -641,7 +641,7 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     if (e == 0.0f && isSilent(v, in))
     {
         // Nothing to filter and no noise to inject: the output is exactly silence.
-        std::fill(outputs[v].block(), outputs[v].block() + block, 0.0f);
+        fillBlock(outputs[v].block(), block, 0.0f);
         return false;
     }
     laneVoice[l] = v;
@@ -820,7 +820,7 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
         }
         else
         {
-            std::fill(m, m + block, value);
+            fillBlock(m, block, value);
         }
     }
     lastModulation[v] = m[block - 1];

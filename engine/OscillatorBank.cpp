@@ -418,7 +418,7 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
     }
     else
     {
-        std::fill(block, block + kEngineBlockSize, 0.0f);
+        fillBlock(block, kEngineBlockSize, 0.0f);
     }
 }
 
