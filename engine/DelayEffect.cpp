@@ -22,6 +22,45 @@ uint32_t bitsOf(float value)
     return bits;
 }
 
+// The samples a settled side reads ahead at once, at most.
+constexpr int kRun = 64;
+
+using Float4 = float __attribute__((vector_size(16)));
+using Bits4 = uint32_t __attribute__((vector_size(16)));
+
+// A settled side over a run whose reads are known: writes[n] = flush(reads[n] * feedback + x[n])
+// and x[n] = dry * x[n] + mix * reads[n], four samples at a time; answers the bits of every
+// sample written, ORed.
+uint32_t settleRun(const float* __restrict reads, float* __restrict x, float* __restrict writes,
+                   float feedback, float dry, float mix, int count) noexcept
+{
+    Bits4 bits4{};
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        Float4 r, in;
+        std::memcpy(&r, reads + n, sizeof r);
+        std::memcpy(&in, x + n, sizeof in);
+        const Float4 v = r * feedback + in;
+        const Float4 w = (v > -kFlushThreshold && v < kFlushThreshold) ? Float4{} : v;
+        std::memcpy(writes + n, &w, sizeof w);
+        Bits4 wb;
+        std::memcpy(&wb, &w, sizeof wb);
+        bits4 |= wb;
+        const Float4 out = dry * in + mix * r;
+        std::memcpy(x + n, &out, sizeof out);
+    }
+    uint32_t bits = bits4[0] | bits4[1] | bits4[2] | bits4[3];
+    for (; n < count; ++n)
+    {
+        const float w = flush(reads[n] * feedback + x[n]);
+        writes[n] = w;
+        bits |= bitsOf(w);
+        x[n] = dry * x[n] + mix * reads[n];
+    }
+    return bits;
+}
+
 // The time a side's settings ask for, held within 0 ... 5000 ms. Only a finite tempo of at least
 // one beat a minute synchronises: a host may report 0, a negative or no tempo at all (which the
 // instrument passes on as a token 0.0001), and the time in milliseconds then stays in force.
@@ -186,7 +225,20 @@ void DelayEffect::processSettled(float* const io[kSides]) noexcept
             continue;
         }
         uint32_t written = 0; // the bits of every sample written, +0 alone leaving 0
-        for (int n = 0; n < block; ++n)
+        int n = 0;
+        // A delay longer than a run reads the whole run before writing it, in vectors.
+        float reads[kRun];
+        float writes[kRun];
+        while (n < block)
+        {
+            const int count = std::min(kRun, block - n);
+            if (!line.readWholeRun(timeMs[s], reads, count))
+                break;
+            written |= settleRun(reads, x + n, writes, feedback[s], dry, mix, count);
+            line.writeRun(writes, count);
+            n += count;
+        }
+        for (; n < block; ++n)
         {
             const float r = line.read(timeMs[s]);
             const float w = flush(r * feedback[s] + x[n]);

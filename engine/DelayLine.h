@@ -2,6 +2,8 @@
 
 #include "HeapArray.h"
 
+#include <algorithm>
+
 #include <cstdint>
 
 struct DelayLineSettings
@@ -89,18 +91,57 @@ public:
         lastWritten = writeAt == length ? 2 * length - 1 : writeAt - 1;
     }
 
+    // In lineWhole, the reads of the next `count` samples at one delay, taken at once: out[n] is
+    // what a read before the n-th of `count` writes would answer. False, with nothing read,
+    // when a sample of the run would be written within it (a delay shorter than the run) or
+    // the last write is not the one just before the write position (a line not yet written).
+    bool readWholeRun(float delayMs, float* __restrict out, int count) const noexcept
+    {
+        if (length == 0 || mode != lineWhole)
+            return false;
+        const int i = wholeDelay(delayMs);
+        const bool inStep = lastWritten + 1 == writeAt ||
+                            (writeAt == length && lastWritten == 2 * length - 1);
+        if (i + 1 < count || !inStep)
+            return false;
+        // Both halves of the ring hold the same samples: the run starts i samples before the
+        // one in front of the write position, and ends at or before it.
+        const float* b = ring.data() + (writeAt - 1 - i);
+        for (int n = 0; n < count; ++n)
+            out[n] = b[n];
+        return true;
+    }
+
+    // `count` writes at once, as many calls of write would make them.
+    void writeRun(const float* __restrict in, int count) noexcept
+    {
+        if (length == 0 || count <= 0)
+            return;
+        float* b = ring.data();
+        int n = 0;
+        while (n < count)
+        {
+            const int run = std::min(count - n, 2 * length - writeAt);
+            float* upper = b + writeAt;
+            float* lower = upper - length;
+            for (int k = 0; k < run; ++k)
+            {
+                upper[k] = in[n + k];
+                lower[k] = in[n + k];
+            }
+            n += run;
+            writeAt += run;
+            lastWritten = writeAt - 1;
+            if (writeAt == 2 * length)
+                writeAt = length;
+        }
+    }
+
     float read(float delayMs) noexcept
     {
         if (length == 0)
             return 0.0f;
-        // Every entry read lies inside the ring: at most p - 2 down to A - N. A delay that is
-        // not a number reads as 0.
-        float d = delayMs * samplesPerMs;
-        const float longest = static_cast<float>(length - 2);
-        if (!(d > 0.0f))
-            d = 0.0f;
-        else if (d > longest)
-            d = longest;
+        const float d = heldDelay(delayMs);
         const int i = static_cast<int>(d);
         const float f = d - static_cast<float>(i);
         const float* b = ring.data() + (lastWritten - i);
@@ -122,6 +163,20 @@ public:
     }
 
 private:
+    // The delay in samples. Every entry read lies inside the ring: at most p - 2 down to A - N.
+    // A delay that is not a number reads as 0.
+    float heldDelay(float delayMs) const noexcept
+    {
+        float d = delayMs * samplesPerMs;
+        const float longest = static_cast<float>(length - 2);
+        if (!(d > 0.0f))
+            d = 0.0f;
+        else if (d > longest)
+            d = longest;
+        return d;
+    }
+    int wholeDelay(float delayMs) const noexcept { return static_cast<int>(heldDelay(delayMs)); }
+
     HeapArray<float> ring;
     int length = 0;      // N
     int writeAt = 0;     // A

@@ -89,3 +89,61 @@ TEST(DelayLine, ClearSilencesWhatWasWritten)
     for (float ms : {0.0f, 1.0f, 5.5f, 9.9f})
         EXPECT_EQ(line.read(ms), 0.0f);
 }
+
+TEST(DelayLine, ARunReadAndWrittenAtOnceMatchesSampleBySample)
+{
+    // Two lines take the same ramp, one sample by sample, the other in runs of 7 wherever a
+    // run may be read ahead; the ring (48 samples) wraps inside many of the runs.
+    struct Row
+    {
+        double delay;
+        bool readsAhead; // a delay of at least the run, after the first write
+    };
+    const Row rows[] = {{6.0, true}, {10.0, true}, {30.0, true}, {46.0, true}, {5.0, false},
+                        {0.0, false}};
+    constexpr int kRunLength = 7;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "delay " << row.delay);
+        DelayLine single, runs;
+        ASSERT_TRUE(single.allocate(kRate, 1.0f));
+        ASSERT_TRUE(runs.allocate(kRate, 1.0f));
+        for (DelayLine* line : {&single, &runs})
+            line->setMode(lineSetMode, DelayLineSettings{0, lineWhole});
+        const float ms = samplesToMs(row.delay);
+        float got[kRunLength];
+        // A fresh line has not written the sample before its write position yet.
+        EXPECT_FALSE(runs.readWholeRun(ms, got, kRunLength));
+        float next = 1.0f;
+        for (int r = 0; r < 40; ++r)
+        {
+            float in[kRunLength];
+            float want[kRunLength];
+            for (int n = 0; n < kRunLength; ++n)
+            {
+                want[n] = single.read(ms);
+                in[n] = next++;
+                single.write(in[n]);
+            }
+            const bool ahead = runs.readWholeRun(ms, got, kRunLength);
+            if (r > 0)
+            {
+                ASSERT_EQ(ahead, row.readsAhead) << "run " << r;
+            }
+            if (ahead)
+            {
+                for (int n = 0; n < kRunLength; ++n)
+                    ASSERT_EQ(got[n], want[n]) << "run " << r << ", sample " << n;
+                runs.writeRun(in, kRunLength);
+            }
+            else
+            {
+                for (int n = 0; n < kRunLength; ++n)
+                {
+                    ASSERT_EQ(runs.read(ms), want[n]) << "run " << r << ", sample " << n;
+                    runs.write(in[n]);
+                }
+            }
+        }
+    }
+}
