@@ -31,16 +31,12 @@ int ChorusEffect::init(const ChorusSettings& s)
     block = s.block;
     wet = dry = wetTarget = dryTarget = 0.5f;
     coefficient = static_cast<float>(1.0 - std::exp(-1.0 / (4.0 * samplesPerMs)));
-    const DelayLineSettings spline{0, lineSplineNegated};
-    for (DelayLine& line : lines)
+    if (!line.allocate(sampleRate, kLineMs))
     {
-        if (!line.allocate(sampleRate, kLineMs))
-        {
-            release();
-            return 1;
-        }
-        line.setMode(lineSetMode, spline);
+        release();
+        return 1;
     }
+    line.setMode(lineSetMode, DelayLineSettings{0, lineSplineNegated});
     const ChorusOscillatorSettings oscillator{sampleRate, 1, s.sineTableSize, s.sineTable};
     for (ChorusOscillator* osc : {&oscA, &oscB, &oscC, &oscOffset})
     {
@@ -64,16 +60,14 @@ int ChorusEffect::init(const ChorusSettings& s)
 void ChorusEffect::release() noexcept
 {
     ready = false;
-    for (DelayLine& line : lines)
-        line.free();
+    line.free();
     for (ChorusOscillator* osc : {&oscA, &oscB, &oscC, &oscOffset})
         osc->release();
 }
 
 void ChorusEffect::clear() noexcept
 {
-    for (DelayLine& line : lines)
-        line.clear();
+    line.clear();
 }
 
 int ChorusEffect::set(const ChorusSettings& s, ChorusCode code) noexcept
@@ -98,8 +92,7 @@ void ChorusEffect::setSampleRate(float rate) noexcept
     // The smoothing keeps the coefficient of the rate given to init.
     sampleRate = rate;
     coefficient = static_cast<float>(1.0 - std::exp(-1.0 / (4.0 * samplesPerMs)));
-    for (DelayLine& line : lines)
-        line.setSampleRate(rate);
+    line.setSampleRate(rate);
     for (ChorusOscillator* osc : {&oscA, &oscB, &oscC, &oscOffset})
         osc->setSampleRate(rate);
 }
@@ -109,16 +102,13 @@ void ChorusEffect::process(float* left, float* right) noexcept
     if (!ready)
         return;
     const int taps = type == 0 ? 1 : (type == 1 ? 2 : 3);
-    DelayLine& lineL = lines[0];
-    DelayLine& lineR = lines[1];
     const bool silentInput = blockIsZero(left, block) && blockIsZero(right, block);
-    if (silentInput && lineL.holdsOnlyZeros() && lineR.holdsOnlyZeros())
+    if (silentInput && line.holdsOnlyZeros())
     {
         processSilent(left, right, taps);
         return;
     }
-    lineL.noteWrites(silentInput, block);
-    lineR.noteWrites(silentInput, block);
+    line.noteWrites(silentInput, block);
     // Mostly the smoothed values rest where a step leaves them; the loop then runs without
     // the steps.
     float w = wet, d = dry, dp = depth, sc = delayScale;
@@ -144,8 +134,6 @@ void ChorusEffect::process(float* left, float* right) noexcept
 
 template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, float* right) noexcept
 {
-    DelayLine& lineL = lines[0];
-    DelayLine& lineR = lines[1];
     const float offsetMs = kOffsetMsPerScale * offsetScale;
     // The smoothed values and the modulators run in locals: as members, every store to the
     // output or a line could overwrite them, and each sample would reload them from memory.
@@ -169,21 +157,20 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
         }
 
         const float mono = flush((left[n] + right[n]) * 0.5f);
-        lineL.write(mono);
-        lineR.write(mono);
+        line.write(mono);
 
         const float x = scaleNow;
-        float wetL = lineL.read(x * a + offsetLeft);
-        float wetR = lineR.read(x * a + offsetRight);
+        float wetL = line.readSplineNegated(x * a + offsetLeft);
+        float wetR = line.readSplineNegated(x * a + offsetRight);
         if (kTaps >= 2)
         {
-            wetL += lineL.read(x * b + offsetLeft);
-            wetR += lineR.read(x * b + offsetRight);
+            wetL += line.readSplineNegated(x * b + offsetLeft);
+            wetR += line.readSplineNegated(x * b + offsetRight);
         }
         if (kTaps == 3)
         {
-            wetL += lineL.read(x * c + offsetLeft);
-            wetR += lineR.read(x * c + offsetRight);
+            wetL += line.readSplineNegated(x * c + offsetLeft);
+            wetR += line.readSplineNegated(x * c + offsetRight);
             oscC.tick();
             c = oscC.modulator(depthNow);
         }
@@ -214,14 +201,13 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
     offsetRightMs = offsetRight;
 }
 
-// Silence in and only zeros in both lines: every tap reads -0 (the negated spline of +0s), and
-// the lines would only be written +0 again. The lines' positions, the smoothing and the
+// Silence in and only zeros in the line: every tap reads -0 (the negated spline of +0s), and
+// the line would only be written +0 again. The line's position, the smoothing and the
 // oscillators advance as the full loop would move them, so the sound that follows is the same.
 void ChorusEffect::processSilent(float* left, float* right, int taps) noexcept
 {
     constexpr float kSilentWet = -0.0f;
-    for (DelayLine& line : lines)
-        line.skipSilent(block);
+    line.skipSilent(block);
 
     float wetNow = wet;
     float dryNow = dry;

@@ -26,8 +26,8 @@ enum ChorusCode : int32_t
     chorusSetAll = 25,
 };
 
-// Stereo chorus on the voice sum, in place on both blocks. The mono sum of the input feeds two
-// delay lines; each side reads its line at one to three taps of X * m(t) + its offset, where X is
+// Stereo chorus on the voice sum, in place on both blocks. The mono sum of the input feeds one
+// delay line; each side reads it at one to three taps of X * m(t) + its offset, where X is
 // the delay scale and each m an exponential modulator of a slow sine (A, B at 0.707 of A's speed,
 // C at half of B's). A fourth, very slow oscillator pushes the left and right offsets apart in
 // opposite directions. The taps are read with inverted polarity and mixed with the dry input.
@@ -35,11 +35,11 @@ class ChorusEffect
 {
 public:
     ChorusEffect() = default;
-    [[nodiscard]] int init(const ChorusSettings& s); // 0, or 1 when a line or table is missing
+    [[nodiscard]] int init(const ChorusSettings& s); // 0, or 1 when the line or a table is missing
     int set(const ChorusSettings& s, ChorusCode code) noexcept; // audio thread
     void setSampleRate(float rate) noexcept;
     void process(float* left, float* right) noexcept; // audio thread: one block in place
-    void clear() noexcept;                            // zeroes both lines
+    void clear() noexcept;                            // zeroes the line
     void release() noexcept;
 
 private:
@@ -61,7 +61,7 @@ private:
     float samplesPerMs = kInitialSampleRate / 1000.0f;
     int block = kEngineBlockSize;
     float coefficient = 0.0f; // 4 ms at the rate given to init
-    bool ready = false;       // both lines and every table allocated
+    bool ready = false;       // the line and every table allocated
 
     // Signal state.
     float wet = 0.5f;
@@ -73,6 +73,6 @@ private:
     float modC = 0.0f;
     float offsetLeftMs = 0.0f;
     float offsetRightMs = 0.0f;
-    DelayLine lines[2]; // left, right: both fed the same mono sum
+    DelayLine line; // the mono sum, read by both sides
     ChorusOscillator oscA, oscB, oscC, oscOffset;
 };

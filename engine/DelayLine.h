@@ -137,6 +137,17 @@ public:
         }
     }
 
+    // A read as lineSplineNegated makes it, for a caller that keeps the line in that mode and
+    // reads it often: without the choice of mode.
+    float readSplineNegated(float delayMs) const noexcept
+    {
+        if (length == 0)
+            return 0.0f;
+        const float d = heldDelay(delayMs);
+        const int i = static_cast<int>(d);
+        return splineNegated(ring.data() + (lastWritten - i), d - static_cast<float>(i));
+    }
+
     float read(float delayMs) noexcept
     {
         if (length == 0)
@@ -151,10 +162,7 @@ public:
             allpassState = (b[0] - allpassState) * (1.0f - f) + b[-1];
             return allpassState;
         case lineSplineNegated:
-        {
-            const float g = 1.0f - f;
-            return -0.5f * g * g * b[0] + (f * f - f - 0.5f) * b[-1] - 0.5f * f * f * b[-2];
-        }
+            return splineNegated(b, f);
         case lineWhole:
             return b[0];
         default:
@@ -174,6 +182,11 @@ private:
         else if (d > longest)
             d = longest;
         return d;
+    }
+    static float splineNegated(const float* b, float f) noexcept
+    {
+        const float g = 1.0f - f;
+        return -0.5f * g * g * b[0] + (f * f - f - 0.5f) * b[-1] - 0.5f * f * f * b[-2];
     }
     int wholeDelay(float delayMs) const noexcept { return static_cast<int>(heldDelay(delayMs)); }
 
