@@ -11,6 +11,7 @@ constexpr float kInitialHz = 0.015f;
 constexpr float kSpeedRatioB = 0.707106f; // B runs at this ratio of A, C at half of B
 constexpr float kOffsetMsPerScale = 50.0f;
 constexpr float kOffsetScaleFactor = 0.25f;
+constexpr int kRun = 64; // samples whose taps are worked out before the line is read
 
 float flush(float value)
 {
@@ -146,49 +147,92 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
     float c = modC;
     float offsetLeft = offsetLeftMs;
     float offsetRight = offsetRightMs;
-    for (int n = 0; n < block; ++n)
+    float mono[kRun];
+    float dryAt[kRun];
+    float wetAt[kRun];
+    float delays[2][kTaps][kRun]; // [side][tap][sample], in ms
+    for (int start = 0; start < block; start += kRun)
     {
-        if (!kSettled)
+        const int count = std::min(kRun, block - start);
+        float* l = left + start;
+        float* r = right + start;
+        // The smoothing, the modulators and each tap's delay, sample by sample; then the line
+        // is written and read with the chains of the oscillators out of the way.
+        float longest = 0.0f;
+        for (int n = 0; n < count; ++n)
         {
-            smooth(wetNow, wetTarget, coefficient);
-            smooth(dryNow, dryTarget, coefficient);
-            smooth(depthNow, depthTarget, coefficient);
-            smooth(scaleNow, delayScaleTarget, coefficient);
+            if (!kSettled)
+            {
+                smooth(wetNow, wetTarget, coefficient);
+                smooth(dryNow, dryTarget, coefficient);
+                smooth(depthNow, depthTarget, coefficient);
+                smooth(scaleNow, delayScaleTarget, coefficient);
+            }
+            dryAt[n] = dryNow;
+            wetAt[n] = wetNow;
+            mono[n] = flush((l[n] + r[n]) * 0.5f);
+            const float x = scaleNow;
+            const float mods[3] = {a, b, c};
+            for (int t = 0; t < kTaps; ++t)
+            {
+                const float toLeft = x * mods[t] + offsetLeft;
+                const float toRight = x * mods[t] + offsetRight;
+                delays[0][t][n] = toLeft;
+                delays[1][t][n] = toRight;
+                longest = toLeft > longest ? toLeft : longest;
+                longest = toRight > longest ? toRight : longest;
+            }
+            if (kTaps == 3)
+            {
+                oscC.tick();
+                c = oscC.modulator(depthNow);
+            }
+            if (kTaps >= 2)
+            {
+                oscB.tick();
+                b = oscB.modulator(depthNow);
+            }
+            oscA.tick();
+            a = oscA.modulator(depthNow);
+            oscOffset.tick();
+            const float swing = offsetMs * oscOffset.value();
+            offsetLeft = offsetMs + swing;
+            offsetRight = offsetMs - swing;
         }
-
-        const float mono = flush((left[n] + right[n]) * 0.5f);
-        line.write(mono);
-
-        const float x = scaleNow;
-        float wetL = line.readSplineNegated(x * a + offsetLeft);
-        float wetR = line.readSplineNegated(x * a + offsetRight);
-        if (kTaps >= 2)
+        if (line.clearOfRun(longest, count))
         {
-            wetL += line.readSplineNegated(x * b + offsetLeft);
-            wetR += line.readSplineNegated(x * b + offsetRight);
+            // Each read is the one it would be between the writes.
+            line.writeRun(mono, count);
+            for (int n = 0; n < count; ++n)
+            {
+                const int later = count - 1 - n;
+                float wetL = line.readSplineNegatedBefore(delays[0][0][n], later);
+                float wetR = line.readSplineNegatedBefore(delays[1][0][n], later);
+                for (int t = 1; t < kTaps; ++t)
+                {
+                    wetL += line.readSplineNegatedBefore(delays[0][t][n], later);
+                    wetR += line.readSplineNegatedBefore(delays[1][t][n], later);
+                }
+                l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
+                r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
+            }
         }
-        if (kTaps == 3)
+        else
         {
-            wetL += line.readSplineNegated(x * c + offsetLeft);
-            wetR += line.readSplineNegated(x * c + offsetRight);
-            oscC.tick();
-            c = oscC.modulator(depthNow);
+            for (int n = 0; n < count; ++n)
+            {
+                line.write(mono[n]);
+                float wetL = line.readSplineNegated(delays[0][0][n]);
+                float wetR = line.readSplineNegated(delays[1][0][n]);
+                for (int t = 1; t < kTaps; ++t)
+                {
+                    wetL += line.readSplineNegated(delays[0][t][n]);
+                    wetR += line.readSplineNegated(delays[1][t][n]);
+                }
+                l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
+                r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
+            }
         }
-        if (kTaps >= 2)
-        {
-            oscB.tick();
-            b = oscB.modulator(depthNow);
-        }
-        oscA.tick();
-        a = oscA.modulator(depthNow);
-
-        left[n] = dryNow * left[n] + wetNow * wetL;
-        right[n] = dryNow * right[n] + wetNow * wetR;
-
-        oscOffset.tick();
-        const float swing = offsetMs * oscOffset.value();
-        offsetLeft = offsetMs + swing;
-        offsetRight = offsetMs - swing;
     }
     wet = wetNow;
     dry = dryNow;

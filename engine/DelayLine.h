@@ -148,6 +148,25 @@ public:
         return splineNegated(ring.data() + (lastWritten - i), d - static_cast<float>(i));
     }
 
+    // True when reads at delays up to `longestMs`, each taken before one of the next `count`
+    // writes, find nothing those writes change: the writes may then go first, and the reads
+    // follow through readSplineNegatedBefore.
+    bool clearOfRun(float longestMs, int count) const noexcept
+    {
+        return length != 0 && wholeDelay(longestMs) + 2 + (count - 1) < length;
+    }
+
+    // The read readSplineNegated made `later` writes ago, on a line clear of them.
+    float readSplineNegatedBefore(float delayMs, int later) const noexcept
+    {
+        const float d = heldDelay(delayMs);
+        const int i = static_cast<int>(d);
+        // The same samples as the read then, or their copies in the other half: the line
+        // being clear of the run, i + 2 + later < N, so p - 2 stays inside the ring.
+        const int p = lastWritten - later - i;
+        return splineNegated(ring.data() + p, d - static_cast<float>(i));
+    }
+
     float read(float delayMs) noexcept
     {
         if (length == 0)

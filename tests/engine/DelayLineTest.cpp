@@ -147,3 +147,46 @@ TEST(DelayLine, ARunReadAndWrittenAtOnceMatchesSampleBySample)
         }
     }
 }
+
+TEST(DelayLine, SplineReadsAfterTheirRunIsWrittenMatchThoseBetweenTheWrites)
+{
+    // In runs of 7 on a 48-sample line: a run written first and then read back, `later` writes
+    // after each read would have come, answers what reading between the writes answers, as long
+    // as the reads stay clear of the run's writes; a fractional delay takes all three points.
+    struct Row
+    {
+        double delay;
+        bool clear; // whole delay + 2 + 6 below 48
+    };
+    const Row rows[] = {{0.0, true}, {3.5, true}, {20.25, true}, {39.5, true}, {40.0, false},
+                        {46.0, false}};
+    constexpr int kRunLength = 7;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "delay " << row.delay);
+        DelayLine single, runs;
+        ASSERT_TRUE(single.allocate(kRate, 1.0f));
+        ASSERT_TRUE(runs.allocate(kRate, 1.0f));
+        const float ms = samplesToMs(row.delay);
+        ASSERT_EQ(runs.clearOfRun(ms, kRunLength), row.clear);
+        if (!row.clear)
+            continue;
+        float next = 1.0f;
+        for (int r = 0; r < 40; ++r)
+        {
+            float in[kRunLength];
+            float want[kRunLength];
+            for (int n = 0; n < kRunLength; ++n)
+            {
+                in[n] = next * next;
+                next += 1.0f;
+                single.write(in[n]);
+                want[n] = single.read(ms);
+            }
+            runs.writeRun(in, kRunLength);
+            for (int n = 0; n < kRunLength; ++n)
+                ASSERT_EQ(runs.readSplineNegatedBefore(ms, kRunLength - 1 - n), want[n])
+                    << "run " << r << ", sample " << n;
+        }
+    }
+}
