@@ -14,6 +14,27 @@ float samplesToMs(double samples)
 {
     return static_cast<float>((samples + 0.25) / 44.1);
 }
+
+// Runs of this many samples on a 1 ms line (48 samples): a line taking a run at once beside
+// one taking it sample by sample.
+constexpr int kRunLength = 7;
+
+struct RunCase
+{
+    double delay; // in samples
+    bool runs;    // whether the run may go at once
+};
+
+bool allocatePair(DelayLine& single, DelayLine& runs, int32_t mode)
+{
+    for (DelayLine* line : {&single, &runs})
+    {
+        if (!line->allocate(kRate, 1.0f))
+            return false;
+        line->setMode(lineSetMode, DelayLineSettings{0, mode});
+    }
+    return true;
+}
 } // namespace
 
 TEST(DelayLine, ReadsTheSampleWrittenThatManySamplesAgoAcrossTheRing)
@@ -94,22 +115,14 @@ TEST(DelayLine, ARunReadAndWrittenAtOnceMatchesSampleBySample)
 {
     // Two lines take the same ramp, one sample by sample, the other in runs of 7 wherever a
     // run may be read ahead; the ring (48 samples) wraps inside many of the runs.
-    struct Row
-    {
-        double delay;
-        bool readsAhead; // a delay of at least the run, after the first write
-    };
-    const Row rows[] = {{6.0, true}, {10.0, true}, {30.0, true}, {46.0, true}, {5.0, false},
-                        {0.0, false}};
-    constexpr int kRunLength = 7;
-    for (const Row& row : rows)
+    // Whether a run may be read ahead: a delay of at least the run, after the first write.
+    const RunCase rows[] = {{6.0, true}, {10.0, true}, {30.0, true}, {46.0, true}, {5.0, false},
+                            {0.0, false}};
+    for (const RunCase& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "delay " << row.delay);
         DelayLine single, runs;
-        ASSERT_TRUE(single.allocate(kRate, 1.0f));
-        ASSERT_TRUE(runs.allocate(kRate, 1.0f));
-        for (DelayLine* line : {&single, &runs})
-            line->setMode(lineSetMode, DelayLineSettings{0, lineWhole});
+        ASSERT_TRUE(allocatePair(single, runs, lineWhole));
         const float ms = samplesToMs(row.delay);
         float got[kRunLength];
         // A fresh line has not written the sample before its write position yet.
@@ -128,7 +141,7 @@ TEST(DelayLine, ARunReadAndWrittenAtOnceMatchesSampleBySample)
             const bool ahead = runs.readWholeRun(ms, got, kRunLength);
             if (r > 0)
             {
-                ASSERT_EQ(ahead, row.readsAhead) << "run " << r;
+                ASSERT_EQ(ahead, row.runs) << "run " << r;
             }
             if (ahead)
             {
@@ -153,23 +166,17 @@ TEST(DelayLine, SplineReadsAfterTheirRunIsWrittenMatchThoseBetweenTheWrites)
     // In runs of 7 on a 48-sample line: a run written first and then read back, `later` writes
     // after each read would have come, answers what reading between the writes answers, as long
     // as the reads stay clear of the run's writes; a fractional delay takes all three points.
-    struct Row
-    {
-        double delay;
-        bool clear; // whole delay + 2 + 6 below 48
-    };
-    const Row rows[] = {{0.0, true}, {3.5, true}, {20.25, true}, {39.5, true}, {40.0, false},
-                        {46.0, false}};
-    constexpr int kRunLength = 7;
-    for (const Row& row : rows)
+    // Whether the line is clear of a run: the whole delay + 2 + 6 below 48.
+    const RunCase rows[] = {{0.0, true}, {3.5, true}, {20.25, true}, {39.5, true}, {40.0, false},
+                            {46.0, false}};
+    for (const RunCase& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "delay " << row.delay);
         DelayLine single, runs;
-        ASSERT_TRUE(single.allocate(kRate, 1.0f));
-        ASSERT_TRUE(runs.allocate(kRate, 1.0f));
+        ASSERT_TRUE(allocatePair(single, runs, lineSplineNegated));
         const float ms = samplesToMs(row.delay);
-        ASSERT_EQ(runs.clearOfRun(ms, kRunLength), row.clear);
-        if (!row.clear)
+        ASSERT_EQ(runs.clearOfRun(ms, kRunLength), row.runs);
+        if (!row.runs)
             continue;
         float next = 1.0f;
         for (int r = 0; r < 40; ++r)
