@@ -105,29 +105,33 @@ const Curve& sharedCurve()
 // results are those of the plain sample-by-sample loop to the last bit. Built for AVX-512 and
 // AVX2 as well as the x86-64 baseline; the loader picks what the processor has.
 TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void saturateChunk(float* __restrict block, int count, float* __restrict inputHistory,
-                   float* __restrict evenHistory, float* __restrict oddHistory,
-                   const Curve& curve) noexcept
+void saturateChunk(float* __restrict block, int count, float outputScale,
+                   float* __restrict inputHistory, float* __restrict evenHistory,
+                   float* __restrict oddHistory, const Curve& curve) noexcept
 {
     const double* h = kFilter.data();
 
     // The input after its history; the spare samples of a short chunk are zero. A whole chunk
-    // is copied with a length the compiler knows, so that the copies are a few vector moves.
-    float in[kChunk];
-    if (count == kChunk)
-    {
-        std::copy(block, block + kChunk, in);
-    }
-    else
-    {
-        std::fill(in, in + kChunk, 0.0f);
-        std::copy(block, block + count, in);
-    }
+    // is read with a length the compiler knows, so that the conversions are a few vector moves.
+    // The input's new history is taken here, before the block is overwritten.
     double x[kHistory + kChunk];
     for (int i = 0; i < kHistory; ++i)
         x[i] = inputHistory[i];
-    for (int n = 0; n < kChunk; ++n)
-        x[kHistory + n] = in[n];
+    if (count == kChunk)
+    {
+        for (int n = 0; n < kChunk; ++n)
+            x[kHistory + n] = block[n];
+        std::copy(block + kChunk - kHistory, block + kChunk, inputHistory);
+    }
+    else
+    {
+        for (int n = 0; n < count; ++n)
+            x[kHistory + n] = block[n];
+        for (int n = count; n < kChunk; ++n)
+            x[kHistory + n] = 0.0;
+        for (int i = 0; i < kHistory; ++i)
+            inputHistory[i] = static_cast<float>(x[count + i]);
+    }
 
     // Interpolate: output m's two branches from the 32 samples before input m, which enters
     // from the next sample on (x[m] the oldest of them). Lane n works on outputs n, n + 4, ...;
@@ -231,16 +235,18 @@ void saturateChunk(float* __restrict block, int count, float* __restrict inputHi
             sum[r * kLanes + n] = y[r];
     }
 
-    float out[kChunk];
-    for (int n = 0; n < kChunk; ++n)
-        out[n] = static_cast<float>(sum[n]);
     if (count == kChunk)
-        std::copy(out, out + kChunk, block);
+    {
+        for (int n = 0; n < kChunk; ++n)
+            block[n] = static_cast<float>(sum[n]) * outputScale;
+    }
     else
-        std::copy(out, out + count, block);
+    {
+        for (int n = 0; n < count; ++n)
+            block[n] = static_cast<float>(sum[n]) * outputScale;
+    }
     for (int i = 0; i < kHistory; ++i)
     {
-        inputHistory[i] = static_cast<float>(x[count + i]);
         evenHistory[i] = static_cast<float>(shapedEven[count + i]);
         oddHistory[i] = static_cast<float>(shapedOdd[count + i]);
     }
@@ -296,13 +302,13 @@ void OversampledSaturator::resetVoice(int voice) noexcept
         std::fill(history, history + kHistory, 0.0f);
 }
 
-void OversampledSaturator::process(float* block, int count, int voice) noexcept
+void OversampledSaturator::process(float* block, int count, int voice, float outputScale) noexcept
 {
     if (storage.empty())
         return;
     const int v = clampVoice(voice);
     const Curve& c = sharedCurve();
     for (int done = 0; done < count; done += kChunk)
-        saturateChunk(block + done, std::min(kChunk, count - done), inputHistory(v), evenHistory(v),
-                      oddHistory(v), c);
+        saturateChunk(block + done, std::min(kChunk, count - done), outputScale, inputHistory(v),
+                      evenHistory(v), oddHistory(v), c);
 }

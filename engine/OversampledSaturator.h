@@ -20,8 +20,9 @@ public:
 
     [[nodiscard]] int init(int sampleRate); // 0, or 1 when memory runs out
     void release() noexcept;
-    // Replaces every sample of the voice's block by its saturated value. Audio thread.
-    void process(float* block, int count, int voice) noexcept;
+    // Replaces every sample of the voice's block by its saturated value, times `outputScale`.
+    // Audio thread.
+    void process(float* block, int count, int voice, float outputScale = 1.0f) noexcept;
     void resetVoice(int voice) noexcept; // audio thread
 
     // The filter, and the arctangent curve as a table over -10 ... +10.

@@ -417,10 +417,7 @@ void VoiceAmp::saturate(int v) noexcept
         saturator.resetVoice(v);
         return;
     }
-    float* out = mainOut[v].block();
-    saturator.process(out, block, v);
-    for (int n = 0; n < block; ++n)
-        out[n] *= 1.0f / kSaturatorDrive;
+    saturator.process(mainOut[v].block(), block, v, 1.0f / kSaturatorDrive);
 }
 
 void VoiceAmp::finishLane(int v, int l) noexcept
