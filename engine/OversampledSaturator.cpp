@@ -54,24 +54,24 @@ constexpr std::array<double, OversampledSaturator::kTaps> filter()
 constexpr std::array<double, OversampledSaturator::kTaps> kFilter = filter();
 
 // The curve is shared by every instance of the process: built once on first use and never
-// changed or freed, so instances on several threads can use it at any time. Beside the points it
-// keeps each point with its right-hand neighbour (the last point with itself) in one 64-bit
-// entry, so that one load fetches both values an interpolation needs.
+// changed or freed, so instances on several threads can use it at any time. The last point is
+// repeated after the table, so that every point has a right-hand neighbour and one 64-bit load
+// fetches both values an interpolation needs.
 struct Curve
 {
-    std::array<float, kCurvePoints> points;
-    std::array<std::uint64_t, kCurvePoints> neighbours;
+    std::array<float, kCurvePoints + 1> points;
     Curve()
     {
         for (int i = 0; i < kCurvePoints; ++i)
             points[static_cast<std::size_t>(i)] =
                 static_cast<float>(std::atan((i - 8192) * 20.0 / kCurvePoints));
-        for (int i = 0; i < kCurvePoints; ++i)
-        {
-            const float two[2] = {points[static_cast<std::size_t>(i)],
-                                  points[static_cast<std::size_t>(std::min(i + 1, kCurveLast))]};
-            std::memcpy(&neighbours[static_cast<std::size_t>(i)], two, sizeof two);
-        }
+        points[kCurvePoints] = points[kCurveLast];
+    }
+    std::uint64_t pairAt(int i) const noexcept
+    {
+        std::uint64_t pair;
+        std::memcpy(&pair, points.data() + i, sizeof pair);
+        return pair;
     }
 };
 
@@ -179,12 +179,13 @@ void saturateChunk(float* __restrict block, int count, float outputScale,
     typedef float Eight __attribute__((vector_size(32)));
     typedef int EightOrder __attribute__((vector_size(32)));
     static_assert(2 * kChunk % 8 == 0, "both branches are whole groups of eight");
-    const std::uint64_t* n = curve.neighbours.data();
     float inside[2 * kChunk];
     for (int j = 0; j < 2 * kChunk; j += 8)
     {
-        const PairQuad first = {n[at[j]], n[at[j + 1]], n[at[j + 2]], n[at[j + 3]]};
-        const PairQuad second = {n[at[j + 4]], n[at[j + 5]], n[at[j + 6]], n[at[j + 7]]};
+        const PairQuad first = {curve.pairAt(at[j]), curve.pairAt(at[j + 1]),
+                                curve.pairAt(at[j + 2]), curve.pairAt(at[j + 3])};
+        const PairQuad second = {curve.pairAt(at[j + 4]), curve.pairAt(at[j + 5]),
+                                 curve.pairAt(at[j + 6]), curve.pairAt(at[j + 7])};
         Eight a;
         Eight b;
         std::memcpy(&a, &first, sizeof a);
