@@ -1,5 +1,7 @@
 // The ladder filter with all 32 voices playing a saw, without emphasis and at full emphasis, and
-// with a contour that moves the cutoff every sample, in time per voice-sample.
+// with a contour that moves the cutoff every sample, in time per voice-sample. With "moving
+// contour" 2 a modulation section's slow triangle moves the cutoff too, so that every block's
+// offset moves (the contour alone holds still once it has fallen far).
 
 #include "BenchCounters.h"
 #include "FilterRig.h"
@@ -14,6 +16,7 @@ void filter(benchmark::State& state)
 {
     const float emphasis = static_cast<float>(state.range(0)) / 4.0f;
     const bool contourMoves = state.range(1) != 0;
+    const bool sectionMoves = state.range(1) == 2;
     FilterRig rig(44100.0f, kNumVoices);
     for (int v = 0; v < kNumVoices; ++v)
         rig.set(300.0f + 40.0f * static_cast<float>(v), emphasis, v);
@@ -35,7 +38,23 @@ void filter(benchmark::State& state)
         }
     }
 
+    std::vector<float> section(kEngineBlockSize);
+    SignalRecord sectionRecord{};
+    sectionRecord.data = section.data();
+    sectionRecord.block = kEngineBlockSize;
+    if (sectionMoves)
+    {
+        rig.settings.modDepth = 0.2f; // 12 semitones either way
+        for (int v = 0; v < kNumVoices; ++v)
+        {
+            rig.settings.voice = v;
+            rig.filter.set(rig.settings, fltSetModDepth);
+            rig.filter.attachMod(kFilterModSectionInput, &sectionRecord, v, 1);
+        }
+    }
+
     std::vector<float> saw(kEngineBlockSize);
+    float sectionPhase = 0.0f;
     float phase = 0.0f;
     float level = 1.0f;
     for (auto _ : state)
@@ -52,6 +71,13 @@ void filter(benchmark::State& state)
             level = level > 0.01f ? level * 0.999f : 1.0f;
             contourRecord.data[n] = level;
         }
+        for (float& x : section)
+        {
+            sectionPhase += 4.0f * 5.0f / 44100.0f; // a 5 Hz triangle
+            if (sectionPhase > 2.0f)
+                sectionPhase -= 4.0f;
+            x = sectionPhase > 1.0f ? 2.0f - sectionPhase : sectionPhase;
+        }
         rig.render(saw);
         benchmark::ClobberMemory();
     }
@@ -60,5 +86,5 @@ void filter(benchmark::State& state)
 } // namespace
 
 BENCHMARK(filter)->ArgNames({"emphasis x4", "moving contour"})
-    ->Args({0, 0})->Args({16, 0})->Args({8, 1})->Args({16, 1});
+    ->Args({0, 0})->Args({16, 0})->Args({8, 1})->Args({16, 1})->Args({16, 2});
 BENCHMARK_MAIN();
