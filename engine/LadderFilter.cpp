@@ -294,6 +294,9 @@ struct TableIndex
     const __m256 w = _mm256_set1_ps(b.w);
     const __m256 otherW = _mm256_set1_ps(1.0f - b.w);
 
+    // Two passes, the cutoffs first and their readings then: each pass's chain of dependent
+    // steps is half as long, so that more of its independent eights are in flight at once.
+    alignas(32) float cutoffs[kCoefficientRun];
     for (int i = 0; i < kCoefficientRun; i += 8)
     {
         // The ratio: the offset held within the limits, its entries interpolated.
@@ -325,7 +328,12 @@ struct TableIndex
             _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below), _mm256_mul_ps(u, next));
         const __m256 ratio = _mm256_blendv_ps(between, below, _mm256_cmp_ps(u, zero, _CMP_EQ_OQ));
 
-        const __m256 f = _mm256_mul_ps(_mm256_set1_ps(cutoff), ratio);
+        _mm256_store_ps(cutoffs + i, _mm256_mul_ps(_mm256_set1_ps(cutoff), ratio));
+    }
+
+    for (int i = 0; i < kCoefficientRun; i += 8)
+    {
+        const __m256 f = _mm256_load_ps(cutoffs + i);
         const __m256 fl = _mm256_mul_ps(f, _mm256_set1_ps(tableScale));
 
         // The column: the decade's divisor and first column, the last decade counted from 10.
