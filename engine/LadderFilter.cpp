@@ -816,6 +816,24 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
     float* m = modulationOf(v);
     bool varying = false;
     const SignalRecord* contour = contourInput[v].record;
+    const SignalRecord* section = modSectionInput[v].record;
+    if (contour != nullptr && section != nullptr && section->constantOverBlock == 0)
+    {
+        // Both move sample by sample: one pass sums them, in the order of the passes below;
+        // the offset varies whatever the contour's steps.
+        const float amount = contourAmount[v];
+        const int history = std::min(contour->history, kModHistory);
+        for (int n = -kModHistory; n < 0; ++n)
+            m[n] = contour->data[std::max(n, -history)] * amount;
+        const float* data = contour->data;
+        const float* moves = section->data;
+        const float depth = modDepth[v];
+        const float blockValue = kSlotSemitones * cutoffInputs[v].sumFirstSamples();
+        forEachSample(block,
+                      [&](int n) { m[n] = (data[n] * amount + moves[n] * depth) + blockValue; });
+        lastModulation[v] = m[block - 1];
+        return;
+    }
     if (contour != nullptr)
     {
         // The contour publishes every sample, whatever its record's flag says.
@@ -837,7 +855,7 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
     }
 
     float blockValue = kSlotSemitones * cutoffInputs[v].sumFirstSamples();
-    if (const SignalRecord* section = modSectionInput[v].record)
+    if (section != nullptr)
     {
         const float depth = modDepth[v];
         if (section->constantOverBlock == 0)

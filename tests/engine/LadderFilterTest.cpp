@@ -244,6 +244,39 @@ TEST(LadderFilter, AContourThatJumpsWithinItsBlockIsFollowedSampleBySample)
     EXPECT_EQ(m[kEngineBlockSize / 2], 108.0f);
 }
 
+TEST(LadderFilter, AContourAndAModulationThatBothMoveAreSummedSampleBySample)
+{
+    // Contour, modulation section and a slot at once, the first two moving every sample, in
+    // small steps (no contour step is steep) and with one jump.
+    FilterRig rig(44100.0f);
+    rig.set(1000.0f, 2.0f);
+    ConstantSource contour(0.0f);
+    ConstantSource section(0.0f);
+    ConstantSource slot(6.0f / 108.0f);
+    contour.record.constantOverBlock = 0;
+    section.record.constantOverBlock = 0;
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        contour.record.data[n] = 0.001f * static_cast<float>(n);
+        section.record.data[n] = n < kEngineBlockSize / 2 ? 0.02f * static_cast<float>(n) : -0.5f;
+    }
+    rig.settings.voice = 0;
+    rig.settings.contourAmount = 0.5f; // 54 semitones
+    rig.filter.set(rig.settings, fltSetContourAmount);
+    rig.settings.modDepth = 0.2f; // -12 semitones
+    rig.filter.set(rig.settings, fltSetModDepth);
+    rig.filter.attachMod(kFilterContourInput, &contour.record, 0, 1);
+    rig.filter.attachMod(kFilterModSectionInput, &section.record, 0, 2);
+    rig.filter.attachMod(kFilterCutoffInput, &slot.record, 0, 3);
+    rig.renderSilence(kEngineBlockSize);
+    const float* m = rig.filter.cutoffModulation(0);
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        EXPECT_NEAR(m[n],
+                    54.0f * contour.record.data[n] - 12.0f * section.record.data[n] + 6.0f,
+                    1e-4f)
+            << n;
+}
+
 TEST(LadderFilter, SettingsBeyondTheirRangesActAsTheNearestLimit)
 {
     struct Case
