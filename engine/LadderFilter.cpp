@@ -26,7 +26,6 @@ constexpr float kWheelSemitones = -60.0f;
 constexpr float kSmoothingShare = 0.25f;
 constexpr float kSmoothingBlocks = 13.23f;
 constexpr double kSectionFlush = 1e-38;
-constexpr double kNoiseRate = 0.999;
 
 double flushedSection(double value)
 {
@@ -156,30 +155,6 @@ struct CoefficientRun
     double divisor[kCoefficientRun];
 };
 
-// The noise generator of a lane that takes noise, stepped once a sample beside other work of
-// the lane's block: its chain of dependent steps then overlaps that work instead of running alone.
-// Sample n of a run starting at `start` goes to steps[start + n]; no steps when the lane takes
-// no noise.
-struct NoiseSteps
-{
-    double chaos;
-    double* steps;
-    int start = 0;
-
-    [[gnu::always_inline]] void advance(int from, int to) noexcept
-    {
-        if (steps == nullptr)
-            return;
-        double x = chaos;
-        for (int n = from; n < to; ++n)
-        {
-            x = logisticStep(x, kNoiseRate);
-            steps[start + n] = 2.0 * x - 1.0;
-        }
-        chaos = x;
-    }
-};
-
 // The divisions of a cutoff that moves sample by sample, side by side in vector registers.
 // The coefficients go to g, k, p and q, kCoefficientRun of each. With `unitDivisors` every
 // divisor of the run is 1 (the table's own rate), and the corner needs no division by it.
@@ -269,8 +244,7 @@ struct TableIndex
 // offset or cutoff in range; out of range (not a number) nothing reads outside a table.
 [[gnu::target("avx2")]] void gatherReadings(const float* m, int count, float cutoff,
                                             float tableScale, const float* ratios,
-                                            EmphasisBand b, CoefficientRun& run,
-                                            NoiseSteps& noise) noexcept
+                                            EmphasisBand b, CoefficientRun& run) noexcept
 {
     // Whole vectors of offsets are read in place; the one that passes the run's end reads a
     // copy padded with the last offset, and any after it the last offset alone.
@@ -378,7 +352,6 @@ struct TableIndex
         const __m256 scale = _mm256_blendv_ps(_mm256_set1_ps(tableScale), one, outside);
         _mm256_storeu_pd(run.divisor + i, _mm256_cvtps_pd(_mm256_castps256_ps128(scale)));
         _mm256_storeu_pd(run.divisor + i + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(scale, 1)));
-        noise.advance(std::min(i, count), std::min(i + 8, count));
     }
 }
 #endif
@@ -451,8 +424,7 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
     if (!outputs.allocate(s.history, block, 0) ||
         !modulation.allocate(static_cast<std::size_t>(kModHistory + block) * kNumVoices) ||
         !laneStorage.allocate(kLaneArrays * laneLength) ||
-        !stagedStorage.allocate(kStagedArrays * kNumVoices * stagedStride()) ||
-        !noiseSteps.allocate(static_cast<std::size_t>(block)))
+        !stagedStorage.allocate(kStagedArrays * kNumVoices * stagedStride()))
     {
         release();
         return 1;
@@ -554,7 +526,6 @@ void LadderFilter::release() noexcept
     modulation.free();
     laneStorage.free();
     stagedStorage.free();
-    noiseSteps.free();
     ownRatioTable.free();
     ratioTable = nullptr;
 }
@@ -696,7 +667,6 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     const float controlLevel = 0.00125f * e;
     const float cutoff = smoothedHz[v];
     const double rate8 = 8.0 * static_cast<double>(sampleRate);
-    double* const noise = e > 0.0f ? noiseSteps.data() : nullptr;
 
     // The coefficients follow the cutoff offset. A block that holds it has them once, in the
     // first row; the others follow the offset sample by sample.
@@ -718,22 +688,16 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     }
     else
     {
-        // It steps the noise generator across the block too.
-        followOffset(m, e, l, noise);
+        followOffset(m, e, l);
     }
     double* input = signals.input + l;
-    if (noise != nullptr && !steady)
-    {
-        for (int n = 0; n < block; ++n)
-            input[n * kNumVoices] = in[n] + (noiseLevel * noise[n] + controlLevel * m[n]);
-    }
-    else if (noise != nullptr)
+    if (e > 0.0f)
     {
         // The generator's chain of steps runs in a register, not through the member.
         double chaos = noiseChaos;
         for (int n = 0; n < block; ++n)
         {
-            chaos = logisticStep(chaos, kNoiseRate);
+            chaos = logisticStep(chaos, 0.999);
             input[n * kNumVoices] =
                 in[n] + (noiseLevel * (2.0 * chaos - 1.0) + controlLevel * m[n]);
         }
@@ -928,9 +892,8 @@ LadderFilter::Correction LadderFilter::correction(float f, float e) const noexce
     return {cornerOf(r.hz, r.divisor), r.feedback, r.gain};
 }
 
-void LadderFilter::followOffset(const float* m, float e, int l, double* noise) noexcept
+void LadderFilter::followOffset(const float* m, float e, int l) noexcept
 {
-    NoiseSteps steps{noiseChaos, noise};
     const float cutoff = smoothedHz[laneVoice[l]];
     const double rate8 = 8.0 * static_cast<double>(sampleRate);
     const EmphasisBand band = bandOf(e);
@@ -940,11 +903,10 @@ void LadderFilter::followOffset(const float* m, float e, int l, double* noise) n
     {
         const int count = std::min(kCoefficientRun, block - start);
         CoefficientRun run;
-        steps.start = start;
 #if defined(__x86_64__)
         if (gathers)
         {
-            gatherReadings(m + start, count, cutoff, tableScale, ratioTable, band, run, steps);
+            gatherReadings(m + start, count, cutoff, tableScale, ratioTable, band, run);
             runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start,
                             staged(1, l) + start, staged(2, l) + start, staged(3, l) + start);
             continue;
@@ -959,7 +921,6 @@ void LadderFilter::followOffset(const float* m, float e, int l, double* noise) n
             run.gain[i] = r.gain;
             run.divisor[i] = r.divisor;
         }
-        steps.advance(0, count);
         for (int i = count; i < kCoefficientRun; ++i)
         {
             run.hz[i] = run.hz[count - 1];
@@ -970,7 +931,6 @@ void LadderFilter::followOffset(const float* m, float e, int l, double* noise) n
         runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start,
                         staged(1, l) + start, staged(2, l) + start, staged(3, l) + start);
     }
-    noiseChaos = steps.chaos;
 }
 
 std::size_t LadderFilter::stagedStride() const noexcept

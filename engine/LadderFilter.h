@@ -173,9 +173,8 @@ private:
     float ratio(float semitones) const noexcept;
     Correction correction(float f, float e) const noexcept;
     TableReading tableReading(float f, float e) const noexcept;
-    // The coefficients of every sample of the lane, for a block whose cutoff offset moves; with
-    // `noise`, the noise generator's steps of the block go there too.
-    void followOffset(const float* m, float e, int l, double* noise) noexcept;
+    // The coefficients of every sample of the lane, for a block whose cutoff offset moves.
+    void followOffset(const float* m, float e, int l) noexcept;
     // A moving lane's coefficients are written run by run into its own stretch of memory, one
     // array after another (gain, feedback, pole, scale), and handed over into the rows of
     // [sample][lane] four lanes at a time once every lane is prepared.
@@ -215,7 +214,6 @@ private:
     HeapArray<double> laneStorage; // kLaneArrays arrays of [block][kNumVoices]
     LaneSignals signals{};
     HeapArray<double> stagedStorage; // kStagedArrays arrays of [kNumVoices][stagedStride()]
-    HeapArray<double> noiseSteps;    // the noise generator's steps of one lane's block
     float smoothedHz[kNumVoices];
     float lastModulation[kNumVoices];
     int32_t processedState[kNumVoices];
