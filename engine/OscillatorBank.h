@@ -159,6 +159,8 @@ private:
         int64_t edgeTick = 0;  // ticks after the cycle start
         double wrapThreshold = 0.0;
         double edgeThreshold = 0.0;
+        float edgeWidth = 0.0f;        // the width and F the step and the thresholds were
+        int32_t edgeOversampling = 0;  // set for, with the period (0: not yet set)
         int64_t tick = 0;      // ticks since the cycle start
         bool pulseHigh = false;
         float pulseLevel = 0.0f;

@@ -544,13 +544,23 @@ void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in) noexcept
     {
         // Anything from 4e9 ticks up is held at the longest period.
         const double ticks = ticksPerSecond * v.inverseFrequency;
-        v.period = ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
-                                 : kLongestPeriod;
-        const double period = static_cast<double>(v.period);
-        v.delta = step->oversampling / period;
-        v.wrapThreshold = v.delta / 2.0 - 0.5;
-        v.edgeTick = roundTicks(v.widthInUse * period);
-        v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
+        const int64_t ticksPerPeriod =
+            ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
+                          : kLongestPeriod;
+        // The step and the thresholds follow from the period, the width and F alone: a new
+        // frequency that rounds to the same period (a drifting pitch, most blocks) keeps them.
+        if (ticksPerPeriod != v.period || v.widthInUse != v.edgeWidth ||
+            step->oversampling != v.edgeOversampling)
+        {
+            v.period = ticksPerPeriod;
+            v.edgeWidth = v.widthInUse;
+            v.edgeOversampling = step->oversampling;
+            const double period = static_cast<double>(v.period);
+            v.delta = step->oversampling / period;
+            v.wrapThreshold = v.delta / 2.0 - 0.5;
+            v.edgeTick = roundTicks(v.widthInUse * period);
+            v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
+        }
     }
     if (v.restartPending)
         restart(v);

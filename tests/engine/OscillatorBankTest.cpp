@@ -136,6 +136,13 @@ TEST(OscillatorBank, SawFallsAndPulseDutyFollowsTheWidth)
         const double duty = mean(x, 4410) + 0.5;
         EXPECT_NEAR(duty, std::min(width, 0.98f), 0.01);
     }
+
+    // A new width on a sounding voice whose period stays: the edge moves with the width.
+    OscillatorRig moved;
+    moved.waves(0, 1, 0);
+    moved.render(22050, 220.5f, 0.3f);
+    const std::vector<float> later = moved.render(44100, 220.5f, 0.7f);
+    EXPECT_NEAR(mean(later, 4410) + 0.5, 0.7, 0.01);
 }
 
 TEST(OscillatorBank, OscillatorThreesPulseRunsBetweenZeroAndMinusOneAndItsSawInverts)
