@@ -42,13 +42,11 @@ constexpr JitterBand kJitterBands[] = {
 // inside 2^63.
 int64_t roundTicks(double x) noexcept
 {
-    int64_t whole = static_cast<int64_t>(x);
+    // The step is a sum of comparisons, not a branch: with a moving pitch the fraction is as
+    // good as random, and a branch on it would be mispredicted every other time.
+    const int64_t whole = static_cast<int64_t>(x);
     const double fraction = x - static_cast<double>(whole);
-    if (fraction >= 0.5)
-        ++whole;
-    else if (fraction <= -0.5)
-        --whole;
-    return whole;
+    return whole + static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
 }
 
 float flushed(float value)
