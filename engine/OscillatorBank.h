@@ -218,6 +218,7 @@ private:
         float pwm;
         float sawTriangleWeight;
         const SignalRecord* sync;
+        uint64_t syncWraps; // bit n: the sync master wraps at sample n of the block
         bool phaseNeeded, sawNeeded, pulseNeeded, triangleNeeded;
     };
 

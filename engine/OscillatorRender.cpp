@@ -85,6 +85,53 @@ bool masterWrapped(int32_t before, int32_t now, int64_t quarter, int64_t lowest)
     return static_cast<int64_t>(before) - now > quarter && now < quarter && now > lowest;
 }
 
+using Double4 = double __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Long4 = int64_t __attribute__((vector_size(32)));
+
+bool anyLane(Int4 mask) noexcept
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+// The samples of the block at which the sync master wraps, bit n for sample n. Four samples at
+// a time where the quarter period and the lowest count fit well within 32 bits: there, with
+// the count below the quarter and above the lowest, the fall by more than a quarter is the
+// count before lying above the count plus the quarter, a sum within 32 bits.
+uint64_t masterWraps(const int32_t* master, int64_t quarter, int64_t lowest) noexcept
+{
+    static_assert(kEngineBlockSize <= 64 && kEngineBlockSize % 4 == 0,
+                  "a block's master wraps fit one word, four at a time");
+    constexpr int64_t kWithin = int64_t{1} << 30;
+    uint64_t wraps = 0;
+    if (quarter < 0 || quarter >= kWithin || lowest <= -kWithin || lowest > 0)
+    {
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            if (masterWrapped(master[n - 1], master[n], quarter, lowest))
+                wraps |= uint64_t{1} << n;
+        return wraps;
+    }
+    using Unsigned4 = uint32_t __attribute__((vector_size(16)));
+    const Int4 q = Int4{} + static_cast<int32_t>(quarter);
+    const Int4 low = Int4{} + static_cast<int32_t>(lowest);
+    for (int n = 0; n < kEngineBlockSize; n += 4)
+    {
+        Int4 before, now;
+        std::memcpy(&before, master + n - 1, sizeof before);
+        std::memcpy(&now, master + n, sizeof now);
+        // Wrapping where the count is at or above the quarter, and the sum unused there.
+        const Int4 sum = reinterpret_cast<Int4>(reinterpret_cast<Unsigned4>(now) +
+                                                reinterpret_cast<Unsigned4>(q));
+        const Int4 wrapped = (now < q) & (now > low) & (before > sum);
+        if (anyLane(wrapped))
+            for (int k = 0; k < 4; ++k)
+                if (wrapped[k] != 0)
+                    wraps |= uint64_t{1} << (n + k);
+    }
+    return wraps;
+}
+
 // One run of plain samples of one voice (no edge, no sync reset): its phase state, what it
 // adds and where.
 struct PlainRun
@@ -111,18 +158,14 @@ struct PlainRun
     float* triangleSaw;    // the saw and the triangle pulse 2K back, for the triangle pass
     float* trianglePulseBack;
     int lag;               // 2K
-    const int32_t* master; // the sync master's tick counters, or null
-    int64_t quarter;
-    int64_t lowestMasterTick;
-    int firstSample;       // of the run, counted from the start of the render call
 };
 
 // Renders up to `count` samples of a run and answers how many; stops before the sample whose
-// phase reaches the threshold or at which the master wraps. One instance per combination of
-// rings in use, so that the loop holds only what it needs.
+// phase reaches the threshold (the caller's count stops it before a master's wrap). One
+// instance per combination of rings in use, so that the loop holds only what it needs.
 // Everything the loop reads is held in locals, so that the stores to the rings do not make it
 // load the run's fields again every sample.
-template <bool Saw, bool Pulse, bool Histories, bool Sync, bool Start>
+template <bool Saw, bool Pulse, bool Histories, bool Start>
 int renderPlain(PlainRun& r, int count) noexcept
 {
     const double delta = r.delta;
@@ -144,10 +187,6 @@ int renderPlain(PlainRun& r, int count) noexcept
     int64_t* __restrict edgeHistory = r.edgeHistory;
     float* __restrict triangleSaw = r.triangleSaw;
     float* __restrict trianglePulseBack = r.trianglePulseBack;
-    const int32_t* __restrict master = r.master;
-    const int64_t quarter = r.quarter;
-    const int64_t lowestMasterTick = r.lowestMasterTick;
-    const int firstSample = r.firstSample;
     double phase = r.phase;
     int64_t tick = r.tick;
     int pos = r.pos;
@@ -157,13 +196,6 @@ int renderPlain(PlainRun& r, int count) noexcept
         const double next = phase - delta;
         if (!(next > threshold))
             break;
-        if constexpr (Sync)
-        {
-            const int sample = firstSample + done;
-            if (sample < kEngineBlockSize &&
-                masterWrapped(master[sample - 1], master[sample], quarter, lowestMasterTick))
-                break;
-        }
         phase = next;
         tick += f;
         if constexpr (Saw)
@@ -215,16 +247,6 @@ struct TriangleLanes
     const float* periodHistory[kTriangleLanes];
     const float* widthHistory[kTriangleLanes];
 };
-
-using Double4 = double __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-using Long4 = int64_t __attribute__((vector_size(32)));
-
-bool anyLane(Int4 mask) noexcept
-{
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-}
 
 // `count` samples of four warmed-up triangles, each lane the same operations as
 // TriangleRun::next in the same order. The lanes' chains of integrator and leak run side by
@@ -311,16 +333,14 @@ void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate
 
 using PlainKernel = int (*)(PlainRun&, int) noexcept;
 
-// Indexed by saw (1), pulse (2), triangle histories (4) and sync (8).
-// Indexed by saw (1), pulse (2), triangle histories (4), sync (8) and the triangle's start
-// still to come (16).
+// Indexed by saw (1), pulse (2), triangle histories (4) and the triangle's start still to
+// come (8).
 template <std::size_t... Kinds>
 constexpr std::array<PlainKernel, sizeof...(Kinds)> plainKernels(std::index_sequence<Kinds...>)
 {
-    return {renderPlain<(Kinds & 1) != 0, (Kinds & 2) != 0, (Kinds & 4) != 0, (Kinds & 8) != 0,
-                        (Kinds & 16) != 0>...};
+    return {renderPlain<(Kinds & 1) != 0, (Kinds & 2) != 0, (Kinds & 4) != 0, (Kinds & 8) != 0>...};
 }
-constexpr auto kPlainKernels = plainKernels(std::make_index_sequence<32>{});
+constexpr auto kPlainKernels = plainKernels(std::make_index_sequence<16>{});
 } // namespace
 
 double OscillatorBank::nextPhaseChaos() noexcept
@@ -398,6 +418,9 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
     in.sync = (v.syncMode != 0 && !in.triangleNeeded && v.syncInput.attached())
                   ? v.syncInput.record
                   : nullptr;
+    in.syncWraps = in.sync != nullptr ? masterWraps(in.sync->syncTicks, syncQuarter(*in.sync),
+                                                    -30 * static_cast<int64_t>(step->oversampling))
+                                      : 0;
     (void)index;
 
     // While pitch or width move, every sample is evaluated in full. Once they have settled,
@@ -458,18 +481,18 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     r.triangleSaw = v.triangleSaw + n;
     r.trianglePulseBack = v.trianglePulseBack + n;
     r.lag = 2 * step->lookahead;
-    r.master = in.sync != nullptr ? in.sync->syncTicks : nullptr;
-    r.quarter = in.sync != nullptr ? syncQuarter(*in.sync) : 0;
-    r.lowestMasterTick = -30 * static_cast<int64_t>(step->oversampling);
-    r.firstSample = n;
+    // The master publishes one block of tick counters: samples past it see no master wrap.
+    // The run stops before the next one.
+    const uint64_t wraps = n < kEngineBlockSize ? in.syncWraps >> n : 0;
+    if (wraps != 0)
+        count = std::min(count, __builtin_ctzll(wraps));
     // Only the triangle reads the histories, and a triangle switched on restarts the voice and
     // reads none written before. The tick and edge histories it reads only where it starts, 2K
     // samples into the warm-up that the restart begins: with the warm-up over, they are not
     // written.
     const bool start = in.triangleNeeded && v.warmup > 0;
     const int kind = (in.sawNeeded ? 1 : 0) | (in.pulseNeeded ? 2 : 0) |
-                     (in.triangleNeeded ? 4 : 0) | (r.master != nullptr ? 8 : 0) |
-                     (start ? 16 : 0);
+                     (in.triangleNeeded ? 4 : 0) | (start ? 8 : 0);
     const int done = kPlainKernels[static_cast<std::size_t>(kind)](r, count);
     v.phase = r.phase;
     v.tick = r.tick;
@@ -664,11 +687,9 @@ bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexc
     // first render runs a block further) see no master wrap.
     if (n >= kEngineBlockSize)
         return false;
-    const SignalRecord& master = *in.sync;
-    const int32_t now = master.syncTicks[n];
-    if (!masterWrapped(master.syncTicks[n - 1], now, syncQuarter(master),
-                       -30 * static_cast<int64_t>(step->oversampling)))
+    if (((in.syncWraps >> n) & 1) == 0)
         return false;
+    const int32_t now = in.sync->syncTicks[n];
     if (v.syncMode == 2 && !(static_cast<double>(v.tick) > 0.75 * static_cast<double>(v.period)))
         return false;
     // The master wrapped `now` ticks before this sample: the phase restarts at 0.5 there.
