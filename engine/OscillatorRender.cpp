@@ -90,9 +90,15 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 using Long4 = int64_t __attribute__((vector_size(32)));
 
+// Whether any lane of a comparison's mask is set: on x86-64 the lanes' sign bits in one move
+// to a register, elsewhere the lanes one by one.
 bool anyLane(Int4 mask) noexcept
 {
+#if defined(__x86_64__)
+    return __builtin_ia32_movmskps(reinterpret_cast<Float4>(mask)) != 0;
+#else
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
 }
 
 // The samples of the block at which the sync master wraps, bit n for sample n. Four samples at
