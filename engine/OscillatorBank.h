@@ -185,9 +185,9 @@ private:
         float gainPeriod = 0.0f;
         float leak = 0.0f;
         // The saw and the triangle pulse 2K samples back, as each sample of the block saw them
-        // when it was rendered: later steps of the block may still reach those slots.
-        float triangleSaw[kLead];
-        float trianglePulseBack[kLead];
+        // when it was rendered (later steps of the block may still reach those slots): the
+        // saw's first, the pulse's one lead further on.
+        float triangleBack[2 * kLead];
 
         // Inputs.
         SingleInput syncInput;
@@ -197,7 +197,8 @@ private:
         InputSlots pwmInputs;
 
         int renderPosition = 0;
-        // Rings (kRingLength each) in the bank's one allocation.
+        // Rings (kRingLength each) in the bank's one allocation; the triangle is followed by
+        // the 1/f and the width histories, which the triangle pass reads from its address.
         float* saw = nullptr;
         float* pulse = nullptr;
         float* trianglePulse = nullptr;

@@ -247,11 +247,10 @@ struct TriangleLanes
     float leak[kTriangleLanes];
     float sawTriangleWeight[kTriangleLanes];
     int pos[kTriangleLanes];
+    // The triangle ring, followed by the 1/f and the width histories.
     float* triangle[kTriangleLanes];
-    const float* saw[kTriangleLanes];           // the copies of the saw 2K back
-    const float* trianglePulse[kTriangleLanes]; // and of the triangle pulse
-    const float* periodHistory[kTriangleLanes];
-    const float* widthHistory[kTriangleLanes];
+    // The copies of the saw 2K back, and one lead further on those of the triangle pulse.
+    const float* back[kTriangleLanes];
 };
 
 // `count` samples of four warmed-up triangles, each lane the same operations as
@@ -277,35 +276,30 @@ void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate
     const float take = 1.0f - a;
     // The lanes' pointers in locals: the stores to the triangle rings could otherwise be the
     // record's fields, and the loop would load them again every sample.
+    // One address a lane for the rings and one for the copies, with the others at fixed
+    // distances from them: few enough to stay in registers through the loop.
+    constexpr int periods = OscillatorBank::kRingLength;
+    constexpr int widths = 2 * OscillatorBank::kRingLength;
+    constexpr int pulses = OscillatorBank::kLead;
     const int pos0 = t.pos[0], pos1 = t.pos[1], pos2 = t.pos[2], pos3 = t.pos[3];
-    float* __restrict out0 = t.triangle[0];
-    float* __restrict out1 = t.triangle[1];
-    float* __restrict out2 = t.triangle[2];
-    float* __restrict out3 = t.triangle[3];
-    const float* __restrict saw0 = t.saw[0];
-    const float* __restrict saw1 = t.saw[1];
-    const float* __restrict saw2 = t.saw[2];
-    const float* __restrict saw3 = t.saw[3];
-    const float* __restrict pulse0 = t.trianglePulse[0];
-    const float* __restrict pulse1 = t.trianglePulse[1];
-    const float* __restrict pulse2 = t.trianglePulse[2];
-    const float* __restrict pulse3 = t.trianglePulse[3];
-    const float* __restrict period0 = t.periodHistory[0];
-    const float* __restrict period1 = t.periodHistory[1];
-    const float* __restrict period2 = t.periodHistory[2];
-    const float* __restrict period3 = t.periodHistory[3];
-    const float* __restrict width0 = t.widthHistory[0];
-    const float* __restrict width1 = t.widthHistory[1];
-    const float* __restrict width2 = t.widthHistory[2];
-    const float* __restrict width3 = t.widthHistory[3];
+    float* const ring0 = t.triangle[0];
+    float* const ring1 = t.triangle[1];
+    float* const ring2 = t.triangle[2];
+    float* const ring3 = t.triangle[3];
+    const float* __restrict back0 = t.back[0];
+    const float* __restrict back1 = t.back[1];
+    const float* __restrict back2 = t.back[2];
+    const float* __restrict back3 = t.back[3];
     for (int k = 0; k < count; ++k)
     {
-        const int back0 = (pos0 + k - lag) & mask, back1 = (pos1 + k - lag) & mask;
-        const int back2 = (pos2 + k - lag) & mask, back3 = (pos3 + k - lag) & mask;
-        Float4 w = {width0[back0], width1[back1], width2[back2], width3[back3]};
+        const int at0 = (pos0 + k - lag) & mask, at1 = (pos1 + k - lag) & mask;
+        const int at2 = (pos2 + k - lag) & mask, at3 = (pos3 + k - lag) & mask;
+        Float4 w = {ring0[widths + at0], ring1[widths + at1], ring2[widths + at2],
+                    ring3[widths + at3]};
         w = w < narrowest ? narrowest : w; // std::clamp, lane by lane
         w = widest < w ? widest : w;
-        const Float4 period = {period0[back0], period1[back1], period2[back2], period3[back3]};
+        const Float4 period = {ring0[periods + at0], ring1[periods + at1], ring2[periods + at2],
+                               ring3[periods + at3]};
         const Int4 moved = (w != gainWidth) | (period != gainPeriod);
         if (anyLane(moved))
         {
@@ -318,17 +312,18 @@ void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate
             gainWidth = moved ? w : gainWidth;
             gainPeriod = moved ? period : gainPeriod;
         }
-        const Float4 pulse = {pulse0[k], pulse1[k], pulse2[k], pulse3[k]};
-        const Float4 saw = {saw0[k], saw1[k], saw2[k], saw3[k]};
+        const Float4 pulse = {back0[pulses + k], back1[pulses + k], back2[pulses + k],
+                              back3[pulses + k]};
+        const Float4 saw = {back0[k], back1[k], back2[k], back3[k]};
         integrator += __builtin_convertvector(pulse, Double4);
         const Float4 raw =
             (saw + 0.5f) * sawTriangleWeight + __builtin_convertvector(gain * integrator, Float4);
         leak = a * leak + take * raw;
         const Float4 out = leak - raw;
-        out0[(pos0 + k) & mask] = out[0];
-        out1[(pos1 + k) & mask] = out[1];
-        out2[(pos2 + k) & mask] = out[2];
-        out3[(pos3 + k) & mask] = out[3];
+        ring0[(pos0 + k) & mask] = out[0];
+        ring1[(pos1 + k) & mask] = out[1];
+        ring2[(pos2 + k) & mask] = out[2];
+        ring3[(pos3 + k) & mask] = out[3];
     }
     std::memcpy(t.integrator, &integrator, sizeof integrator);
     std::memcpy(t.gain, &gain, sizeof gain);
@@ -484,8 +479,8 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     r.widthHistory = v.widthHistory;
     r.tickHistory = v.tickHistory;
     r.edgeHistory = v.edgeHistory;
-    r.triangleSaw = v.triangleSaw + n;
-    r.trianglePulseBack = v.trianglePulseBack + n;
+    r.triangleSaw = v.triangleBack + n;
+    r.trianglePulseBack = v.triangleBack + kLead + n;
     r.lag = 2 * step->lookahead;
     // The master publishes one block of tick counters: samples past it see no master wrap.
     // The run stops before the next one.
@@ -674,8 +669,8 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
     if (in.triangleNeeded)
     {
         const int back = (pos - 2 * step->lookahead) & kRingMask;
-        v.triangleSaw[n] = v.saw[back];
-        v.trianglePulseBack[n] = v.trianglePulse[back];
+        v.triangleBack[n] = v.saw[back];
+        v.triangleBack[kLead + n] = v.trianglePulse[back];
     }
 }
 
@@ -820,7 +815,7 @@ struct OscillatorBank::TriangleRun
           a(b.lowFrequency ? b.leakLow : b.leakNormal), sawTriangleWeight(span.sawTriangleWeight),
           pos(span.pos), warmup(v.warmup), integrator(v.integrator), gain(v.gain),
           gainWidth(v.gainWidth), gainPeriod(v.gainPeriod), leak(v.leak), triangle(v.triangle),
-          saw(v.triangleSaw), trianglePulse(v.trianglePulseBack), periodHistory(v.periodHistory),
+          saw(v.triangleBack), trianglePulse(v.triangleBack + kLead), periodHistory(v.periodHistory),
           widthHistory(v.widthHistory)
     {
     }
@@ -918,10 +913,7 @@ void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
             t.sawTriangleWeight[l] = run.sawTriangleWeight;
             t.pos[l] = run.pos;
             t.triangle[l] = run.triangle;
-            t.saw[l] = run.saw + run.sample;
-            t.trianglePulse[l] = run.trianglePulse + run.sample;
-            t.periodHistory[l] = run.periodHistory;
-            t.widthHistory[l] = run.widthHistory;
+            t.back[l] = run.saw + run.sample;
         }
         runTriangleLanes(t, common, 2 * step->lookahead, lowFrequency ? leakLow : leakNormal,
                          static_cast<double>(sampleRate));
