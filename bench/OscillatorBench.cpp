@@ -1,7 +1,7 @@
 // The oscillator bank alone: 32 playing voices of one waveform set, one bank block per
 // iteration, at a low, a middle and a high pitch, in time per voice-sample. The synced rows run
 // a master bank (oscillator 1, saw) into the bank measured (oscillator 2, saw), and time only the
-// slave's block.
+// slave's block; the last row runs the three banks of the busiest scenario.
 
 #include "BenchCounters.h"
 #include "EngineTables.h"
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace
 {
@@ -46,15 +47,23 @@ public:
     void block(float hz)
     {
         for (int v = 0; v < kNumVoices; ++v)
-        {
-            s.voice = v;
-            s.frequencyHz = hz * (1.0f + 0.001f * static_cast<float>(v));
-            s.waveValue = 0.4f;
-            s.voiceState = kVoicePlaying;
-            s.syncMode = syncMode;
-            bank.set(s, oscSetPitch);
-        }
+            pitch(v, hz * (1.0f + 0.001f * static_cast<float>(v)));
         bank.process();
+    }
+
+    // The same with voice v on the note firstNote + v of the equal-tempered scale.
+    void blockOnNotes(int firstNote)
+    {
+        for (int v = 0; v < kNumVoices; ++v)
+            pitch(v, 440.0f * std::exp2(static_cast<float>(firstNote + v - 69) / 12.0f));
+        bank.process();
+    }
+
+    void drift(float amount)
+    {
+        s.driftCoefficient = 2e-6f;
+        s.driftAmount = amount;
+        bank.set(s, oscSetDrift);
     }
 
     OscillatorBank bank;
@@ -62,6 +71,16 @@ public:
     bool ready = false;
 
 private:
+    void pitch(int v, float hz)
+    {
+        s.voice = v;
+        s.frequencyHz = hz;
+        s.waveValue = 0.4f;
+        s.voiceState = kVoicePlaying;
+        s.syncMode = syncMode;
+        bank.set(s, oscSetPitch);
+    }
+
     int syncMode;
 };
 
@@ -121,6 +140,40 @@ void synced(benchmark::State& state)
     state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
 }
 
+// The three banks as the busiest scenario runs them, in the engine's order: oscillator 3
+// (saw), oscillator 1 (saw and triangle at once, the sync master) and oscillator 2 (pulse,
+// hard-synced to oscillator 1), 32 voices held on the notes 36-67 with drift on. Time per
+// voice-sample of the three banks together.
+void scenarioThree(benchmark::State& state)
+{
+    EngineTables tables;
+    if (!tables.build())
+    {
+        state.SkipWithError("no memory for the tables");
+        return;
+    }
+    BenchBank third(tables, 3, {1, 0, 0, 0}, 0);
+    BenchBank first(tables, 1, {0, 0, 1, 1}, 0);
+    BenchBank second(tables, 2, {0, 1, 0, 0}, 1);
+    if (!third.ready || !first.ready || !second.ready)
+    {
+        state.SkipWithError("no memory for the banks");
+        return;
+    }
+    for (BenchBank* bank : {&third, &first, &second})
+        bank->drift(0.3f);
+    for (int v = 0; v < kNumVoices; ++v)
+        second.bank.attachInput(kOscSyncInput, first.bank.takeOutput(kOscSyncOutput, v), v, 1);
+    for (auto _ : state)
+    {
+        third.blockOnNotes(36);
+        first.blockOnNotes(36);
+        second.blockOnNotes(36);
+        benchmark::ClobberMemory();
+    }
+    state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
+}
+
 void saw(benchmark::State& state)
 {
     oscillatorVoiceSample(state, {1, 0, 0, 0});
@@ -159,5 +212,6 @@ BENCHMARK(triangle)->Arg(55)->Arg(880)->Arg(7040);
 BENCHMARK(sawTriangle)->Arg(55)->Arg(880)->Arg(7040);
 BENCHMARK(allThree)->Arg(55)->Arg(880)->Arg(7040);
 BENCHMARK(synced)->ArgNames({"hz", "mode"})->ArgsProduct({{55, 880}, {1, 2}})->UseManualTime();
+BENCHMARK(scenarioThree);
 
 BENCHMARK_MAIN();
