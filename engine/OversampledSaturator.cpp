@@ -100,6 +100,57 @@ const Curve& sharedCurve()
     return u >= kCurveSpan ? highest : low;
 }
 
+// The curve over `total` branch sums, in steps that are loops of their own: with the selects
+// and the rest of the interpolation in one loop, the compiler splits the paths of the held
+// positions apart and leaves them as branches.
+template <int total, typename Out>
+[[gnu::always_inline]] inline void shapeValues(const double* sums, const Curve& curve,
+                                               Out* shaped) noexcept
+{
+    float branch[total];
+    float position[total];
+    for (int j = 0; j < total; ++j)
+    {
+        branch[j] = 2.0f * static_cast<float>(sums[j]);
+        position[j] = tablePosition(branch[j]);
+    }
+    int at[total];
+    float fraction[total];
+    for (int j = 0; j < total; ++j)
+    {
+        at[j] = static_cast<int>(position[j]);
+        fraction[j] = position[j] - static_cast<float>(at[j]);
+    }
+    // Eight values at a time, their points and neighbours put together in registers: stored
+    // and read back as vectors, the reads would wait for the single stores they span.
+    typedef std::uint64_t PairQuad __attribute__((vector_size(32)));
+    typedef float Eight __attribute__((vector_size(32)));
+    typedef int EightOrder __attribute__((vector_size(32)));
+    static_assert(total % 8 == 0, "whole groups of eight");
+    float inside[total];
+    for (int j = 0; j < total; j += 8)
+    {
+        const PairQuad first = {curve.pairAt(at[j]), curve.pairAt(at[j + 1]),
+                                curve.pairAt(at[j + 2]), curve.pairAt(at[j + 3])};
+        const PairQuad second = {curve.pairAt(at[j + 4]), curve.pairAt(at[j + 5]),
+                                 curve.pairAt(at[j + 6]), curve.pairAt(at[j + 7])};
+        Eight a;
+        Eight b;
+        std::memcpy(&a, &first, sizeof a);
+        std::memcpy(&b, &second, sizeof b);
+        const Eight point = __builtin_shuffle(a, b, EightOrder{0, 2, 4, 6, 8, 10, 12, 14});
+        const Eight neighbour = __builtin_shuffle(a, b, EightOrder{1, 3, 5, 7, 9, 11, 13, 15});
+        Eight f;
+        std::memcpy(&f, fraction + j, sizeof f);
+        const Eight value = (1.0f - f) * point + f * neighbour;
+        std::memcpy(inside + j, &value, sizeof value);
+    }
+    const float lowest = curve.points[0];
+    const float highest = curve.points[kCurveLast];
+    for (int j = 0; j < total; ++j)
+        shaped[j] = limit(branch[j], inside[j], lowest, highest);
+}
+
 // One chunk of up to kChunk samples of one voice, in place, and the voice's histories moved on.
 // Every sum runs over its taps in the written order, one output sample to a vector lane, so the
 // results are those of the plain sample-by-sample loop to the last bit. Built for AVX-512 and
@@ -156,51 +207,9 @@ void saturateChunk(float* __restrict block, int count, float outputScale,
         }
     }
 
-    // Shape, in steps that are loops of their own: with the selects and the rest of the
-    // interpolation in one loop, the compiler splits the paths of the held positions apart and
-    // leaves them as branches.
-    float branch[2 * kChunk];
-    float position[2 * kChunk];
-    for (int j = 0; j < 2 * kChunk; ++j)
-    {
-        branch[j] = 2.0f * static_cast<float>(sums[j]);
-        position[j] = tablePosition(branch[j]);
-    }
-    int at[2 * kChunk];
-    float fraction[2 * kChunk];
-    for (int j = 0; j < 2 * kChunk; ++j)
-    {
-        at[j] = static_cast<int>(position[j]);
-        fraction[j] = position[j] - static_cast<float>(at[j]);
-    }
-    // Eight values at a time, their points and neighbours put together in registers: stored
-    // and read back as vectors, the reads would wait for the single stores they span.
-    typedef std::uint64_t PairQuad __attribute__((vector_size(32)));
-    typedef float Eight __attribute__((vector_size(32)));
-    typedef int EightOrder __attribute__((vector_size(32)));
-    static_assert(2 * kChunk % 8 == 0, "both branches are whole groups of eight");
-    float inside[2 * kChunk];
-    for (int j = 0; j < 2 * kChunk; j += 8)
-    {
-        const PairQuad first = {curve.pairAt(at[j]), curve.pairAt(at[j + 1]),
-                                curve.pairAt(at[j + 2]), curve.pairAt(at[j + 3])};
-        const PairQuad second = {curve.pairAt(at[j + 4]), curve.pairAt(at[j + 5]),
-                                 curve.pairAt(at[j + 6]), curve.pairAt(at[j + 7])};
-        Eight a;
-        Eight b;
-        std::memcpy(&a, &first, sizeof a);
-        std::memcpy(&b, &second, sizeof b);
-        const Eight point = __builtin_shuffle(a, b, EightOrder{0, 2, 4, 6, 8, 10, 12, 14});
-        const Eight neighbour = __builtin_shuffle(a, b, EightOrder{1, 3, 5, 7, 9, 11, 13, 15});
-        Eight f;
-        std::memcpy(&f, fraction + j, sizeof f);
-        const Eight value = (1.0f - f) * point + f * neighbour;
-        std::memcpy(inside + j, &value, sizeof value);
-    }
-
-    // Each branch after its history.
-    const float lowest = curve.points[0];
-    const float highest = curve.points[kCurveLast];
+    // Shape both branches, then put each after its history.
+    float shaped[2 * kChunk];
+    shapeValues<2 * kChunk>(sums, curve, shaped);
     double shapedEven[kHistory + kChunk];
     double shapedOdd[kHistory + kChunk];
     for (int i = 0; i < kHistory; ++i)
@@ -210,8 +219,8 @@ void saturateChunk(float* __restrict block, int count, float outputScale,
     }
     for (int n = 0; n < kChunk; ++n)
     {
-        shapedEven[kHistory + n] = limit(branch[n], inside[n], lowest, highest);
-        shapedOdd[kHistory + n] = limit(branch[kChunk + n], inside[kChunk + n], lowest, highest);
+        shapedEven[kHistory + n] = shaped[n];
+        shapedOdd[kHistory + n] = shaped[kChunk + n];
     }
 
     // Decimate: the latest 66 shaped values, even and odd in turn from the oldest, through the
@@ -252,6 +261,162 @@ void saturateChunk(float* __restrict block, int count, float outputScale,
         oddHistory[i] = static_cast<float>(shapedOdd[count + i]);
     }
 }
+
+// Four voices side by side, for the lanes kernel: value i of lane l is at [i * kQuad + l]. The
+// sums run over kSlide outputs at a time with the inputs they share sliding through registers,
+// one new input a tap, so that most products take both operands from registers.
+constexpr int kQuad = 4;
+constexpr int kSlide = 4;
+static_assert(kChunk % kSlide == 0, "a chunk is whole passes");
+typedef double Four __attribute__((vector_size(32)));
+typedef float FourFloats __attribute__((vector_size(16)));
+
+// Vectors pass by reference: returned by value, they would change the baseline build's ABI.
+[[gnu::always_inline]] inline void loadFour(Four& to, const double* from) noexcept
+{
+    std::memcpy(&to, from, sizeof to);
+}
+
+[[gnu::always_inline]] inline void storeFour(double* to, const Four& v) noexcept
+{
+    std::memcpy(to, &v, sizeof v);
+}
+
+// A window of kSlide consecutive quads of a line, from `first` on.
+[[gnu::always_inline]] inline void startWindow(Four (&window)[kSlide], const double* line,
+                                               int first) noexcept
+{
+#pragma GCC unroll 4
+    for (int j = 0; j < kSlide; ++j)
+        loadFour(window[j], line + (first + j) * kQuad);
+}
+
+// The window from `first` on moves one quad along.
+[[gnu::always_inline]] inline void slideWindow(Four (&window)[kSlide], const double* line,
+                                         int first) noexcept
+{
+#pragma GCC unroll 4
+    for (int j = 0; j + 1 < kSlide; ++j)
+        window[j] = window[j + 1];
+    loadFour(window[kSlide - 1], line + (first + kSlide) * kQuad);
+}
+
+// Both interpolator branches of outputs m0 ... m0 + kSlide - 1, each sum over its taps in the
+// written order.
+[[gnu::always_inline]] inline void interpolateQuads(const double* __restrict x, int m0,
+                                                    double* __restrict even,
+                                                    double* __restrict odd) noexcept
+{
+    const double* h = kFilter.data();
+    Four e[kSlide] = {};
+    Four o[kSlide] = {};
+    Four w[kSlide];
+    startWindow(w, x, m0);
+#pragma GCC unroll 1
+    for (int k = 0; k < kBranchTaps; ++k)
+    {
+        const double c0 = h[63 - 2 * k];
+        const double c1 = h[64 - 2 * k];
+        const Four ce = {c0, c0, c0, c0};
+        const Four co = {c1, c1, c1, c1};
+#pragma GCC unroll 4
+        for (int j = 0; j < kSlide; ++j)
+        {
+            e[j] += w[j] * ce;
+            o[j] += w[j] * co;
+        }
+        if (k + 1 < kBranchTaps)
+            slideWindow(w, x, m0 + k);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < kSlide; ++j)
+    {
+        storeFour(even + (m0 + j) * kQuad, e[j]);
+        storeFour(odd + (m0 + j) * kQuad, o[j]);
+    }
+}
+
+// The decimator's outputs m0 ... m0 + kSlide - 1: the even values slide through registers, the
+// odd ones are read where they lie.
+[[gnu::always_inline]] inline void decimateQuads(const double* __restrict even,
+                                                 const double* __restrict odd, int m0,
+                                                 double* __restrict out) noexcept
+{
+    const double* h = kFilter.data();
+    Four y[kSlide] = {};
+    Four w[kSlide];
+    startWindow(w, even, m0);
+#pragma GCC unroll 1
+    for (int k = 0; k < kPairs; ++k)
+    {
+        const double c0 = h[65 - 2 * k];
+        const double c1 = h[64 - 2 * k];
+        const Four he = {c0, c0, c0, c0};
+        const Four ho = {c1, c1, c1, c1};
+#pragma GCC unroll 4
+        for (int j = 0; j < kSlide; ++j)
+        {
+            Four v;
+            loadFour(v, odd + (m0 + j + k) * kQuad);
+            y[j] += w[j] * he;
+            y[j] += v * ho;
+        }
+        if (k + 1 < kPairs)
+            slideWindow(w, even, m0 + k);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < kSlide; ++j)
+        storeFour(out + (m0 + j) * kQuad, y[j]);
+}
+
+// One chunk of up to kChunk samples of four voices side by side, in place, in a row of lanes
+// `stride` floats apart. `past` holds the four lanes' input, even and odd histories in the same
+// layout, [line][value][lane]. The sums are those of saturateChunk, each in its lane, so every
+// voice comes out as it would alone, to the last bit.
+TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+void saturateQuad(float* __restrict lanes, int stride, int count, float outputScale,
+                  double* __restrict past, const Curve& curve) noexcept
+{
+    constexpr int kLine = (kHistory + kChunk) * kQuad;
+    constexpr int kPast = kHistory * kQuad;
+    double x[kLine];
+    double shapedEven[kLine];
+    double shapedOdd[kLine];
+    std::copy(past, past + kPast, x);
+    std::copy(past + kPast, past + 2 * kPast, shapedEven);
+    std::copy(past + 2 * kPast, past + 3 * kPast, shapedOdd);
+    for (int n = 0; n < kChunk; ++n)
+    {
+        FourFloats in{};
+        if (n < count)
+            std::memcpy(&in, lanes + n * stride, sizeof in);
+        const Four wide = __builtin_convertvector(in, Four);
+        storeFour(x + kPast + n * kQuad, wide);
+    }
+
+    double sums[2 * kChunk * kQuad]; // the even branch, then the odd
+    for (int m0 = 0; m0 < kChunk; m0 += kSlide)
+        interpolateQuads(x, m0, sums, sums + kChunk * kQuad);
+
+    shapeValues<kChunk * kQuad>(sums, curve, shapedEven + kPast);
+    shapeValues<kChunk * kQuad>(sums + kChunk * kQuad, curve, shapedOdd + kPast);
+
+    double out[kChunk * kQuad];
+    for (int m0 = 0; m0 < kChunk; m0 += kSlide)
+        decimateQuads(shapedEven, shapedOdd, m0, out);
+
+    for (int n = 0; n < count; ++n)
+    {
+        Four sum;
+        loadFour(sum, out + n * kQuad);
+        const FourFloats y = __builtin_convertvector(sum, FourFloats) * outputScale;
+        std::memcpy(lanes + n * stride, &y, sizeof y);
+    }
+    const int moved = count * kQuad;
+    std::copy(x + moved, x + moved + kPast, past);
+    std::copy(shapedEven + moved, shapedEven + moved + kPast, past + kPast);
+    std::copy(shapedOdd + moved, shapedOdd + moved + kPast, past + 2 * kPast);
+}
 } // namespace
 
 const double* OversampledSaturator::coefficients() noexcept
@@ -269,29 +434,65 @@ int OversampledSaturator::init(int rate)
     release();
     sampleRate = static_cast<float>(rate);
     (void)sharedCurve();
-    if (!storage.allocate(static_cast<std::size_t>(3) * kNumVoices * kHistory))
+    if (!storage.allocate(static_cast<std::size_t>(3) * kNumVoices * kHistory) ||
+        !laneStorage.allocate(static_cast<std::size_t>(3) * kNumVoices * kHistory))
+    {
+        release();
         return 1;
+    }
     return 0;
 }
 
 void OversampledSaturator::release() noexcept
 {
     storage.free();
+    laneStorage.free();
+    std::fill(std::begin(slotVoice), std::end(slotVoice), -1);
+    std::fill(std::begin(voiceSlot), std::end(voiceSlot), -1);
 }
 
 float* OversampledSaturator::inputHistory(int voice) noexcept
 {
-    return storage.data() + static_cast<std::size_t>(voice) * kHistory;
+    return storage.data() + static_cast<std::size_t>(voice) * 3 * kHistory;
 }
 
 float* OversampledSaturator::evenHistory(int voice) noexcept
 {
-    return inputHistory(voice) + kNumVoices * kHistory;
+    return inputHistory(voice) + kHistory;
 }
 
 float* OversampledSaturator::oddHistory(int voice) noexcept
 {
-    return inputHistory(voice) + 2 * kNumVoices * kHistory;
+    return inputHistory(voice) + 2 * kHistory;
+}
+
+double* OversampledSaturator::quadHistory(int slot) noexcept
+{
+    return laneStorage.data() + static_cast<std::size_t>(slot / kQuad) * 3 * kHistory * kQuad;
+}
+
+void OversampledSaturator::fillSlot(int slot, int voice) noexcept
+{
+    double* past = quadHistory(slot) + slot % kQuad;
+    const float* row = voice < 0 ? nullptr : inputHistory(voice);
+    for (int i = 0; i < 3 * kHistory; ++i)
+        past[i * kQuad] = row != nullptr ? row[i] : 0.0f;
+    slotVoice[slot] = voice;
+    if (voice >= 0)
+        voiceSlot[voice] = slot;
+}
+
+void OversampledSaturator::leaveSlot(int slot) noexcept
+{
+    const int voice = slotVoice[slot];
+    if (voice < 0)
+        return;
+    const double* past = quadHistory(slot) + slot % kQuad;
+    float* row = inputHistory(voice);
+    for (int i = 0; i < 3 * kHistory; ++i)
+        row[i] = static_cast<float>(past[i * kQuad]);
+    slotVoice[slot] = -1;
+    voiceSlot[voice] = -1;
 }
 
 void OversampledSaturator::resetVoice(int voice) noexcept
@@ -301,6 +502,8 @@ void OversampledSaturator::resetVoice(int voice) noexcept
     const int v = clampVoice(voice);
     for (float* history : {inputHistory(v), evenHistory(v), oddHistory(v)})
         std::fill(history, history + kHistory, 0.0f);
+    if (voiceSlot[v] >= 0)
+        fillSlot(voiceSlot[v], v);
 }
 
 void OversampledSaturator::process(float* block, int count, int voice, float outputScale) noexcept
@@ -308,8 +511,41 @@ void OversampledSaturator::process(float* block, int count, int voice, float out
     if (storage.empty())
         return;
     const int v = clampVoice(voice);
+    if (voiceSlot[v] >= 0)
+        leaveSlot(voiceSlot[v]);
     const Curve& c = sharedCurve();
     for (int done = 0; done < count; done += kChunk)
         saturateChunk(block + done, std::min(kChunk, count - done), outputScale, inputHistory(v),
                       evenHistory(v), oddHistory(v), c);
+}
+
+void OversampledSaturator::processLanes(float* lanes, int count, int groups, const int* voices,
+                                        float outputScale) noexcept
+{
+    if (storage.empty())
+        return;
+    const int slots = std::clamp(groups, 0, kNumVoices / kLaneWidth) * kLaneWidth;
+    // A voice's history stays in its lane while it keeps the lane. Voices that leave theirs go
+    // back to their rows first, so that a voice moving to another lane finds its history there.
+    for (int s = 0; s < kNumVoices; ++s)
+    {
+        if (slotVoice[s] >= 0 && (s >= slots || slotVoice[s] != voices[s]))
+            leaveSlot(s);
+    }
+    for (int s = 0; s < slots; ++s)
+    {
+        const int v = voices[s] < 0 ? -1 : clampVoice(voices[s]);
+        if (v < 0 || slotVoice[s] != v)
+            fillSlot(s, v); // a lane without a voice runs from silence
+    }
+    const Curve& c = sharedCurve();
+    const std::size_t groupLength = static_cast<std::size_t>(count) * kLaneWidth;
+    for (int s = 0; s < slots; s += kQuad)
+    {
+        float* quad =
+            lanes + static_cast<std::size_t>(s / kLaneWidth) * groupLength + s % kLaneWidth;
+        for (int done = 0; done < count; done += kChunk)
+            saturateQuad(quad + done * kLaneWidth, kLaneWidth, std::min(kChunk, count - done),
+                         outputScale, quadHistory(s), c);
+    }
 }

@@ -23,6 +23,14 @@ public:
     // Replaces every sample of the voice's block by its saturated value, times `outputScale`.
     // Audio thread.
     void process(float* block, int count, int voice, float outputScale = 1.0f) noexcept;
+    // The same for voices side by side in `groups` groups of eight lanes, each group `count`
+    // samples laid out [sample][lane], one group after the other, for callers that hold their
+    // voices in vector lanes. voices[l] names lane l's voice (distinct voices); a lane named -1
+    // runs from silence. A voice's history stays with its lane from call to call while the
+    // voice keeps it. Audio thread.
+    static constexpr int kLaneWidth = 8;
+    void processLanes(float* lanes, int count, int groups, const int* voices,
+                      float outputScale) noexcept;
     void resetVoice(int voice) noexcept; // audio thread
 
     // The filter, and the arctangent curve as a table over -10 ... +10.
@@ -36,6 +44,17 @@ private:
     float* evenHistory(int voice) noexcept;
     float* oddHistory(int voice) noexcept;
 
+    // Lanes in groups of four: [quad][the three histories][kHistory][lane], and which voice's
+    // history each lane holds (-1 none), and each voice's lane (-1 none).
+    double* quadHistory(int slot) noexcept;
+    void fillSlot(int slot, int voice) noexcept; // from the voice's rows, or zeros for -1
+    void leaveSlot(int slot) noexcept;           // back to the voice's rows
+
     float sampleRate = kInitialSampleRate;
-    HeapArray<float> storage; // the three histories, one array each of [voice][kHistory]
+    HeapArray<float> storage; // [voice][the three histories][kHistory]
+    HeapArray<double> laneStorage;
+    int slotVoice[kNumVoices] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int voiceSlot[kNumVoices] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };

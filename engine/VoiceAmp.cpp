@@ -352,14 +352,12 @@ void VoiceAmp::process() noexcept
     }
     else
     {
-        // The saturator runs along each voice's block: the main output goes out to the rows
-        // and comes back into the lanes for the second output.
+        // The saturator works on the lanes in place, before the main output goes out to the
+        // rows and the second output follows it.
         lanes.scale = volume * kSaturatorDrive;
         amplify(lanes, groups);
+        saturateLanes(count, groups);
         fromLanes(lanes.main, mainRows, groups, block);
-        for (int l = 0; l < count; ++l)
-            saturate(laneVoice[l]);
-        toLanes(mainRows, lanes.main, groups, block);
         lowPass(lanes, groups);
     }
     fromLanes(lanes.second, secondRows, groups, block);
@@ -410,14 +408,20 @@ void VoiceAmp::clearLane(int l) noexcept
     inLane[l] = outLane[l] = 0.0f;
 }
 
-void VoiceAmp::saturate(int v) noexcept
+void VoiceAmp::saturateLanes(int count, int groups) noexcept
 {
-    if (audioInput[v].record == nullptr)
+    // A voice without an audio input is silent and its saturator starts again from 0; it and
+    // the last group's spare lanes run from silence.
+    int voices[kNumVoices];
+    for (int l = 0; l < groups * kLaneGroup; ++l)
     {
-        saturator.resetVoice(v);
-        return;
+        const int v = l < count ? laneVoice[l] : -1;
+        const bool silent = v < 0 || audioInput[v].record == nullptr;
+        if (silent && v >= 0)
+            saturator.resetVoice(v);
+        voices[l] = silent ? -1 : v;
     }
-    saturator.process(mainOut[v].block(), block, v, 1.0f / kSaturatorDrive);
+    saturator.processLanes(lanes.main, block, groups, voices, 1.0f / kSaturatorDrive);
 }
 
 void VoiceAmp::finishLane(int v, int l) noexcept

@@ -109,7 +109,8 @@ private:
     // Per playing voice, in voice order, before and after the lanes run.
     void prepareLane(int voice, int lane) noexcept;
     void clearLane(int lane) noexcept;
-    void saturate(int voice) noexcept; // the main output's block, in place
+    // The main outputs of the playing voices, in their lanes, in place.
+    void saturateLanes(int count, int groups) noexcept;
     void finishLane(int voice, int lane) noexcept;
     float* zerosRow() noexcept;
     float* onesRow() noexcept;
