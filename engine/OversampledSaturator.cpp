@@ -369,6 +369,19 @@ typedef float FourFloats __attribute__((vector_size(16)));
         storeFour(out + (m0 + j) * kQuad, y[j]);
 }
 
+// A history of four lanes, copied as vectors: a loop the compiler would make a string copy.
+[[gnu::always_inline]] inline void copyHistory(const double* __restrict from,
+                                               double* __restrict to) noexcept
+{
+#pragma GCC unroll 32
+    for (int i = 0; i < kHistory; ++i)
+    {
+        Four v;
+        loadFour(v, from + i * kQuad);
+        storeFour(to + i * kQuad, v);
+    }
+}
+
 // One chunk of up to kChunk samples of four voices side by side, in place, in a row of lanes
 // `stride` floats apart. `past` holds the four lanes' input, even and odd histories in the same
 // layout, [line][value][lane]. The sums are those of saturateChunk, each in its lane, so every
@@ -382,9 +395,9 @@ void saturateQuad(float* __restrict lanes, int stride, int count, float outputSc
     double x[kLine];
     double shapedEven[kLine];
     double shapedOdd[kLine];
-    std::copy(past, past + kPast, x);
-    std::copy(past + kPast, past + 2 * kPast, shapedEven);
-    std::copy(past + 2 * kPast, past + 3 * kPast, shapedOdd);
+    copyHistory(past, x);
+    copyHistory(past + kPast, shapedEven);
+    copyHistory(past + 2 * kPast, shapedOdd);
     for (int n = 0; n < kChunk; ++n)
     {
         FourFloats in{};
@@ -413,9 +426,9 @@ void saturateQuad(float* __restrict lanes, int stride, int count, float outputSc
         std::memcpy(lanes + n * stride, &y, sizeof y);
     }
     const int moved = count * kQuad;
-    std::copy(x + moved, x + moved + kPast, past);
-    std::copy(shapedEven + moved, shapedEven + moved + kPast, past + kPast);
-    std::copy(shapedOdd + moved, shapedOdd + moved + kPast, past + 2 * kPast);
+    copyHistory(x + moved, past);
+    copyHistory(shapedEven + moved, past + kPast);
+    copyHistory(shapedOdd + moved, past + 2 * kPast);
 }
 } // namespace
 
