@@ -167,18 +167,6 @@ void lowPass(const AmpLanes& signals, int groups) noexcept
     }
 }
 
-// Every group's rows into its lanes, or its lanes back into the rows.
-TESSAPHON_TARGET_CLONES("avx2", "default")
-void toLanes(const float* const* rows, float* lanes, int groups, int block) noexcept
-{
-    voicelanes::groupRowsToLanes(rows, lanes, groups, block);
-}
-
-TESSAPHON_TARGET_CLONES("avx2", "default")
-void fromLanes(const float* lanes, float* const* rows, int groups, int block) noexcept
-{
-    voicelanes::groupLanesToRows(lanes, rows, groups, block);
-}
 } // namespace
 
 VoiceAmp::VoiceAmp()
@@ -342,13 +330,13 @@ void VoiceAmp::process() noexcept
     for (int l = count; l < groups * kLaneGroup; ++l)
         clearLane(l);
 
-    toLanes(inputRows, lanes.input, groups, block);
-    toLanes(gainRows, lanes.gain, groups, block);
+    voicelanes::toLaneGroups(inputRows, lanes.input, groups, block);
+    voicelanes::toLaneGroups(gainRows, lanes.gain, groups, block);
     if (!saturation)
     {
         lanes.scale = volume;
         amplifyAndLowPass(lanes, groups);
-        fromLanes(lanes.main, mainRows, groups, block);
+        voicelanes::fromLaneGroups(lanes.main, mainRows, groups, block);
     }
     else
     {
@@ -357,10 +345,10 @@ void VoiceAmp::process() noexcept
         lanes.scale = volume * kSaturatorDrive;
         amplify(lanes, groups);
         saturateLanes(count, groups);
-        fromLanes(lanes.main, mainRows, groups, block);
+        voicelanes::fromLaneGroups(lanes.main, mainRows, groups, block);
         lowPass(lanes, groups);
     }
-    fromLanes(lanes.second, secondRows, groups, block);
+    voicelanes::fromLaneGroups(lanes.second, secondRows, groups, block);
     for (int l = 0; l < count; ++l)
         finishLane(laneVoice[l], l);
 }

@@ -130,4 +130,9 @@ using Mask8 = int32_t __attribute__((vector_size(32)));
         lanesToRows(lanes + static_cast<std::size_t>(g) * count * kWidth, rows + g * kWidth,
                     count);
 }
+
+// The same as calls of their own, built for AVX2 as well as the x86-64 baseline, for callers
+// whose own code is not.
+void toLaneGroups(const float* const* rows, float* lanes, int groups, int count) noexcept;
+void fromLaneGroups(const float* lanes, float* const* rows, int groups, int count) noexcept;
 } // namespace voicelanes

@@ -155,7 +155,9 @@ int VoiceMixer::init(const MixerSettings& s, int code, int rate)
     block = fromSettings ? s.block : kEngineBlockSize;
     const int history = fromSettings ? s.history : kDefaultHistory;
     if (!glide.allocate(static_cast<std::size_t>(block) * kNumVoices) ||
-        !glideGains.allocate(static_cast<std::size_t>(block) * kNumVoices))
+        !glideGains.allocate(static_cast<std::size_t>(block) * kNumVoices) ||
+        !saturationLanes.allocate(static_cast<std::size_t>(block) * kNumVoices) ||
+        !spareRow.allocate(static_cast<std::size_t>(block)))
     {
         release();
         return 1;
@@ -279,6 +281,8 @@ void VoiceMixer::process() noexcept
         }
         if (gliding > 0)
             glideVoices(c, gliding);
+        if (saturatingCount > 0)
+            saturateVoices(c);
     }
 }
 
@@ -373,17 +377,44 @@ void VoiceMixer::glideVoices(int c, int count) noexcept
 void VoiceMixer::finishVoice(int c, int v) noexcept
 {
     SignalRecord& record = channels[c][v].record();
-    float* out = record.data;
-    if (c == kExternalChannel && limitExternal(out, block))
+    if (c == kExternalChannel && limitExternal(record.data, block))
         overload = 1;
     if (saturation[c] && record.constantOverBlock == 0)
-        saturators[c].process(out, block, v);
+    {
+        saturating[saturatingCount++] = v; // saturated beside the channel's others, then joined
+        return;
+    }
+    joinVoice(c, v);
+}
+
+void VoiceMixer::joinVoice(int c, int v) noexcept
+{
+    SignalRecord& record = channels[c][v].record();
     if (isHead(c))
     {
         bus[v] = &record;
         return;
     }
-    add(out, joinBus(v, record), block);
+    add(record.data, joinBus(v, record), block);
+}
+
+void VoiceMixer::saturateVoices(int c) noexcept
+{
+    // The last group's spare lanes run from silence, on the spare row.
+    const int groups = (saturatingCount + kLaneGroup - 1) / kLaneGroup;
+    int voices[kNumVoices];
+    for (int l = 0; l < groups * kLaneGroup; ++l)
+    {
+        const bool used = l < saturatingCount;
+        voices[l] = used ? saturating[l] : -1;
+        saturationRows[l] = used ? channels[c][saturating[l]].block() : spareRow.data();
+    }
+    voicelanes::toLaneGroups(saturationRows, saturationLanes.data(), groups, block);
+    saturators[c].processLanes(saturationLanes.data(), block, groups, voices, 1.0f);
+    voicelanes::fromLaneGroups(saturationLanes.data(), saturationRows, groups, block);
+    for (int l = 0; l < saturatingCount; ++l)
+        joinVoice(c, saturating[l]);
+    saturatingCount = 0;
 }
 
 float* VoiceMixer::joinBus(int v, const SignalRecord& member) noexcept
@@ -417,6 +448,8 @@ void VoiceMixer::release() noexcept
         saturator.release();
     glide.free();
     glideGains.free();
+    saturationLanes.free();
+    spareRow.free();
 }
 
 int VoiceMixer::takeOverload() noexcept

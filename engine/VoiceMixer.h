@@ -75,10 +75,14 @@ private:
     bool isHead(int channel) const noexcept { return channel == 0 || !busMember[channel]; }
     // One channel block of one voice: startVoice does all of it when the level is settled and
     // answers false; otherwise it answers true, and glideVoices applies the gliding levels of
-    // all such voices at once. finishVoice then limits, saturates and adds into the bus.
+    // all such voices at once. finishVoice then limits the block and joinVoice adds it into the
+    // bus; a block to saturate waits for saturateVoices, which saturates all of the channel's
+    // at once, side by side in lanes, and then joins them.
     bool startVoice(int channel, int voice) noexcept;
     void glideVoices(int channel, int count) noexcept;
     void finishVoice(int channel, int voice) noexcept;
+    void joinVoice(int channel, int voice) noexcept;
+    void saturateVoices(int channel) noexcept;
     // The bus block a member's block adds into; a member that moves makes the bus move.
     float* joinBus(int voice, const SignalRecord& member) noexcept;
     float levelModulation(int channel, int voice) noexcept;
@@ -119,4 +123,11 @@ private:
     HeapArray<float> glide;      // the gliding levels, [group][sample][lane of the group]
     HeapArray<float> glideGains; // and as one row of gains per lane
     float* glideRows[kNumVoices] = {};
+
+    // The voices of one channel whose blocks wait to be saturated, and their lanes.
+    int saturating[kNumVoices] = {};
+    int saturatingCount = 0;
+    HeapArray<float> saturationLanes; // [group][sample][lane of the group]
+    HeapArray<float> spareRow;        // the spare lanes' block
+    float* saturationRows[kNumVoices] = {};
 };

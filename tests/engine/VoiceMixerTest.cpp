@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "OversampledSaturator.h"
 
 #include "SignalMeasure.h"
 
@@ -354,4 +355,76 @@ TEST(VoiceMixer, EveryVoiceGlidesAsItWouldAloneWhicheverVoicesGlideBesideIt)
         SCOPED_TRACE(testing::Message() << "voice " << v);
         EXPECT_EQ(together[static_cast<std::size_t>(v)], glideBusA({v})[0]);
     }
+}
+
+TEST(VoiceMixer, SaturatedChannelsComeOutAsEachVoiceThroughItsOwnSaturator)
+{
+    // Oscillators 1 and 2 driven into their saturators. The saturator only remembers its last
+    // 64 or so inputs, so a fresh one fed a voice's last three blocks must give that voice's
+    // block to the last bit, whichever voices share its lanes. Between the checks some voices' levels
+    // glide and settle again, which moves voices between the saturators' lanes.
+    auto engine = mixingEngine();
+    for (int channel : {0, 1})
+        sendCommand(*engine, cmdSaturation, [&](EngineMessage& m) {
+            m.index = channel;
+            m.switchOn = 1;
+        });
+    const float levels[2] = {0.8f, 1.6f};
+    level(*engine, 0, levels[0]);
+    level(*engine, 1, levels[1]);
+    const int32_t sources[2] = {srcOsc1, srcOsc2};
+    // Checks every voice but the gliding ones (whose levels are not known here).
+    const std::vector<int> gliding = {3, 20};
+    const auto check = [&](int blocks, bool skipGliding) {
+        std::vector<std::vector<float>> last(2 * kNumVoices);
+        for (int b = 0; b < blocks; ++b)
+        {
+            renderBlocks(*engine, 1);
+            for (int v = 0; v < kNumVoices; ++v)
+            {
+                if (skipGliding && std::count(gliding.begin(), gliding.end(), v) != 0)
+                    continue;
+                std::vector<float> expected(kEngineBlockSize, 0.0f);
+                for (int c = 0; c < 2; ++c)
+                {
+                    std::vector<float>& before = last[static_cast<std::size_t>(2 * v + c)];
+                    const std::vector<float> in = blockOf(engine->peekSource(sources[c], v));
+                    std::vector<float> run = before;
+                    for (float x : in)
+                        run.push_back(levels[c] * x);
+                    before.assign(run.end() - std::min<std::ptrdiff_t>(
+                                                      2 * kEngineBlockSize,
+                                                      static_cast<std::ptrdiff_t>(run.size())),
+                                  run.end());
+                    if (b < 2)
+                        continue;
+                    OversampledSaturator fresh;
+                    ASSERT_EQ(fresh.init(44100), 0);
+                    fresh.process(run.data(), static_cast<int>(run.size()), 0);
+                    for (int n = 0; n < kEngineBlockSize; ++n)
+                        expected[static_cast<std::size_t>(n)] +=
+                            run[run.size() - kEngineBlockSize + static_cast<std::size_t>(n)];
+                }
+                if (b < 2)
+                    continue;
+                ASSERT_EQ(blockOf(engine->peekSource(srcMixerBusA, v)), expected)
+                    << "voice " << v << ", block " << b;
+            }
+        }
+    };
+    renderBlocks(*engine, 200); // past the 5 ms level glide
+    check(4, false);
+    // Voices 3 and 20 glide to another level of oscillator 2 and back: the voices after them
+    // move to other lanes as they leave and come back.
+    for (float to : {0.4f, levels[1]})
+    {
+        for (int v : gliding)
+            sendCommand(*engine, cmdMixerLevel, [&](EngineMessage& m) {
+                m.voice = v;
+                m.index = 1;
+                m.amount = to;
+            });
+        check(100, true);
+    }
+    check(4, false);
 }
