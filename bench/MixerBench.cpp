@@ -1,4 +1,4 @@
-// The saturator alone, and the mixer with all seven channels of all 32 voices playing: with
+// The saturator alone (one voice at a time, or in lanes), and the mixer with all seven channels of all 32 voices playing: with
 // settled levels, with the saturators on, and with levels that glide in every block (their
 // level modulation steps each block). Time per voice-sample, at 44100 Hz.
 
@@ -14,31 +14,52 @@
 
 namespace
 {
+// A sine that drives the curve well into its bend, computed ahead so that only the saturator
+// is timed; each voice reads its own stretch of it.
+constexpr int kStretches = 64;
+std::vector<float> driveSignal()
+{
+    std::vector<float> signal(kStretches * kEngineBlockSize);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 1.5f * std::sin(0.05f * static_cast<float>(i));
+    return signal;
+}
+
+// One voice at a time (`lanes` 0), or all 32 side by side in four groups of eight lanes.
 void saturator(benchmark::State& state)
 {
+    const bool inLanes = state.range(0) != 0;
     OversampledSaturator s;
     if (s.init(44100) != 0)
     {
         state.SkipWithError("no memory");
         return;
     }
-    // A sine that drives the curve well into its bend, computed ahead so that only the
-    // saturator is timed; each voice reads its own stretch of it.
-    constexpr int kStretches = 64;
-    std::vector<float> signal(kStretches * kEngineBlockSize);
-    for (std::size_t i = 0; i < signal.size(); ++i)
-        signal[i] = 1.5f * std::sin(0.05f * static_cast<float>(i));
-    std::vector<float> block(kEngineBlockSize);
+    const std::vector<float> signal = driveSignal();
+    constexpr int kWidth = OversampledSaturator::kLaneWidth;
+    std::vector<float> block(kNumVoices * kEngineBlockSize);
+    int voices[kNumVoices];
+    for (int v = 0; v < kNumVoices; ++v)
+        voices[v] = v;
     int stretch = 0;
     for (auto _ : state)
     {
         for (int v = 0; v < kNumVoices; ++v)
         {
             const float* from = signal.data() + stretch * kEngineBlockSize;
-            std::copy(from, from + kEngineBlockSize, block.begin());
             stretch = (stretch + 1) % kStretches;
-            s.process(block.data(), kEngineBlockSize, v);
+            if (!inLanes)
+            {
+                std::copy(from, from + kEngineBlockSize, block.begin());
+                s.process(block.data(), kEngineBlockSize, v);
+                continue;
+            }
+            float* group = block.data() + (v / kWidth) * kEngineBlockSize * kWidth;
+            for (int n = 0; n < kEngineBlockSize; ++n)
+                group[n * kWidth + v % kWidth] = from[n];
         }
+        if (inLanes)
+            s.processLanes(block.data(), kEngineBlockSize, kNumVoices / kWidth, voices, 1.0f);
         benchmark::DoNotOptimize(block.data());
     }
     state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
@@ -95,7 +116,7 @@ void mixerAllChannels(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(saturator);
+BENCHMARK(saturator)->ArgName("lanes")->Arg(0)->Arg(1);
 BENCHMARK(mixerAllChannels)
     ->ArgNames({"saturated", "gliding"})
     ->Args({0, 0})
