@@ -36,30 +36,42 @@ void saturator(benchmark::State& state)
         return;
     }
     const std::vector<float> signal = driveSignal();
+    // The same stretches laid out in lanes, ahead: [turn][group][sample][lane of the group].
     constexpr int kWidth = OversampledSaturator::kLaneWidth;
-    std::vector<float> block(kNumVoices * kEngineBlockSize);
+    constexpr int kTurns = kStretches / kNumVoices;
+    constexpr int kBlockOfAll = kNumVoices * kEngineBlockSize;
+    std::vector<float> laneSignal(kTurns * kBlockOfAll);
+    for (int t = 0; t < kTurns; ++t)
+        for (int v = 0; v < kNumVoices; ++v)
+            for (int n = 0; n < kEngineBlockSize; ++n)
+                laneSignal[static_cast<std::size_t>(t * kBlockOfAll +
+                                                    (v / kWidth) * kEngineBlockSize * kWidth +
+                                                    n * kWidth + v % kWidth)] =
+                    signal[static_cast<std::size_t>((t * kNumVoices + v) * kEngineBlockSize + n)];
+    std::vector<float> block(kBlockOfAll);
     int voices[kNumVoices];
     for (int v = 0; v < kNumVoices; ++v)
         voices[v] = v;
     int stretch = 0;
     for (auto _ : state)
     {
-        for (int v = 0; v < kNumVoices; ++v)
-        {
-            const float* from = signal.data() + stretch * kEngineBlockSize;
-            stretch = (stretch + 1) % kStretches;
-            if (!inLanes)
-            {
-                std::copy(from, from + kEngineBlockSize, block.begin());
-                s.process(block.data(), kEngineBlockSize, v);
-                continue;
-            }
-            float* group = block.data() + (v / kWidth) * kEngineBlockSize * kWidth;
-            for (int n = 0; n < kEngineBlockSize; ++n)
-                group[n * kWidth + v % kWidth] = from[n];
-        }
         if (inLanes)
+        {
+            const float* from = laneSignal.data() + (stretch / kNumVoices) * kBlockOfAll;
+            std::copy(from, from + kBlockOfAll, block.begin());
+            stretch = (stretch + kNumVoices) % kStretches;
             s.processLanes(block.data(), kEngineBlockSize, kNumVoices / kWidth, voices, 1.0f);
+        }
+        else
+        {
+            for (int v = 0; v < kNumVoices; ++v)
+            {
+                const float* from = signal.data() + stretch * kEngineBlockSize;
+                std::copy(from, from + kEngineBlockSize, block.begin());
+                stretch = (stretch + 1) % kStretches;
+                s.process(block.data(), kEngineBlockSize, v);
+            }
+        }
         benchmark::DoNotOptimize(block.data());
     }
     state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
