@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+
+
+
+
+
 namespace
 {
 constexpr int kCurvePoints = 16384;
@@ -263,8 +268,9 @@ void saturateChunk(float* __restrict block, int count, float outputScale,
 }
 
 // Four voices side by side, for the lanes kernel: value i of lane l is at [i * kQuad + l]. The
-// sums run over kSlide outputs at a time with the inputs they share sliding through registers,
-// one new input a tap, so that most products take both operands from registers.
+// sums run over a few outputs at a time with the inputs they share sliding through registers,
+// one new input a tap, so that most products take both operands from registers. The
+// interpolator's passes are kSlide outputs of both branches.
 constexpr int kQuad = 4;
 constexpr int kSlide = 4;
 static_assert(kChunk % kSlide == 0, "a chunk is whole passes");
@@ -282,23 +288,25 @@ typedef float FourFloats __attribute__((vector_size(16)));
     std::memcpy(to, &v, sizeof v);
 }
 
-// A window of kSlide consecutive quads of a line, from `first` on.
-[[gnu::always_inline]] inline void startWindow(Four (&window)[kSlide], const double* line,
+// A window of n consecutive quads of a line, from `first` on.
+template <int n>
+[[gnu::always_inline]] inline void startWindow(Four (&window)[n], const double* line,
                                                int first) noexcept
 {
-#pragma GCC unroll 4
-    for (int j = 0; j < kSlide; ++j)
+#pragma GCC unroll 8
+    for (int j = 0; j < n; ++j)
         loadFour(window[j], line + (first + j) * kQuad);
 }
 
 // The window from `first` on moves one quad along.
-[[gnu::always_inline]] inline void slideWindow(Four (&window)[kSlide], const double* line,
-                                         int first) noexcept
+template <int n>
+[[gnu::always_inline]] inline void slideWindow(Four (&window)[n], const double* line,
+                                               int first) noexcept
 {
-#pragma GCC unroll 4
-    for (int j = 0; j + 1 < kSlide; ++j)
+#pragma GCC unroll 8
+    for (int j = 0; j + 1 < n; ++j)
         window[j] = window[j + 1];
-    loadFour(window[kSlide - 1], line + (first + kSlide) * kQuad);
+    loadFour(window[n - 1], line + (first + n) * kQuad);
 }
 
 // Both interpolator branches of outputs m0 ... m0 + kSlide - 1, each sum over its taps in the
@@ -336,15 +344,16 @@ typedef float FourFloats __attribute__((vector_size(16)));
     }
 }
 
-// The decimator's outputs m0 ... m0 + kSlide - 1: the even values slide through registers, the
+// The decimator's outputs m0 ... m0 + n - 1: the even values slide through registers, the
 // odd ones are read where they lie.
+template <int n>
 [[gnu::always_inline]] inline void decimateQuads(const double* __restrict even,
                                                  const double* __restrict odd, int m0,
                                                  double* __restrict out) noexcept
 {
     const double* h = kFilter.data();
-    Four y[kSlide] = {};
-    Four w[kSlide];
+    Four y[n] = {};
+    Four w[n];
     startWindow(w, even, m0);
 #pragma GCC unroll 1
     for (int k = 0; k < kPairs; ++k)
@@ -353,8 +362,8 @@ typedef float FourFloats __attribute__((vector_size(16)));
         const double c1 = h[64 - 2 * k];
         const Four he = {c0, c0, c0, c0};
         const Four ho = {c1, c1, c1, c1};
-#pragma GCC unroll 4
-        for (int j = 0; j < kSlide; ++j)
+#pragma GCC unroll 8
+        for (int j = 0; j < n; ++j)
         {
             Four v;
             loadFour(v, odd + (m0 + j + k) * kQuad);
@@ -364,8 +373,8 @@ typedef float FourFloats __attribute__((vector_size(16)));
         if (k + 1 < kPairs)
             slideWindow(w, even, m0 + k);
     }
-#pragma GCC unroll 4
-    for (int j = 0; j < kSlide; ++j)
+#pragma GCC unroll 8
+    for (int j = 0; j < n; ++j)
         storeFour(out + (m0 + j) * kQuad, y[j]);
 }
 
@@ -415,8 +424,12 @@ void saturateQuad(float* __restrict lanes, int stride, int count, float outputSc
     shapeValues<kChunk * kQuad>(sums + kChunk * kQuad, curve, shapedOdd + kPast);
 
     double out[kChunk * kQuad];
-    for (int m0 = 0; m0 < kChunk; m0 += kSlide)
-        decimateQuads(shapedEven, shapedOdd, m0, out);
+    // Five outputs a pass leave registers for the sliding values beside their sums; the chunk
+    // ends with a pass of four.
+    static_assert(kChunk == 8 * 5 + 4, "eight passes of five and one of four");
+    for (int m0 = 0; m0 < 40; m0 += 5)
+        decimateQuads<5>(shapedEven, shapedOdd, m0, out);
+    decimateQuads<4>(shapedEven, shapedOdd, 40, out);
 
     for (int n = 0; n < count; ++n)
     {
