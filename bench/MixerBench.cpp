@@ -1,4 +1,4 @@
-// The saturator alone (one voice at a time, or in lanes), and the mixer with all seven channels of all 32 voices playing: with
+// The saturator alone, and the mixer with all seven channels of all 32 voices playing: with
 // settled levels, with the saturators on, and with levels that glide in every block (their
 // level modulation steps each block). Time per voice-sample, at 44100 Hz.
 
@@ -25,10 +25,10 @@ std::vector<float> driveSignal()
     return signal;
 }
 
-// One voice at a time (`lanes` 0), or all 32 side by side in four groups of eight lanes.
+// All 32 voices side by side in four groups of eight lanes, as the amplifier and the mixer run
+// them.
 void saturator(benchmark::State& state)
 {
-    const bool inLanes = state.range(0) != 0;
     OversampledSaturator s;
     if (s.init(44100) != 0)
     {
@@ -36,7 +36,7 @@ void saturator(benchmark::State& state)
         return;
     }
     const std::vector<float> signal = driveSignal();
-    // The same stretches laid out in lanes, ahead: [turn][group][sample][lane of the group].
+    // The stretches laid out in lanes, ahead: [turn][group][sample][lane of the group].
     constexpr int kWidth = OversampledSaturator::kLaneWidth;
     constexpr int kTurns = kStretches / kNumVoices;
     constexpr int kBlockOfAll = kNumVoices * kEngineBlockSize;
@@ -52,26 +52,13 @@ void saturator(benchmark::State& state)
     int voices[kNumVoices];
     for (int v = 0; v < kNumVoices; ++v)
         voices[v] = v;
-    int stretch = 0;
+    int turn = 0;
     for (auto _ : state)
     {
-        if (inLanes)
-        {
-            const float* from = laneSignal.data() + (stretch / kNumVoices) * kBlockOfAll;
-            std::copy(from, from + kBlockOfAll, block.begin());
-            stretch = (stretch + kNumVoices) % kStretches;
-            s.processLanes(block.data(), kEngineBlockSize, kNumVoices / kWidth, voices, 1.0f);
-        }
-        else
-        {
-            for (int v = 0; v < kNumVoices; ++v)
-            {
-                const float* from = signal.data() + stretch * kEngineBlockSize;
-                std::copy(from, from + kEngineBlockSize, block.begin());
-                stretch = (stretch + 1) % kStretches;
-                s.process(block.data(), kEngineBlockSize, v);
-            }
-        }
+        const float* from = laneSignal.data() + turn * kBlockOfAll;
+        std::copy(from, from + kBlockOfAll, block.begin());
+        turn = (turn + 1) % kTurns;
+        s.processLanes(block.data(), kEngineBlockSize, kNumVoices / kWidth, voices, 1.0f);
         benchmark::DoNotOptimize(block.data());
     }
     state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
@@ -128,7 +115,7 @@ void mixerAllChannels(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(saturator)->ArgName("lanes")->Arg(0)->Arg(1);
+BENCHMARK(saturator);
 BENCHMARK(mixerAllChannels)
     ->ArgNames({"saturated", "gliding"})
     ->Args({0, 0})

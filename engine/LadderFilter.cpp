@@ -781,23 +781,7 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
     bool varying = false;
     const SignalRecord* contour = contourInput[v].record;
     const SignalRecord* section = modSectionInput[v].record;
-    if (contour != nullptr && section != nullptr && section->constantOverBlock == 0)
-    {
-        // Both move sample by sample: one pass sums them, in the order of the passes below;
-        // the offset varies whatever the contour's steps.
-        const float amount = contourAmount[v];
-        const int history = std::min(contour->history, kModHistory);
-        for (int n = -kModHistory; n < 0; ++n)
-            m[n] = contour->data[std::max(n, -history)] * amount;
-        const float* data = contour->data;
-        const float* moves = section->data;
-        const float depth = modDepth[v];
-        const float blockValue = kSlotSemitones * cutoffInputs[v].sumFirstSamples();
-        forEachSample(block,
-                      [&](int n) { m[n] = (data[n] * amount + moves[n] * depth) + blockValue; });
-        lastModulation[v] = m[block - 1];
-        return;
-    }
+    const bool sectionMoves = section != nullptr && section->constantOverBlock == 0;
     if (contour != nullptr)
     {
         // The contour publishes every sample, whatever its record's flag says.
@@ -806,12 +790,25 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
         for (int n = -kModHistory; n < 0; ++n)
             m[n] = contour->data[std::max(n, -history)] * amount;
         const float* data = contour->data;
-        forEachSample(block, [&](int n) { m[n] = data[n] * amount; });
-        // Whether any step is steep, counted without an early exit so that the loop vectorises.
-        int steep = 0;
-        forEachSample(block,
-                      [&](int n) { steep += std::fabs(m[n] - m[n - 1]) > kRampThreshold; });
-        varying = steep != 0;
+        if (sectionMoves)
+        {
+            // Both move sample by sample: one pass sums them, and the offset varies whatever
+            // the contour's steps.
+            const float* moves = section->data;
+            const float depth = modDepth[v];
+            forEachSample(block, [&](int n) { m[n] = data[n] * amount + moves[n] * depth; });
+            varying = true;
+        }
+        else
+        {
+            forEachSample(block, [&](int n) { m[n] = data[n] * amount; });
+            // Whether any step is steep, counted without an early exit so that the loop
+            // vectorises.
+            int steep = 0;
+            forEachSample(block,
+                          [&](int n) { steep += std::fabs(m[n] - m[n - 1]) > kRampThreshold; });
+            varying = steep != 0;
+        }
     }
     else
     {
@@ -822,15 +819,15 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
     if (section != nullptr)
     {
         const float depth = modDepth[v];
-        if (section->constantOverBlock == 0)
+        if (!sectionMoves)
+        {
+            blockValue += depth * section->data[0];
+        }
+        else if (contour == nullptr) // with a contour, summed with it above
         {
             const float* data = section->data;
             forEachSample(block, [&](int n) { m[n] += data[n] * depth; });
             varying = true;
-        }
-        else
-        {
-            blockValue += depth * section->data[0];
         }
     }
 

@@ -8,11 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-
-
-
-
-
 namespace
 {
 constexpr int kCurvePoints = 16384;
@@ -27,13 +22,8 @@ constexpr int kHistory = OversampledSaturator::kHistory;
 constexpr int kBranchTaps = OversampledSaturator::kBranchTaps;
 constexpr int kPairs = OversampledSaturator::kTaps / 2; // decimator taps per branch
 
-// Samples the kernel runs at once, as kRows rows of kLanes: a row fills a vector of four doubles
-// (two on the x86-64 baseline), and the rows' sums advance side by side, so that the processor
-// always has several independent additions to do. An engine block of 44 is one chunk exactly,
-// with no spare samples; the eleven sums of a pass fit the sixteen vector registers of AVX2.
-constexpr int kLanes = 4;
-constexpr int kRows = 11;
-constexpr int kChunk = kLanes * kRows;
+// Samples the kernel runs at once: an engine block of 44 is one chunk exactly.
+constexpr int kChunk = 44;
 static_assert(kChunk == kEngineBlockSize, "an engine block is one chunk");
 
 // The low-pass filter's first half; it is symmetric, h[65 - i] = h[i].
@@ -108,9 +98,9 @@ const Curve& sharedCurve()
 // The curve over `total` branch sums, in steps that are loops of their own: with the selects
 // and the rest of the interpolation in one loop, the compiler splits the paths of the held
 // positions apart and leaves them as branches.
-template <int total, typename Out>
+template <int total>
 [[gnu::always_inline]] inline void shapeValues(const double* sums, const Curve& curve,
-                                               Out* shaped) noexcept
+                                               double* shaped) noexcept
 {
     float branch[total];
     float position[total];
@@ -156,118 +146,7 @@ template <int total, typename Out>
         shaped[j] = limit(branch[j], inside[j], lowest, highest);
 }
 
-// One chunk of up to kChunk samples of one voice, in place, and the voice's histories moved on.
-// Every sum runs over its taps in the written order, one output sample to a vector lane, so the
-// results are those of the plain sample-by-sample loop to the last bit. Built for AVX-512 and
-// AVX2 as well as the x86-64 baseline; the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void saturateChunk(float* __restrict block, int count, float outputScale,
-                   float* __restrict inputHistory, float* __restrict evenHistory,
-                   float* __restrict oddHistory, const Curve& curve) noexcept
-{
-    const double* h = kFilter.data();
-
-    // The input after its history; the spare samples of a short chunk are zero. A whole chunk
-    // is read with a length the compiler knows, so that the conversions are a few vector moves.
-    // The input's new history is taken here, before the block is overwritten.
-    double x[kHistory + kChunk];
-    for (int i = 0; i < kHistory; ++i)
-        x[i] = inputHistory[i];
-    if (count == kChunk)
-    {
-        for (int n = 0; n < kChunk; ++n)
-            x[kHistory + n] = block[n];
-        std::copy(block + kChunk - kHistory, block + kChunk, inputHistory);
-    }
-    else
-    {
-        for (int n = 0; n < count; ++n)
-            x[kHistory + n] = block[n];
-        for (int n = count; n < kChunk; ++n)
-            x[kHistory + n] = 0.0;
-        for (int i = 0; i < kHistory; ++i)
-            inputHistory[i] = static_cast<float>(x[count + i]);
-    }
-
-    // Interpolate: output m's two branches from the 32 samples before input m, which enters
-    // from the next sample on (x[m] the oldest of them). Lane n works on outputs n, n + 4, ...;
-    // the even branch, then the odd, each in a pass of its own.
-    double sums[2 * kChunk]; // the even branch, then the odd
-    for (int branchOf = 0; branchOf < 2; ++branchOf)
-    {
-        double* branchSums = sums + branchOf * kChunk;
-        for (int n = 0; n < kLanes; ++n)
-        {
-            double e[kRows] = {};
-            for (int k = 0; k < kBranchTaps; ++k)
-            {
-                const double c = h[63 + branchOf - 2 * k];
-#pragma GCC unroll 11
-                for (int r = 0; r < kRows; ++r)
-                    e[r] += x[r * kLanes + n + k] * c;
-            }
-#pragma GCC unroll 11
-            for (int r = 0; r < kRows; ++r)
-                branchSums[r * kLanes + n] = e[r];
-        }
-    }
-
-    // Shape both branches, then put each after its history.
-    float shaped[2 * kChunk];
-    shapeValues<2 * kChunk>(sums, curve, shaped);
-    double shapedEven[kHistory + kChunk];
-    double shapedOdd[kHistory + kChunk];
-    for (int i = 0; i < kHistory; ++i)
-    {
-        shapedEven[i] = evenHistory[i];
-        shapedOdd[i] = oddHistory[i];
-    }
-    for (int n = 0; n < kChunk; ++n)
-    {
-        shapedEven[kHistory + n] = shaped[n];
-        shapedOdd[kHistory + n] = shaped[kChunk + n];
-    }
-
-    // Decimate: the latest 66 shaped values, even and odd in turn from the oldest, through the
-    // same filter; output m's newest pair is branch value kHistory + m.
-    double sum[kChunk];
-    for (int n = 0; n < kLanes; ++n)
-    {
-        double y[kRows] = {};
-        for (int k = 0; k < kPairs; ++k)
-        {
-            const double he = h[65 - 2 * k];
-            const double ho = h[64 - 2 * k];
-#pragma GCC unroll 11
-            for (int r = 0; r < kRows; ++r)
-            {
-                y[r] += shapedEven[r * kLanes + n + k] * he;
-                y[r] += shapedOdd[r * kLanes + n + k] * ho;
-            }
-        }
-#pragma GCC unroll 11
-        for (int r = 0; r < kRows; ++r)
-            sum[r * kLanes + n] = y[r];
-    }
-
-    if (count == kChunk)
-    {
-        for (int n = 0; n < kChunk; ++n)
-            block[n] = static_cast<float>(sum[n]) * outputScale;
-    }
-    else
-    {
-        for (int n = 0; n < count; ++n)
-            block[n] = static_cast<float>(sum[n]) * outputScale;
-    }
-    for (int i = 0; i < kHistory; ++i)
-    {
-        evenHistory[i] = static_cast<float>(shapedEven[count + i]);
-        oddHistory[i] = static_cast<float>(shapedOdd[count + i]);
-    }
-}
-
-// Four voices side by side, for the lanes kernel: value i of lane l is at [i * kQuad + l]. The
+// Four voices side by side: value i of lane l is at [i * kQuad + l]. The
 // sums run over a few outputs at a time with the inputs they share sliding through registers,
 // one new input a tap, so that most products take both operands from registers. The
 // interpolator's passes are kSlide outputs of both branches.
@@ -391,10 +270,25 @@ template <int n>
     }
 }
 
+// A voice's three histories, in rows, into one lane of a quad's histories, and back.
+void rowsToLane(const float* rows, double* lane) noexcept
+{
+    for (int i = 0; i < 3 * kHistory; ++i)
+        lane[i * kQuad] = rows[i];
+}
+
+void laneToRows(const double* lane, float* rows) noexcept
+{
+    for (int i = 0; i < 3 * kHistory; ++i)
+        rows[i] = static_cast<float>(lane[i * kQuad]);
+}
+
 // One chunk of up to kChunk samples of four voices side by side, in place, in a row of lanes
 // `stride` floats apart. `past` holds the four lanes' input, even and odd histories in the same
-// layout, [line][value][lane]. The sums are those of saturateChunk, each in its lane, so every
-// voice comes out as it would alone, to the last bit.
+// layout, [line][value][lane]. Every sum runs over its taps in the written order, each in its
+// lane, so that the results are those of the plain sample-by-sample loop to the last bit and
+// every voice comes out as it would alone. Built for AVX-512 and AVX2 as well as the x86-64
+// baseline; the loader picks what the processor has.
 TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
 void saturateQuad(float* __restrict lanes, int stride, int count, float outputScale,
                   double* __restrict past, const Curve& curve) noexcept
@@ -500,9 +394,11 @@ double* OversampledSaturator::quadHistory(int slot) noexcept
 void OversampledSaturator::fillSlot(int slot, int voice) noexcept
 {
     double* past = quadHistory(slot) + slot % kQuad;
-    const float* row = voice < 0 ? nullptr : inputHistory(voice);
-    for (int i = 0; i < 3 * kHistory; ++i)
-        past[i * kQuad] = row != nullptr ? row[i] : 0.0f;
+    if (voice >= 0)
+        rowsToLane(inputHistory(voice), past);
+    else
+        for (int i = 0; i < 3 * kHistory; ++i)
+            past[i * kQuad] = 0.0;
     slotVoice[slot] = voice;
     if (voice >= 0)
         voiceSlot[voice] = slot;
@@ -513,10 +409,7 @@ void OversampledSaturator::leaveSlot(int slot) noexcept
     const int voice = slotVoice[slot];
     if (voice < 0)
         return;
-    const double* past = quadHistory(slot) + slot % kQuad;
-    float* row = inputHistory(voice);
-    for (int i = 0; i < 3 * kHistory; ++i)
-        row[i] = static_cast<float>(past[i * kQuad]);
+    laneToRows(quadHistory(slot) + slot % kQuad, inputHistory(voice));
     slotVoice[slot] = -1;
     voiceSlot[voice] = -1;
 }
@@ -539,10 +432,21 @@ void OversampledSaturator::process(float* block, int count, int voice, float out
     const int v = clampVoice(voice);
     if (voiceSlot[v] >= 0)
         leaveSlot(voiceSlot[v]);
+    // The voice runs in the first lane of a quad of its own, beside three silent lanes.
+    double past[3 * kHistory * kQuad] = {};
+    rowsToLane(inputHistory(v), past);
     const Curve& c = sharedCurve();
     for (int done = 0; done < count; done += kChunk)
-        saturateChunk(block + done, std::min(kChunk, count - done), outputScale, inputHistory(v),
-                      evenHistory(v), oddHistory(v), c);
+    {
+        const int n = std::min(kChunk, count - done);
+        float quad[kChunk * kQuad] = {};
+        for (int i = 0; i < n; ++i)
+            quad[i * kQuad] = block[done + i];
+        saturateQuad(quad, kQuad, n, outputScale, past, c);
+        for (int i = 0; i < n; ++i)
+            block[done + i] = quad[i * kQuad];
+    }
+    laneToRows(past, inputHistory(v));
 }
 
 void OversampledSaturator::processLanes(float* lanes, int count, int groups, const int* voices,

@@ -20,8 +20,8 @@ public:
 
     [[nodiscard]] int init(int sampleRate); // 0, or 1 when memory runs out
     void release() noexcept;
-    // Replaces every sample of the voice's block by its saturated value, times `outputScale`.
-    // Audio thread.
+    // Replaces every sample of the voice's block by its saturated value, times `outputScale`:
+    // the lanes' kernel with the voice alone in a lane. Audio thread.
     void process(float* block, int count, int voice, float outputScale = 1.0f) noexcept;
     // The same for voices side by side in `groups` groups of eight lanes, each group `count`
     // samples laid out [sample][lane], one group after the other, for callers that hold their
@@ -53,8 +53,6 @@ private:
     float sampleRate = kInitialSampleRate;
     HeapArray<float> storage; // [voice][the three histories][kHistory]
     HeapArray<double> laneStorage;
-    int slotVoice[kNumVoices] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int voiceSlot[kNumVoices] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int slotVoice[kNumVoices] = {}; // both set to -1 by release, which init runs first
+    int voiceSlot[kNumVoices] = {};
 };
