@@ -16,8 +16,8 @@ inline benchmark::Counter perVoiceSample(int voices)
 // history) and initialises it at 44100 Hz with code; false, with the benchmark marked failed,
 // when memory runs out.
 template <typename Component, typename Settings>
-bool initVoiceComponent(benchmark::State& state, Component& component, Settings& settings,
-                        int code, int history)
+bool initVoiceComponent(benchmark::State& state, Component& component, Settings& settings, int code,
+                        int history)
 {
     settings.voiceCount = kNumVoices;
     settings.block = kEngineBlockSize;

@@ -85,6 +85,11 @@ void filter(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(filter)->ArgNames({"emphasis x4", "moving contour"})
-    ->Args({0, 0})->Args({16, 0})->Args({8, 1})->Args({16, 1})->Args({16, 2});
+BENCHMARK(filter)
+    ->ArgNames({"emphasis x4", "moving contour"})
+    ->Args({0, 0})
+    ->Args({16, 0})
+    ->Args({8, 1})
+    ->Args({16, 1})
+    ->Args({16, 2});
 BENCHMARK_MAIN();

@@ -54,7 +54,8 @@ void scenario(benchmark::State& state)
 
 BENCHMARK(scenario)
     ->ArgNames({"S", "rate"})
-    ->ArgsProduct({{static_cast<long>(Scenario::DefaultChord), static_cast<long>(Scenario::FullVoices),
+    ->ArgsProduct({{static_cast<long>(Scenario::DefaultChord),
+                    static_cast<long>(Scenario::FullVoices),
                     static_cast<long>(Scenario::FullDriven), static_cast<long>(Scenario::Idle)},
                    {44100, 96000}})
     ->Iterations(1)

@@ -117,8 +117,8 @@ void ChorusEffect::process(float* left, float* right) noexcept
     smooth(d, dryTarget, coefficient);
     smooth(dp, depthTarget, coefficient);
     smooth(sc, delayScaleTarget, coefficient);
-    const bool settled = sameBits(w, wet) && sameBits(d, dry) && sameBits(dp, depth) &&
-                         sameBits(sc, delayScale);
+    const bool settled =
+        sameBits(w, wet) && sameBits(d, dry) && sameBits(dp, depth) && sameBits(sc, delayScale);
     switch (taps)
     {
     case 1:

@@ -51,7 +51,7 @@ public:
     // runs out (the line is then empty).
     [[nodiscard]] bool allocate(float sampleRate, float maxMs) noexcept;
     void free() noexcept;
-    void clear() noexcept; // silence, with the positions kept
+    void clear() noexcept;                           // silence, with the positions kept
     int capacity() const noexcept { return length; } // N samples
 
     void setMode(DelayLineCode code, const DelayLineSettings& s) noexcept;
@@ -100,8 +100,8 @@ public:
         if (length == 0 || mode != lineWhole)
             return false;
         const int i = wholeDelay(delayMs);
-        const bool inStep = lastWritten + 1 == writeAt ||
-                            (writeAt == length && lastWritten == 2 * length - 1);
+        const bool inStep =
+            lastWritten + 1 == writeAt || (writeAt == length && lastWritten == 2 * length - 1);
         if (i + 1 < count || !inStep)
             return false;
         // Both halves of the ring hold the same samples: the run starts i samples before the

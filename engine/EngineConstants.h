@@ -5,7 +5,7 @@
 // Sizes and codes shared by the engine and every component.
 
 constexpr int kNumVoices = 32;
-constexpr int kEngineBlockSize = 44;                   // samples rendered per block
+constexpr int kEngineBlockSize = 44;                    // samples rendered per block
 constexpr int kOutputFifoLength = 2 * kEngineBlockSize; // the output FIFO never holds more
 constexpr int kExternalInputFifoLength = 8192;
 

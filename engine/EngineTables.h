@@ -10,14 +10,14 @@ struct EngineTables
 {
     static constexpr int kPitchRatioCount = 241; // entry i = 2^((i - 120)/12)
     static constexpr int kPitchRatioCentre = 120;
-    static constexpr int kTanCount = 8192;       // tan over [0, pi/2)
-    static constexpr int kSineCount = 8192;      // sin over one turn, plus a guard point
-    static constexpr int kSemitoneLowest = -48;  // semitoneRatios covers -48 ... 71
+    static constexpr int kTanCount = 8192;      // tan over [0, pi/2)
+    static constexpr int kSineCount = 8192;     // sin over one turn, plus a guard point
+    static constexpr int kSemitoneLowest = -48; // semitoneRatios covers -48 ... 71
     static constexpr int kSemitoneCount = 120;
 
     HeapArray<float> pitchRatios;
     HeapArray<float> tanTable;
-    HeapArray<float> sineTable; // kSineCount + 1 points, the last equal to the first
+    HeapArray<float> sineTable;             // kSineCount + 1 points, the last equal to the first
     std::array<float, 128> velocityTable{}; // v / 127
     std::array<float, kSemitoneCount> semitoneRatios{}; // indexed by offset - kSemitoneLowest
 

@@ -10,5 +10,5 @@ struct GateEvent
     int32_t retrigger; // the gate turned on while on, or after a release within this block
     int32_t steal;     // the voice was started without having come free
     int32_t reserved;
-    int32_t released;  // the gate turned off within this block
+    int32_t released; // the gate turned off within this block
 };

@@ -32,8 +32,8 @@ int GlobalLfo::init(const LfoSettings& s, int code, int rate)
         if (!ownSine.allocate(kDefaultSineSize + 1))
             return 1;
         for (int i = 0; i <= kDefaultSineSize; ++i)
-            ownSine[i] = static_cast<float>(std::sin(i * 2.0 * 3.14159265358979323846 /
-                                                     kDefaultSineSize));
+            ownSine[i] =
+                static_cast<float>(std::sin(i * 2.0 * 3.14159265358979323846 / kDefaultSineSize));
         ownSine[kDefaultSineSize] = ownSine[0];
         sine = ownSine.data();
         sineSize = kDefaultSineSize;
@@ -108,8 +108,7 @@ void GlobalLfo::setSampleRate(float rate) noexcept
 {
     sampleRate = rate;
     samplesPerMs = rate / 1000.0f;
-    amountCoefficient =
-        1.0f - std::exp(-static_cast<float>(block) / (8.0f * samplesPerMs));
+    amountCoefficient = 1.0f - std::exp(-static_cast<float>(block) / (8.0f * samplesPerMs));
 }
 
 void GlobalLfo::recompute() noexcept

@@ -8,18 +8,18 @@
 
 struct LfoSettings
 {
-    int32_t waveform;        //  0 waveform code 64-70
-    float rateHz;            //  1
-    int32_t block;           //  2
-    int32_t history;         //  3
-    int32_t voiceState;      //  4
-    int32_t voiceCount;      //  5
-    int32_t voice;           //  6
-    int32_t tempoSync;       //  7
-    float tempo;             //  8 beats a minute
-    float noteValue;         //  9 negative = division
-    int32_t sineTableSize;   // 10
-    const float* sineTable;  // 11 lent by the engine, null = build one
+    int32_t waveform;       //  0 waveform code 64-70
+    float rateHz;           //  1
+    int32_t block;          //  2
+    int32_t history;        //  3
+    int32_t voiceState;     //  4
+    int32_t voiceCount;     //  5
+    int32_t voice;          //  6
+    int32_t tempoSync;      //  7
+    float tempo;            //  8 beats a minute
+    float noteValue;        //  9 negative = division
+    int32_t sineTableSize;  // 10
+    const float* sineTable; // 11 lent by the engine, null = build one
 };
 
 enum LfoCode : int32_t
@@ -40,9 +40,9 @@ enum LfoInput : int32_t
 enum LfoWaveform : int32_t
 {
     kLfoSine = 64,
-    kLfoSquare = 65,      // 1 during the rising half, 0 during the falling half
-    kLfoRisingSaw = 66,   // -1 to +1
-    kLfoFallingSaw = 67,  // +1 to -1
+    kLfoSquare = 65,     // 1 during the rising half, 0 during the falling half
+    kLfoRisingSaw = 66,  // -1 to +1
+    kLfoFallingSaw = 67, // +1 to -1
     kLfoTriangle = 68,
     kLfoRandomBlock = 69, // a new random value every block
     kLfoRandomHeld = 70,  // a random value held for one period

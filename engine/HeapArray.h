@@ -6,8 +6,7 @@
 
 // A zero-initialised array allocated once (in a component's init) and freed in its release.
 // Allocation never throws: a component's init answers 1 when memory cannot be had.
-template <typename T>
-class HeapArray
+template <typename T> class HeapArray
 {
 public:
     HeapArray() = default;

@@ -34,8 +34,7 @@ double flushedSection(double value)
 
 // Runs body(n) for n = 0 ... count - 1; an engine block's count is a constant there, so that
 // at -O2 the compiler vectorises the loop (it does so only for a length it knows).
-template <typename Body>
-[[gnu::always_inline]] inline void forEachSample(int count, Body&& body)
+template <typename Body> [[gnu::always_inline]] inline void forEachSample(int count, Body&& body)
 {
     if (count == kEngineBlockSize)
     {
@@ -209,8 +208,7 @@ struct TableIndex
 };
 
 // `last` is the highest index the eight entries loaded may reach.
-[[gnu::target("avx2"), gnu::always_inline]] inline TableIndex indexOf(__m256i c,
-                                                                   int last) noexcept
+[[gnu::target("avx2"), gnu::always_inline]] inline TableIndex indexOf(__m256i c, int last) noexcept
 {
     // In a run that rises or falls the lowest index is at one end.
     const int base =
@@ -243,8 +241,8 @@ struct TableIndex
 // copies the last reading. Indices are held inside the tables, which changes no reading of an
 // offset or cutoff in range; out of range (not a number) nothing reads outside a table.
 [[gnu::target("avx2")]] void gatherReadings(const float* m, int count, float cutoff,
-                                            float tableScale, const float* ratios,
-                                            EmphasisBand b, CoefficientRun& run) noexcept
+                                            float tableScale, const float* ratios, EmphasisBand b,
+                                            CoefficientRun& run) noexcept
 {
     // Whole vectors of offsets are read in place; the one that passes the run's end reads a
     // copy padded with the last offset, and any after it the last offset alone.
@@ -296,8 +294,8 @@ struct TableIndex
             ratioIndex.near
                 ? read(ratios, ratioIndex, 1)
                 : _mm256_i32gather_ps(
-                      ratios, _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio),
-                      4);
+                      ratios,
+                      _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio), 4);
         const __m256 between =
             _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below), _mm256_mul_ps(u, next));
         const __m256 ratio = _mm256_blendv_ps(between, below, _mm256_cmp_ps(u, zero, _CMP_EQ_OQ));
@@ -319,14 +317,14 @@ struct TableIndex
         const __m256 divisor = _mm256_blendv_ps(
             _mm256_blendv_ps(_mm256_set1_ps(1000.0f), _mm256_set1_ps(100.0f), under1000),
             _mm256_set1_ps(10.0f), under100);
-        const __m256 first = _mm256_blendv_ps(
-            _mm256_blendv_ps(_mm256_blendv_ps(_mm256_set1_ps(27.0f), _mm256_set1_ps(17.0f),
-                                              under10000),
-                             _mm256_set1_ps(8.0f), under1000),
-            _mm256_set1_ps(-1.0f), under100);
+        const __m256 first =
+            _mm256_blendv_ps(_mm256_blendv_ps(_mm256_blendv_ps(_mm256_set1_ps(27.0f),
+                                                               _mm256_set1_ps(17.0f), under10000),
+                                              _mm256_set1_ps(8.0f), under1000),
+                             _mm256_set1_ps(-1.0f), under100);
         const __m256 quotient = _mm256_div_ps(held, divisor);
-        const __m256 position = _mm256_blendv_ps(
-            _mm256_sub_ps(quotient, _mm256_set1_ps(10.0f)), quotient, under10000);
+        const __m256 position =
+            _mm256_blendv_ps(_mm256_sub_ps(quotient, _mm256_set1_ps(10.0f)), quotient, under10000);
         const __m256i whole2 = _mm256_cvttps_epi32(position);
         const __m256 phi = _mm256_sub_ps(position, _mm256_cvtepi32_ps(whole2));
         const __m256i column = _mm256_min_epi32(
@@ -430,8 +428,12 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
         return 1;
     }
     double* lane = laneStorage.data();
-    signals = LaneSignals{lane, lane + laneLength, lane + 2 * laneLength, lane + 3 * laneLength,
-                          lane + 4 * laneLength, lane + 5 * laneLength};
+    signals = LaneSignals{lane,
+                          lane + laneLength,
+                          lane + 2 * laneLength,
+                          lane + 3 * laneLength,
+                          lane + 4 * laneLength,
+                          lane + 5 * laneLength};
 #if defined(__x86_64__)
     canGather = __builtin_cpu_supports("avx2");
     gathers = canGather;
@@ -599,8 +601,7 @@ void LadderFilter::process() noexcept
             lanes.x[j * kNumVoices + l] = ladder.x[j * kNumVoices + v];
     }
 
-    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block,
-                   vectorKernel);
+    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block, vectorKernel);
 
     for (int l = 0; l < laneCount; ++l)
     {
@@ -904,8 +905,8 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
         if (gathers)
         {
             gatherReadings(m + start, count, cutoff, tableScale, ratioTable, band, run);
-            runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start,
-                            staged(1, l) + start, staged(2, l) + start, staged(3, l) + start);
+            runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start, staged(1, l) + start,
+                            staged(2, l) + start, staged(3, l) + start);
             continue;
         }
 #endif
@@ -925,8 +926,8 @@ void LadderFilter::followOffset(const float* m, float e, int l) noexcept
             run.gain[i] = run.gain[count - 1];
             run.divisor[i] = run.divisor[count - 1];
         }
-        runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start,
-                        staged(1, l) + start, staged(2, l) + start, staged(3, l) + start);
+        runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start, staged(1, l) + start,
+                        staged(2, l) + start, staged(3, l) + start);
     }
 }
 
@@ -952,8 +953,8 @@ void LadderFilter::handOverStaged(int laneCount) noexcept
     {
         const int end = std::min(l + 4, laneCount);
 #if defined(__x86_64__)
-        if (canGather && end == l + 4 && laneStaged[l] && laneStaged[l + 1] &&
-            laneStaged[l + 2] && laneStaged[l + 3])
+        if (canGather && end == l + 4 && laneStaged[l] && laneStaged[l + 1] && laneStaged[l + 2] &&
+            laneStaged[l + 3])
         {
             for (int a = 0; a < kStagedArrays; ++a)
                 handOverFour(staged(a, l), stagedStride(), rows[a] + l, block);

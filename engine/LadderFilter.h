@@ -1,8 +1,8 @@
 #pragma once
 
 #include "EngineConstants.h"
-#include "InputSlots.h"
 #include "HeapArray.h"
+#include "InputSlots.h"
 #include "VoiceOutputs.h"
 
 #include <cstdint>
@@ -18,21 +18,21 @@ struct LentTable
 
 struct FilterSettings
 {
-    int32_t voiceCount;       //  0
-    int32_t block;            //  1 init
-    int32_t history;          //  2 init
-    int32_t voice;            //  3
-    int32_t voiceState;       //  4
-    float cutoffHz;           //  5
-    float emphasis;           //  6 0-4
-    float modDepth;           //  7 modulation wheel depth
-    float contourAmount;      //  8
-    float driftCoefficient;   //  9
-    float driftAmount;        // 10
-    const float* ratioTable;  // 11 lent by the engine, null = build one
-    int32_t ratioTableSize;   // 12
-    LentTable tanTable;       // 13-16 kept, not used for processing
-    LentTable sineTable;      // 17-20 kept, not used for processing
+    int32_t voiceCount;      //  0
+    int32_t block;           //  1 init
+    int32_t history;         //  2 init
+    int32_t voice;           //  3
+    int32_t voiceState;      //  4
+    float cutoffHz;          //  5
+    float emphasis;          //  6 0-4
+    float modDepth;          //  7 modulation wheel depth
+    float contourAmount;     //  8
+    float driftCoefficient;  //  9
+    float driftAmount;       // 10
+    const float* ratioTable; // 11 lent by the engine, null = build one
+    int32_t ratioTableSize;  // 12
+    LentTable tanTable;      // 13-16 kept, not used for processing
+    LentTable sineTable;     // 17-20 kept, not used for processing
 };
 
 enum FilterCode : int32_t
@@ -201,8 +201,8 @@ private:
     float smoothing = 0.0f;  // per block
     const float* ratioTable = nullptr;
     HeapArray<float> ownRatioTable;
-    bool canGather = false; // the processor has AVX2
-    bool gathers = false;   // a moving cutoff reads the tables by gathers
+    bool canGather = false;    // the processor has AVX2
+    bool gathers = false;      // a moving cutoff reads the tables by gathers
     bool vectorKernel = false; // the lanes run in the AVX2 kernel
 
     // Signal state, touched only by process.
@@ -210,20 +210,20 @@ private:
     double drift = 0.0;
     double noiseChaos = 0.1;
     bool clearMark = false;
-    HeapArray<float> modulation; // per voice: two history values and one block, in semitones
+    HeapArray<float> modulation;   // per voice: two history values and one block, in semitones
     HeapArray<double> laneStorage; // kLaneArrays arrays of [block][kNumVoices]
     LaneSignals signals{};
     HeapArray<double> stagedStorage; // kStagedArrays arrays of [kNumVoices][stagedStride()]
     float smoothedHz[kNumVoices];
     float lastModulation[kNumVoices];
     int32_t processedState[kNumVoices];
-    LadderLanes ladder{};         // in voice order between blocks
-    LadderLanes lanes{};          // in lane order during a block
+    LadderLanes ladder{}; // in voice order between blocks
+    LadderLanes lanes{};  // in lane order during a block
     int laneVoice[kNumVoices] = {};
-    bool laneDirty[kNumVoices] = {}; // holds a voice's signals or state from an earlier block
+    bool laneDirty[kNumVoices] = {};  // holds a voice's signals or state from an earlier block
     bool laneSteady[kNumVoices] = {}; // its coefficients are in the first row only
     bool laneStaged[kNumVoices] = {}; // its coefficients wait in stagedStorage
-    bool laneWithoutFeedback[kNumVoices] = {}; // its emphasis is 0: k = +0 in every row
+    bool laneWithoutFeedback[kNumVoices] = {};     // its emphasis is 0: k = +0 in every row
     int groupStride[kNumVoices / kLaneGroup] = {}; // rows between a group's coefficients
     bool groupWithoutFeedback[kNumVoices / kLaneGroup] = {};
 

@@ -41,7 +41,7 @@ struct PlainLadder
 // zero of the fourth output's sign.
 template <int groups>
 [[gnu::always_inline]] inline void plainSubStep(PlainLadder& s, const double* in,
-                                           const bool* withoutFeedback) noexcept
+                                                const bool* withoutFeedback) noexcept
 {
     constexpr int kGroup = LadderFilter::kLaneGroup;
     constexpr int width = groups * kGroup;
@@ -76,7 +76,7 @@ template <int groups>
 template <int groups>
 [[gnu::always_inline]] inline void
 runPlainGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-          const int* groupStride, const bool* withoutFeedback, int block) noexcept
+               const int* groupStride, const bool* withoutFeedback, int block) noexcept
 {
     constexpr int width = groups * LadderFilter::kLaneGroup;
     PlainLadder s;
@@ -172,8 +172,7 @@ constexpr int kGroupVectors = LadderFilter::kLaneGroup / kWidth;
 
 // The ladder state of the lanes in use while a block runs, [section][vector], with what one
 // sample reads: its coefficients.
-template <int vectors>
-struct Ladder
+template <int vectors> struct Ladder
 {
     Lanes y[4][vectors]; // each section's output
     Lanes u[4][vectors]; // each section's input at the previous sub-step
@@ -236,9 +235,9 @@ template <int groups>
 #pragma GCC unroll 16
     for (int i = 0; i < groups * kGroupVectors; ++i)
     {
-        const std::size_t at = static_cast<std::size_t>(n) *
-                                   static_cast<std::size_t>(groupStride[i / kGroupVectors]) +
-                               i * kWidth;
+        const std::size_t at =
+            static_cast<std::size_t>(n) * static_cast<std::size_t>(groupStride[i / kGroupVectors]) +
+            i * kWidth;
         load(s.g[i], signals.gain + at);
         load(s.k[i], signals.feedback + at);
         load(s.p[i], signals.pole + at);

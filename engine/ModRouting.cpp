@@ -31,32 +31,32 @@ constexpr DestinationOwners three(int32_t kind)
 }
 
 constexpr std::array<DestinationOwners, kModDestinationCount> kDestinations = {
-    one(E::Osc1, kOscModSection),          // dstOsc1ModSection
-    one(E::Osc1, kOscBend),                // dstOsc1Bend
-    one(E::Osc1, kOscFm),                  // dstOsc1Fm
-    one(E::Osc1, kOscPwm),                 // dstOsc1Pwm
-    one(E::Osc2, kOscModSection),          // dstOsc2ModSection
-    one(E::Osc2, kOscBend),                // dstOsc2Bend
-    one(E::Osc2, kOscPwm),                 // dstOsc2Pwm
-    one(E::Osc2, kOscFm),                  // dstOsc2Fm
-    one(E::Osc2, kOscSync),                // dstOsc2Sync
-    one(E::Osc3, kOscModSection),          // dstOsc3ModSection
-    one(E::Osc3, kOscBend),                // dstOsc3Bend
-    one(E::Osc3, kOscPwm),                 // dstOsc3Pwm
-    one(E::Osc3, kOscFm),                  // dstOsc3Fm
-    one(E::Filter, kFilterModSection),     // dstFilterModSection
-    one(E::Filter, kFilterContour),        // dstFilterContour
-    one(E::Filter, kFilterCutoff),         // dstFilterCutoff
-    one(E::Filter, kFilterEmphasis),       // dstFilterEmphasis
-    one(E::Filter, kFilterAudio),          // dstFilterIn
-    one(E::Mixer, 0),                      // dstMixerIn0 ... dstMixerIn6: the channel
+    one(E::Osc1, kOscModSection),      // dstOsc1ModSection
+    one(E::Osc1, kOscBend),            // dstOsc1Bend
+    one(E::Osc1, kOscFm),              // dstOsc1Fm
+    one(E::Osc1, kOscPwm),             // dstOsc1Pwm
+    one(E::Osc2, kOscModSection),      // dstOsc2ModSection
+    one(E::Osc2, kOscBend),            // dstOsc2Bend
+    one(E::Osc2, kOscPwm),             // dstOsc2Pwm
+    one(E::Osc2, kOscFm),              // dstOsc2Fm
+    one(E::Osc2, kOscSync),            // dstOsc2Sync
+    one(E::Osc3, kOscModSection),      // dstOsc3ModSection
+    one(E::Osc3, kOscBend),            // dstOsc3Bend
+    one(E::Osc3, kOscPwm),             // dstOsc3Pwm
+    one(E::Osc3, kOscFm),              // dstOsc3Fm
+    one(E::Filter, kFilterModSection), // dstFilterModSection
+    one(E::Filter, kFilterContour),    // dstFilterContour
+    one(E::Filter, kFilterCutoff),     // dstFilterCutoff
+    one(E::Filter, kFilterEmphasis),   // dstFilterEmphasis
+    one(E::Filter, kFilterAudio),      // dstFilterIn
+    one(E::Mixer, 0),                  // dstMixerIn0 ... dstMixerIn6: the channel
     one(E::Mixer, 1),
     one(E::Mixer, 2),
     one(E::Mixer, 3),
     one(E::Mixer, 4),
     one(E::Mixer, 5),
     one(E::Mixer, 6),
-    one(E::MixerLevel, 0),                 // dstMixerLevel0 ... dstMixerLevel4: the channel
+    one(E::MixerLevel, 0), // dstMixerLevel0 ... dstMixerLevel4: the channel
     one(E::MixerLevel, 1),
     one(E::MixerLevel, 2),
     one(E::MixerLevel, 3),
@@ -76,7 +76,7 @@ constexpr std::array<DestinationOwners, kModDestinationCount> kDestinations = {
     one(E::LoudnessContour, kContourDecay),
     one(E::FilterContour, kContourLevel),
     one(E::LoudnessContour, kContourLevel),
-    one(E::ModSlots, 0),                   // dstModSlot1In ... dstModSlot6In: the slot
+    one(E::ModSlots, 0), // dstModSlot1In ... dstModSlot6In: the slot
     one(E::ModSlots, 1),
     one(E::ModSlots, 2),
     one(E::ModSlots, 3),
@@ -85,10 +85,10 @@ constexpr std::array<DestinationOwners, kModDestinationCount> kDestinations = {
     one(E::Engine, dstGlide),
     one(E::Engine, dstModMix),
     one(E::Engine, dstWheelAmount),
-    two(E::Osc1, E::Osc2, kOscFm),         // dstOsc12Fm
-    two(E::Osc1, E::Osc2, kOscPwm),        // dstOsc12Pwm
-    three(kOscFm),                         // dstOsc123Fm
-    three(kOscPwm),                        // dstOsc123Pwm
+    two(E::Osc1, E::Osc2, kOscFm),  // dstOsc12Fm
+    two(E::Osc1, E::Osc2, kOscPwm), // dstOsc12Pwm
+    three(kOscFm),                  // dstOsc123Fm
+    three(kOscPwm),                 // dstOsc123Pwm
     DestinationOwners{2, {{E::MixerLevel, 0}, {E::MixerLevel, 1}, {E::MixerLevel, 1}}},
 };
 
@@ -96,17 +96,17 @@ constexpr std::array<DestinationOwners, kModDestinationCount> kDestinations = {
 constexpr int32_t kOscAudio = 6, kOscSyncOut = 7, kAmpMain = 2, kAmpSecond = 3;
 
 constexpr std::array<SourceProvider, kModSourceCount> kSources = {{
-    {E::Osc1, kOscAudio, true},          // srcOsc1
-    {E::Osc1, kOscSyncOut, true},        // srcOsc1Sync
-    {E::Osc2, kOscAudio, true},          // srcOsc2
-    {E::Osc3, kOscAudio, true},          // srcOsc3
-    {E::Noise, 0, true},                 // srcNoise
-    {E::Filter, 0, true},                // srcFilter
-    {E::Amp, kAmpMain, true},            // srcAmp
-    {E::FilterContour, 0, true},         // srcFilterContour
-    {E::LoudnessContour, 0, true},       // srcLoudnessContour
-    {E::Mixer, 0, true},                 // srcMixerBusA: channel 0's bus
-    {E::Mixer, 5, true},                 // srcMixerBusB: channel 5's bus
+    {E::Osc1, kOscAudio, true},    // srcOsc1
+    {E::Osc1, kOscSyncOut, true},  // srcOsc1Sync
+    {E::Osc2, kOscAudio, true},    // srcOsc2
+    {E::Osc3, kOscAudio, true},    // srcOsc3
+    {E::Noise, 0, true},           // srcNoise
+    {E::Filter, 0, true},          // srcFilter
+    {E::Amp, kAmpMain, true},      // srcAmp
+    {E::FilterContour, 0, true},   // srcFilterContour
+    {E::LoudnessContour, 0, true}, // srcLoudnessContour
+    {E::Mixer, 0, true},           // srcMixerBusA: channel 0's bus
+    {E::Mixer, 5, true},           // srcMixerBusB: channel 5's bus
     {E::Engine, srcKeyboard, true},
     {E::Engine, srcGate, true},
     {E::Engine, srcWheel, false},
@@ -114,14 +114,14 @@ constexpr std::array<SourceProvider, kModSourceCount> kSources = {{
     {E::Engine, srcAftertouch, true},
     {E::Engine, srcPitchBend, false},
     {E::Engine, srcExpression, false},
-    {E::Lfo, 0, false},                  // srcLfo
-    {E::ModSlots, 0, true},              // srcModSlot1 ... srcModSlot6: the slot
+    {E::Lfo, 0, false},     // srcLfo
+    {E::ModSlots, 0, true}, // srcModSlot1 ... srcModSlot6: the slot
     {E::ModSlots, 1, true},
     {E::ModSlots, 2, true},
     {E::ModSlots, 3, true},
     {E::ModSlots, 4, true},
     {E::ModSlots, 5, true},
-    {E::Amp, kAmpSecond, true},          // srcAmpOut2
+    {E::Amp, kAmpSecond, true}, // srcAmpOut2
     {E::Engine, srcExternalIn, false},
 }};
 } // namespace

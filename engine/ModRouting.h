@@ -54,7 +54,7 @@ enum ModDestination : int32_t
     dstFilterCutoff = 15,
     dstFilterEmphasis = 16,
     dstFilterIn = 17,
-    dstMixerIn0 = 18, // ... dstMixerIn6 = 24
+    dstMixerIn0 = 18,    // ... dstMixerIn6 = 24
     dstMixerLevel0 = 25, // ... dstMixerLevel4 = 29
     dstAmpIn = 30,
     dstAmpContour = 31,

@@ -55,8 +55,7 @@ public:
     }
 
     // Hands every waiting event, oldest first, to play(note value, velocity).
-    template <typename Play>
-    void drain(Play&& play)
+    template <typename Play> void drain(Play&& play)
     {
         while (readIndex != writeIndex)
         {

@@ -104,8 +104,7 @@ int OscillatorBank::init(const OscillatorSettings& s, int rate, int instanceNumb
     if (!ringStorage.allocate(kNumVoices * kFloatRings * kRingLength) ||
         !tickStorage.allocate(kNumVoices * kTickRings * kRingLength) ||
         !syncTickStorage.allocate(kNumVoices * perVoiceInts) ||
-        !pitchModulation.allocate(syncLength) ||
-        !audio.allocate(history, kEngineBlockSize, 0) ||
+        !pitchModulation.allocate(syncLength) || !audio.allocate(history, kEngineBlockSize, 0) ||
         !sync.allocate(history, kEngineBlockSize, 0))
     {
         release();
@@ -312,8 +311,8 @@ void OscillatorBank::process() noexcept
         if (sharedVoice && i > 0)
             continue;
         const bool used = audio.uses(i) > 0 || sync.uses(i) > 0;
-        const bool needed = (v.state == kVoicePlaying && used) || monoHandling ||
-                            (sharedVoice && i == 0);
+        const bool needed =
+            (v.state == kVoicePlaying && used) || monoHandling || (sharedVoice && i == 0);
         if (!needed)
         {
             if (v.started && !sharedVoice)
@@ -356,7 +355,8 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
     // One waveform into the block: its weight glides toward its target over about 50 ms and
     // takes it once close; a weight that has reached 0 gives nothing. Once the weight sits on
     // its target every later step leaves it there, and the rest of the block is one product.
-    auto mix = [&](const float* ring, float& weight, float target, float sign) {
+    auto mix = [&](const float* ring, float& weight, float target, float sign)
+    {
         if (target == 0.0f && weight == 0.0f)
             return;
         int n = 0;
@@ -373,11 +373,10 @@ void OscillatorBank::outputVoice(Voice& v, int index) noexcept
         {
             // The step a settled weight takes snaps it to the target's own bits.
             weight = target;
-            forEachRingSpan((head + n) & kRingMask, kEngineBlockSize - n,
-                            [&](int from, int count, int offset) {
-                                scaleInto(block + n + offset, ring + from, count, target, sign,
-                                          wrote);
-                            });
+            forEachRingSpan(
+                (head + n) & kRingMask, kEngineBlockSize - n,
+                [&](int from, int count, int offset)
+                { scaleInto(block + n + offset, ring + from, count, target, sign, wrote); });
         }
         wrote = true;
     };
@@ -438,8 +437,7 @@ void OscillatorBank::releaseOutput(int32_t kind, int voice) noexcept
         if (sync.uses(v) == 0)
         {
             SignalRecord& record = sync[v].record();
-            std::fill(record.syncTicks - history, record.syncTicks + kEngineBlockSize,
-                      kNoSyncTick);
+            std::fill(record.syncTicks - history, record.syncTicks + kEngineBlockSize, kNoSyncTick);
         }
     }
     else

@@ -13,11 +13,12 @@
 // Per voice the work is sequential and branchy, so a voice's state is one record and the
 // voices are rendered one after another; the triangles then run four voices side by side in
 // vector lanes (the rest two or one at a time), each from copies of the ring values its samples
-// read (at 48 kHz and above a later step of the block can still reach the slots 2K back). What keeps it cheap: once pitch and width have settled
-// in a block, the samples between two events (wrap, falling edge, master wrap) take a plain
-// loop made for the rings in use; a step adds one contiguous row of the step table regrouped
-// by tick offset; a settled mix weight scales the rest of the block in one pass. Every value
-// is computed by the same operations in the same order as sample by sample.
+// read (at 48 kHz and above a later step of the block can still reach the slots 2K back). What
+// keeps it cheap: once pitch and width have settled in a block, the samples between two events
+// (wrap, falling edge, master wrap) take a plain loop made for the rings in use; a step adds one
+// contiguous row of the step table regrouped by tick offset; a settled mix weight scales the rest
+// of the block in one pass. Every value is computed by the same operations in the same order as
+// sample by sample.
 
 #include "EngineConstants.h"
 #include "HeapArray.h"
@@ -32,28 +33,28 @@
 // the others as they were. The word number of each field is in its comment.
 struct OscillatorSettings
 {
-    int32_t voiceCount;         //  0 init, oscSetVoiceCount
-    int32_t voice;              //  1 per-voice codes
-    float frequencyHz;          //  2 oscSetPitch
-    float waveValue;            //  3 oscSetPitch: pulse width 0-0.99
-    int32_t voiceState;         //  4 oscSetPitch
-    int32_t saw;                //  5 oscSetWaves
-    int32_t pulse;              //  6 oscSetWaves
-    int32_t triangle;           //  7 oscSetWaves
-    int32_t sawTriangle;        //  8 oscSetWaves (oscillators 1 and 2)
-    int32_t syncMode;           //  9 oscSetPitch
-    int32_t unused10;           // 10
-    float driftCoefficient;     // 11 oscSetDrift
-    float driftAmount;          // 12 oscSetDrift
-    float modDepth;             // 13 oscSetModDepth: modulation wheel depth
-    float bendRangeOctaves;     // 14 oscSetBendRange
-    int32_t lowFrequency;       // 15 oscSetPitch: 1 = low-frequency flag
-    int32_t sharedVoice;        // 16 oscSetShared
-    int32_t invertedSaw;        // 17 oscSetWaves; the pulse level mode for init
-    int32_t sineTableSize;      // 18 init
-    const float* sineTable;     // 19 init: lent by the engine, null = build one
-    const float* ratioTable;    // 20 init: lent by the engine, null = build one
-    int32_t ratioTableSize;     // 21 init
+    int32_t voiceCount;      //  0 init, oscSetVoiceCount
+    int32_t voice;           //  1 per-voice codes
+    float frequencyHz;       //  2 oscSetPitch
+    float waveValue;         //  3 oscSetPitch: pulse width 0-0.99
+    int32_t voiceState;      //  4 oscSetPitch
+    int32_t saw;             //  5 oscSetWaves
+    int32_t pulse;           //  6 oscSetWaves
+    int32_t triangle;        //  7 oscSetWaves
+    int32_t sawTriangle;     //  8 oscSetWaves (oscillators 1 and 2)
+    int32_t syncMode;        //  9 oscSetPitch
+    int32_t unused10;        // 10
+    float driftCoefficient;  // 11 oscSetDrift
+    float driftAmount;       // 12 oscSetDrift
+    float modDepth;          // 13 oscSetModDepth: modulation wheel depth
+    float bendRangeOctaves;  // 14 oscSetBendRange
+    int32_t lowFrequency;    // 15 oscSetPitch: 1 = low-frequency flag
+    int32_t sharedVoice;     // 16 oscSetShared
+    int32_t invertedSaw;     // 17 oscSetWaves; the pulse level mode for init
+    int32_t sineTableSize;   // 18 init
+    const float* sineTable;  // 19 init: lent by the engine, null = build one
+    const float* ratioTable; // 20 init: lent by the engine, null = build one
+    int32_t ratioTableSize;  // 21 init
 };
 
 enum OscillatorCode : int32_t
@@ -151,17 +152,17 @@ private:
         float frequency = 1.0f;
         double inverseFrequency = 1.0;
         float widthTarget = 0.1f;
-        float width = 0.1f;    // smoothed
+        float width = 0.1f; // smoothed
         float widthInUse = 0.1f;
         double phase = 0.5;
-        double delta = 0.0;    // phase step per sample
-        int64_t period = 1;    // ticks
-        int64_t edgeTick = 0;  // ticks after the cycle start
+        double delta = 0.0;   // phase step per sample
+        int64_t period = 1;   // ticks
+        int64_t edgeTick = 0; // ticks after the cycle start
         double wrapThreshold = 0.0;
         double edgeThreshold = 0.0;
-        float edgeWidth = 0.0f;        // the width and F the step and the thresholds were
-        int32_t edgeOversampling = 0;  // set for, with the period (0: not yet set)
-        int64_t tick = 0;      // ticks since the cycle start
+        float edgeWidth = 0.0f;       // the width and F the step and the thresholds were
+        int32_t edgeOversampling = 0; // set for, with the period (0: not yet set)
+        int64_t tick = 0;             // ticks since the cycle start
         bool pulseHigh = false;
         float pulseLevel = 0.0f;
         float trianglePulseLevel = 0.0f;
@@ -214,7 +215,7 @@ private:
     struct BlockInputs
     {
         bool perSamplePitch;
-        float pitch;            // semitones, one value for the block
+        float pitch; // semitones, one value for the block
         const float* pitchSamples;
         float pwm;
         float sawTriangleWeight;
@@ -261,7 +262,7 @@ private:
     double ticksPerSecond = 0.0; // R * F
     const StepTable* step = nullptr;
     int head = 0;
-    uint64_t blocks = 0; // the head's moves
+    uint64_t blocks = 0;            // the head's moves
     float weightCoefficient = 0.0f; // 50 ms
     float widthCoefficient = 0.0f;  // 0.4 ms
     float leakNormal = 0.0f, leakLow = 0.0f;
@@ -274,7 +275,10 @@ private:
     int pulseLevelMode = 0; // 1: pulse levels 0 and -1 (oscillator 3)
     bool clearPending = false;
 
-    float& pitchBuffer(int n) noexcept { return pitchModulation[static_cast<std::size_t>(history + n)]; }
+    float& pitchBuffer(int n) noexcept
+    {
+        return pitchModulation[static_cast<std::size_t>(history + n)];
+    }
 
     const float* ratioTable = nullptr;
     HeapArray<float> ownRatioTable;

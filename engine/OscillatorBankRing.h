@@ -11,8 +11,7 @@
 
 // Calls span(from, count, offset) for the contiguous pieces of `count` ring slots from `start`
 // (taken modulo the ring): one, or two when they wrap; `offset` counts the slots before a piece.
-template <typename Span>
-void forEachRingSpan(int start, int count, Span span) noexcept
+template <typename Span> void forEachRingSpan(int start, int count, Span span) noexcept
 {
     start &= OscillatorBank::kRingMask;
     const int first = std::min(count, OscillatorBank::kRingLength - start);
@@ -25,8 +24,7 @@ void forEachRingSpan(int start, int count, Span span) noexcept
 // ends with the last four, over what was copied already (the same values again), and fewer
 // than four go one by one. Unrolled over the block: as a loop the compiler would make it a
 // call to the library.
-template <typename T>
-void copySlots(const T* __restrict in, T* __restrict out, int count) noexcept
+template <typename T> void copySlots(const T* __restrict in, T* __restrict out, int count) noexcept
 {
     static_assert(sizeof(T) == 4, "slots of four bytes");
     auto four = [&](int i) { std::memcpy(out + i, in + i, 4 * sizeof(T)); };
@@ -52,8 +50,7 @@ void copySlots(const T* __restrict in, T* __restrict out, int count) noexcept
 // Most blocks lie in one piece: then the length is a constant and the compiler moves the slots
 // inline instead of calling the library for a few cache lines; a block across the ring's end
 // takes its two pieces four slots at a time.
-template <typename T>
-void copyRingBlock(const T* ring, int start, T* __restrict out) noexcept
+template <typename T> void copyRingBlock(const T* ring, int start, T* __restrict out) noexcept
 {
     start &= OscillatorBank::kRingMask;
     if (start + kEngineBlockSize <= OscillatorBank::kRingLength)
@@ -61,9 +58,9 @@ void copyRingBlock(const T* ring, int start, T* __restrict out) noexcept
         std::memcpy(out, ring + start, kEngineBlockSize * sizeof(T));
         return;
     }
-    forEachRingSpan(start, kEngineBlockSize, [&](int from, int count, int offset) {
-        copySlots(ring + from, out + offset, count);
-    });
+    forEachRingSpan(start, kEngineBlockSize,
+                    [&](int from, int count, int offset)
+                    { copySlots(ring + from, out + offset, count); });
 }
 
 inline void clearRingBlock(float* ring, int start) noexcept
@@ -75,7 +72,7 @@ inline void clearRingBlock(float* ring, int start) noexcept
         return;
     }
     static const float kZeros[kEngineBlockSize] = {};
-    forEachRingSpan(start, kEngineBlockSize, [&](int from, int count, int offset) {
-        copySlots(kZeros + offset, ring + from, count);
-    });
+    forEachRingSpan(start, kEngineBlockSize,
+                    [&](int from, int count, int offset)
+                    { copySlots(kZeros + offset, ring + from, count); });
 }

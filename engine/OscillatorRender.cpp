@@ -19,7 +19,7 @@ namespace
 {
 constexpr float kMinHz = 1e-6f;
 constexpr float kMaxHz = 20000.0f;
-constexpr float kPitchLimit = 119.0f; // semitones either way: the ratio table's reach
+constexpr float kPitchLimit = 119.0f;          // semitones either way: the ratio table's reach
 constexpr int64_t kLongestPeriod = 2147483647; // ticks
 constexpr float kSawTriangleWeight = -0.28f;
 constexpr float kJitterStart = 1500.0f; // Hz: no jitter from here up
@@ -32,7 +32,7 @@ struct JitterBand
     float k2;
 };
 constexpr JitterBand kJitterBands[] = {
-    {32.0f, 0.014f, 0.006f},  {65.0f, 0.008f, 0.003f},   {130.0f, 0.005f, 0.002f},
+    {32.0f, 0.014f, 0.006f},   {65.0f, 0.008f, 0.003f},    {130.0f, 0.005f, 0.002f},
     {1000.0f, 0.004f, 0.001f}, {1500.0f, 0.002f, 0.0005f},
 };
 
@@ -59,23 +59,25 @@ float flushed(float value)
 // a time so that they run side by side in vector registers. Kept out of line: inlined into
 // its caller, the loops are no longer vectorised.
 template <bool LessOne>
-[[gnu::noinline]] void addRow(float* __restrict ring, int start, const float* __restrict points, int count,
-            float height) noexcept
+[[gnu::noinline]] void addRow(float* __restrict ring, int start, const float* __restrict points,
+                              int count, float height) noexcept
 {
     if (count <= 0)
         return;
     // Subtracting 0 leaves every value as it is, -0 included.
     constexpr float less = LessOne ? 1.0f : 0.0f;
-    forEachRingSpan(start, count, [&](int from, int n, int offset) {
-        float* __restrict out = ring + from;
-        const float* __restrict in = points + offset;
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-            for (int k = 0; k < 8; ++k)
-                out[i + k] += height * (in[i + k] - less);
-        for (; i < n; ++i)
-            out[i] += height * (in[i] - less);
-    });
+    forEachRingSpan(start, count,
+                    [&](int from, int n, int offset)
+                    {
+                        float* __restrict out = ring + from;
+                        const float* __restrict in = points + offset;
+                        int i = 0;
+                        for (; i + 8 <= n; i += 8)
+                            for (int k = 0; k < 8; ++k)
+                                out[i + k] += height * (in[i + k] - less);
+                        for (; i < n; ++i)
+                            out[i] += height * (in[i] - less);
+                    });
 }
 
 // Whether the sync master wrapped between two of its samples: its tick counter fell by more
@@ -161,9 +163,9 @@ struct PlainRun
     float* widthHistory;
     int64_t* tickHistory;
     int64_t* edgeHistory;
-    float* triangleSaw;    // the saw and the triangle pulse 2K back, for the triangle pass
+    float* triangleSaw; // the saw and the triangle pulse 2K back, for the triangle pass
     float* trianglePulseBack;
-    int lag;               // 2K
+    int lag; // 2K
 };
 
 // Renders up to `count` samples of a run and answers how many; stops before the sample whose
@@ -304,8 +306,8 @@ void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate
         if (anyLane(moved))
         {
             const Double4 wide = __builtin_convertvector(w, Double4);
-            const Double4 next = 1.0 / (0.5 * wide * (1.0 - wide) * rate *
-                                        __builtin_convertvector(period, Double4));
+            const Double4 next =
+                1.0 / (0.5 * wide * (1.0 - wide) * rate * __builtin_convertvector(period, Double4));
             const Long4 movedWide = __builtin_convertvector(moved, Long4);
             integrator = movedWide ? integrator * (gain / next) : integrator;
             gain = movedWide ? next : gain;
@@ -404,8 +406,8 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
         {
             in.perSamplePitch = true;
             for (int n = -history; n < kEngineBlockSize; ++n)
-                pitchBuffer(n) = std::clamp(pitch + section.data[n] * v.modDepth, -kPitchLimit,
-                                            kPitchLimit);
+                pitchBuffer(n) =
+                    std::clamp(pitch + section.data[n] * v.modDepth, -kPitchLimit, kPitchLimit);
             in.pitchSamples = &pitchBuffer(0);
         }
         else
@@ -416,9 +418,8 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
     in.pitch = std::clamp(pitch, -kPitchLimit, kPitchLimit);
     in.pwm = v.pwmInputs.sumFirstSamples();
     in.sawTriangleWeight = v.sawTriangle ? kSawTriangleWeight : 0.0f;
-    in.sync = (v.syncMode != 0 && !in.triangleNeeded && v.syncInput.attached())
-                  ? v.syncInput.record
-                  : nullptr;
+    in.sync = (v.syncMode != 0 && !in.triangleNeeded && v.syncInput.attached()) ? v.syncInput.record
+                                                                                : nullptr;
     in.syncWraps = in.sync != nullptr ? masterWraps(in.sync->syncTicks, syncQuarter(*in.sync),
                                                     -30 * static_cast<int64_t>(step->oversampling))
                                       : 0;
@@ -510,7 +511,8 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
     const float high = in.triangleNeeded ? 0.8f : 0.98f;
     v.widthTarget = v.waveValue + 0.499f * in.pwm;
     const float reachable = std::clamp(v.widthTarget, low, high);
-    float w = flushed(std::clamp(v.width - widthCoefficient * (v.width - v.widthTarget), low, high));
+    float w =
+        flushed(std::clamp(v.width - widthCoefficient * (v.width - v.widthTarget), low, high));
     if (v.restartPending || std::fabs(w - reachable) < 0.001f)
         w = reachable;
     else
@@ -625,8 +627,7 @@ void OscillatorBank::renderSample(Voice& v, const BlockInputs& in, int n) noexce
             {
                 if (v.phase > v.edgeThreshold)
                     break;
-                const int64_t ticksPast =
-                    roundTicks((0.5 - v.phase) * period) - v.edgeTick;
+                const int64_t ticksPast = roundTicks((0.5 - v.phase) * period) - v.edgeTick;
                 applyStep(v, in, ticksPast, true, 0.0f, -1.0f, -0.5f);
                 v.pulseHigh = false;
             }
@@ -678,8 +679,8 @@ int64_t OscillatorBank::syncQuarter(const SignalRecord& master) const noexcept
 {
     // A quarter of the master's period in ticks: a fall of the master's counter by more than
     // that is a wrap.
-    return static_cast<int64_t>(
-        (static_cast<double>(master.periodSeconds) * ticksPerSecond + 0.5) * 0.25);
+    return static_cast<int64_t>((static_cast<double>(master.periodSeconds) * ticksPerSecond + 0.5) *
+                                0.25);
 }
 
 bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexcept
@@ -705,9 +706,8 @@ bool OscillatorBank::takeSyncReset(Voice& v, const BlockInputs& in, int n) noexc
     return true;
 }
 
-void OscillatorBank::applyStep(Voice& v, const BlockInputs& in, int64_t ticksPast,
-                               bool pulseOnly, float sawHeight, float pulseHeight,
-                               float triangleHeight) noexcept
+void OscillatorBank::applyStep(Voice& v, const BlockInputs& in, int64_t ticksPast, bool pulseOnly,
+                               float sawHeight, float pulseHeight, float triangleHeight) noexcept
 {
     const int pos = v.renderPosition;
     if (!pulseOnly && in.sawNeeded && sawHeight != 0.0f)
@@ -815,8 +815,8 @@ struct OscillatorBank::TriangleRun
           a(b.lowFrequency ? b.leakLow : b.leakNormal), sawTriangleWeight(span.sawTriangleWeight),
           pos(span.pos), warmup(v.warmup), integrator(v.integrator), gain(v.gain),
           gainWidth(v.gainWidth), gainPeriod(v.gainPeriod), leak(v.leak), triangle(v.triangle),
-          saw(v.triangleBack), trianglePulse(v.triangleBack + kLead), periodHistory(v.periodHistory),
-          widthHistory(v.widthHistory)
+          saw(v.triangleBack), trianglePulse(v.triangleBack + kLead),
+          periodHistory(v.periodHistory), widthHistory(v.widthHistory)
     {
     }
 
@@ -866,8 +866,8 @@ struct OscillatorBank::TriangleRun
             gainPeriod = periodSeconds;
         }
         integrator += trianglePulse[sample];
-        const float raw = (saw[sample] + 0.5f) * sawTriangleWeight +
-                          static_cast<float>(gain * integrator);
+        const float raw =
+            (saw[sample] + 0.5f) * sawTriangleWeight + static_cast<float>(gain * integrator);
         leak = a * leak + (1.0f - a) * raw;
         triangle[pos] = leak - raw;
         pos = (pos + 1) & kRingMask;
@@ -889,8 +889,8 @@ void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
 {
     // Each voice warms up on its own (the warm-up and the integrator's start are rare), then
     // the four run side by side for as long as all have samples, then each finishes alone.
-    TriangleRun runs[kTriangleLanes] = {{*this, spans[0]}, {*this, spans[1]}, {*this, spans[2]},
-                                        {*this, spans[3]}};
+    TriangleRun runs[kTriangleLanes] = {
+        {*this, spans[0]}, {*this, spans[1]}, {*this, spans[2]}, {*this, spans[3]}};
     int common = kLead;
     for (int l = 0; l < kTriangleLanes; ++l)
     {

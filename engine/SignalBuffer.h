@@ -37,8 +37,7 @@ inline bool sameBits(float a, float b) noexcept
 // four, each read whole before it is written (the source lies above the destination, so a
 // longer history that overlaps moves right too), it costs a few moves instead of a call to the
 // library's memmove.
-template <typename T>
-inline void moveHistory(T* front, int history, int block) noexcept
+template <typename T> inline void moveHistory(T* front, int history, int block) noexcept
 {
     constexpr int kGroup = 4;
     const T* from = front + block;
@@ -78,7 +77,10 @@ public:
     }
 
     // Moves the last `history` samples of the block in front of it, before a new block.
-    void shiftHistory() noexcept { moveHistory(samples.data(), published.history, published.block); }
+    void shiftHistory() noexcept
+    {
+        moveHistory(samples.data(), published.history, published.block);
+    }
 
     void zero() noexcept { samples.zero(); }
 

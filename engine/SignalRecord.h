@@ -23,9 +23,9 @@ struct SignalRecord
     float* data;
     int32_t history;
     int32_t block;
-    int32_t* syncTicks;        // sync outputs: master tick counter per sample, history in front
-    GateEvent* gate;           // gate sources: the voice's gate
-    int32_t kind;              // SignalKind
-    float frequency;           // sync outputs: current frequency in Hz
-    float periodSeconds;       // sync outputs: current period
+    int32_t* syncTicks;  // sync outputs: master tick counter per sample, history in front
+    GateEvent* gate;     // gate sources: the voice's gate
+    int32_t kind;        // SignalKind
+    float frequency;     // sync outputs: current frequency in Hz
+    float periodSeconds; // sync outputs: current period
 };

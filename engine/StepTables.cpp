@@ -56,9 +56,8 @@ std::vector<float> buildStep(const TableShape& shape)
     {
         const double x = (j - centre) / shape.oversampling;
         const double r = x / halfSpan;
-        const double window = r * r < 1.0 ? besselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) /
-                                                windowNorm
-                                          : 0.0;
+        const double window =
+            r * r < 1.0 ? besselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / windowNorm : 0.0;
         const double cutoff = cutoffFor(shape);
         const double a = 2.0 * kPi * cutoff * x;
         const double sinc = x == 0.0 ? 1.0 : std::sin(a) / a;
@@ -76,8 +75,8 @@ std::vector<float> buildStep(const TableShape& shape)
     const double total = area.back();
     std::vector<float> step(static_cast<std::size_t>(length));
     for (int32_t j = 0; j < length; ++j)
-        step[static_cast<std::size_t>(j)] = static_cast<float>(area[static_cast<std::size_t>(j)] /
-                                                               total);
+        step[static_cast<std::size_t>(j)] =
+            static_cast<float>(area[static_cast<std::size_t>(j)] / total);
     step.front() = 0.0f;
     step.back() = 1.0f;
     return step;
@@ -109,9 +108,12 @@ struct Tables
             points[static_cast<std::size_t>(i)] = buildStep(shape);
             const int32_t span = shape.length / shape.oversampling;
             tables[static_cast<std::size_t>(i)] =
-                StepTable{points[static_cast<std::size_t>(i)].data(), shape.length,
-                          shape.oversampling,                         shape.length / 2,
-                          span,                                       (span / 2) / 2,
+                StepTable{points[static_cast<std::size_t>(i)].data(),
+                          shape.length,
+                          shape.oversampling,
+                          shape.length / 2,
+                          span,
+                          (span / 2) / 2,
                           static_cast<float>(cutoffFor(shape)),
                           nullptr,
                           0};

@@ -21,7 +21,7 @@ struct StepTable
     // samples lie side by side: row r holds values[r + m F] for m = 0, 1, ... while below L,
     // padded to rowLength. One step reads one row, a few cache lines.
     const float* rows;
-    int32_t rowLength;    // ceil(L / F)
+    int32_t rowLength; // ceil(L / F)
 };
 
 // The table for a sample rate: 16384 points at F = 512 up to 44100 Hz, 34950 at F = 1024 up to

@@ -431,8 +431,7 @@ int SynthEngine::renderAdding(float* left, float* right, int* frames, int* pendi
     return render(left, right, frames, pending, Delivery::Add);
 }
 
-int SynthEngine::render(float* left, float* right, int* frames, int* pending,
-                        Delivery how) noexcept
+int SynthEngine::render(float* left, float* right, int* frames, int* pending, Delivery how) noexcept
 {
     const int requested = std::max(*frames, 0);
     if (!initialised)
@@ -448,7 +447,8 @@ int SynthEngine::render(float* left, float* right, int* frames, int* pending,
     }
     const int n = std::min(outputFill, requested);
 
-    auto deliver = [&](float* host, std::array<float, kOutputFifoLength>& fifo) {
+    auto deliver = [&](float* host, std::array<float, kOutputFifoLength>& fifo)
+    {
         if (host != nullptr)
         {
             if (how == Delivery::Replace)

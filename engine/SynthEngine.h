@@ -36,8 +36,8 @@
 #include "GlobalLfo.h"
 #include "InputSlots.h"
 #include "LadderFilter.h"
-#include "ModRouting.h"
 #include "ModAmountSlots.h"
+#include "ModRouting.h"
 #include "NoiseSource.h"
 #include "NoteQueue.h"
 #include "OscillatorBank.h"
@@ -114,9 +114,9 @@ public:
     // Per-voice engine state, one array per field (lane v is voice v).
     struct VoiceLanes
     {
-        const float* output[kNumVoices];   // the amplifier's main output block
-        int32_t state[kNumVoices];         // kVoicePlaying or kVoiceIdle
-        int32_t note[kNumVoices];          // positive while held, negated once released
+        const float* output[kNumVoices]; // the amplifier's main output block
+        int32_t state[kNumVoices];       // kVoicePlaying or kVoiceIdle
+        int32_t note[kNumVoices];        // positive while held, negated once released
         float velocity[kNumVoices];
         float baseHz[kNumVoices];
         float glideNote[kNumVoices];
@@ -126,7 +126,7 @@ public:
         float panLeft[kNumVoices];
         float panRight[kNumVoices];
         int32_t syncMode[kNumVoices];
-        float wave[3][kNumVoices];         // per oscillator
+        float wave[3][kNumVoices]; // per oscillator
         float fineRatio[3][kNumVoices];
         float coarseRatio[3][kNumVoices];
         float frequencyFactor[3][kNumVoices];
@@ -161,10 +161,10 @@ public:
         float referencePhase;
         int32_t voiceMode;
         double chaosValue;
-        float bendSlowCoefficient;  // 0.8 ms
-        float bendFastCoefficient;  // 0.02 ms
-        float wheelCoefficient;     // 3 ms, wheel and expression
-        float pressureCoefficient;  // 3 ms
+        float bendSlowCoefficient; // 0.8 ms
+        float bendFastCoefficient; // 0.02 ms
+        float wheelCoefficient;    // 3 ms, wheel and expression
+        float pressureCoefficient; // 3 ms
     };
 
     // Read-only inspection for the instrument's lamps and for tests.

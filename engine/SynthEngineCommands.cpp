@@ -14,8 +14,7 @@ constexpr float kDriftCoefficient = 2e-6f;
 
 // A value that is not finite never reaches a table index or a float-to-int conversion: the
 // command that would read it is ignored.
-template <typename... Values>
-bool finite(Values... values)
+template <typename... Values> bool finite(Values... values)
 {
     return (std::isfinite(values) && ...);
 }
@@ -239,9 +238,8 @@ int SynthEngine::command(EngineMessage& m, int code) noexcept
 void SynthEngine::updateFrequencyFactors(int v) noexcept
 {
     for (int k = 0; k < 3; ++k)
-        voices.frequencyFactor[k][v] =
-            voices.fineRatio[k][v] * voices.coarseRatio[k][v] * voices.detune[v] *
-            controls.masterTune;
+        voices.frequencyFactor[k][v] = voices.fineRatio[k][v] * voices.coarseRatio[k][v] *
+                                       voices.detune[v] * controls.masterTune;
 }
 
 void SynthEngine::oscillatorRange(int k, const EngineMessage& m) noexcept
@@ -249,9 +247,9 @@ void SynthEngine::oscillatorRange(int k, const EngineMessage& m) noexcept
     const int v = clampVoice(m.voice);
     // The instrument sends ranges 0-5 and offsets -48-71; anything else is held at the nearest.
     const int range = std::clamp<int>(m.rangeIndex, 0, 5);
-    const int coarse = std::clamp<int>(m.coarseIndex, EngineTables::kSemitoneLowest,
-                                       EngineTables::kSemitoneLowest +
-                                           EngineTables::kSemitoneCount - 1);
+    const int coarse =
+        std::clamp<int>(m.coarseIndex, EngineTables::kSemitoneLowest,
+                        EngineTables::kSemitoneLowest + EngineTables::kSemitoneCount - 1);
     voices.coarseRatio[k][v] = tables.semitoneRatio(coarse) * kRangeFactors[range];
     updateFrequencyFactors(v);
     if (k == 2)
@@ -413,7 +411,7 @@ void SynthEngine::arpeggiatorCommand(EngineMessage& m) noexcept
         if (m.tempo == 0.0f)
             m.tempo = 120.0f;
         arp.settings.periodMs = m.noteValue >= 0.0f ? 60000.0f / (m.noteValue * m.tempo)
-                                                   : -m.noteValue * 60000.0f / m.tempo;
+                                                    : -m.noteValue * 60000.0f / m.tempo;
     }
     else
     {

@@ -142,9 +142,8 @@ void SynthEngine::smoothGlobalControls() noexcept
     Controls& c = controls;
     c.wheel = smoothToward(c.wheel, c.wheelTarget, c.wheelCoefficient);
     c.expression = smoothToward(c.expression, c.expressionTarget, c.wheelCoefficient);
-    const float bendCoefficient = std::fabs(c.bend - c.bendTarget) <= 0.5f
-                                      ? c.bendSlowCoefficient
-                                      : c.bendFastCoefficient;
+    const float bendCoefficient =
+        std::fabs(c.bend - c.bendTarget) <= 0.5f ? c.bendSlowCoefficient : c.bendFastCoefficient;
     c.bend = smoothToward(c.bend, c.bendTarget, bendCoefficient);
     wheelSource.block()[0] = c.wheel;
     expressionSource.block()[0] = c.expression;
@@ -169,11 +168,10 @@ void SynthEngine::runVoiceControls() noexcept
         pitchOscillators(v, frequencyHz);
 
         const float g = voices.glideNote[v];
-        voices.keyTrackFactor[v] =
-            controls.keyTrackingOn != 0
-                ? std::pow(kSemitone, (g - kKeyTrackCentreNote) * controls.keyTrackingAmount /
-                                          12.0f)
-                : 1.0f;
+        voices.keyTrackFactor[v] = controls.keyTrackingOn != 0
+                                       ? std::pow(kSemitone, (g - kKeyTrackCentreNote) *
+                                                                 controls.keyTrackingAmount / 12.0f)
+                                       : 1.0f;
         keyboardSource[v].block()[0] = (g - kKeyTrackCentreNote) * 0.22222222f / 12.0f;
 
         filterSettings.voice = v;

@@ -35,13 +35,13 @@ struct Route
 };
 
 constexpr Route kSectionRoutes[kSectionRouteCount] = {
-    {srcOsc3, dstMixerIn0 + 5},       {srcNoise, dstMixerIn0 + 6},
+    {srcOsc3, dstMixerIn0 + 5},        {srcNoise, dstMixerIn0 + 6},
     {srcMixerBusB, dstOsc1ModSection}, {srcMixerBusB, dstOsc2ModSection},
     {srcMixerBusB, dstOsc3ModSection}, {srcMixerBusB, dstFilterModSection},
-    {srcOsc3, dstOsc1ModSection},     {srcOsc3, dstOsc2ModSection},
-    {srcOsc3, dstOsc3ModSection},     {srcOsc3, dstFilterModSection},
-    {srcNoise, dstOsc1ModSection},    {srcNoise, dstOsc2ModSection},
-    {srcNoise, dstOsc3ModSection},    {srcNoise, dstFilterModSection},
+    {srcOsc3, dstOsc1ModSection},      {srcOsc3, dstOsc2ModSection},
+    {srcOsc3, dstOsc3ModSection},      {srcOsc3, dstFilterModSection},
+    {srcNoise, dstOsc1ModSection},     {srcNoise, dstOsc2ModSection},
+    {srcNoise, dstOsc3ModSection},     {srcNoise, dstFilterModSection},
 };
 
 constexpr Route kBendRoutes[3] = {
@@ -107,7 +107,8 @@ void SynthEngine::disconnectMod(int32_t destination, int32_t source, int voice) 
     if (!initialised || !validVoice(voice) || source >= kModSourceCount ||
         destination >= kModDestinationCount || (source < 0 && destination < 0))
         return;
-    auto clearRoutes = [&](int32_t d) {
+    auto clearRoutes = [&](int32_t d)
+    {
         const int slots = modSlotsForDestination(d);
         for (int slot = 0; slot < slots; ++slot)
         {
@@ -228,8 +229,8 @@ InputSlots& SynthEngine::engineInput(int32_t destination, int voice) noexcept
     return wheelAmountInputs[voice];
 }
 
-void SynthEngine::attachModDestination(int32_t destination, const SignalRecord* record,
-                                       int voice, int32_t source) noexcept
+void SynthEngine::attachModDestination(int32_t destination, const SignalRecord* record, int voice,
+                                       int32_t source) noexcept
 {
     wireDestination(destination, voice, record, source);
 }
@@ -334,10 +335,10 @@ void SynthEngine::setFixedRoute(int voice, int32_t source, int32_t destination, 
 
 void SynthEngine::routeModSection(int v) noexcept
 {
-    auto set = [&](SectionRoute route, bool on) {
-        setFixedRoute(v, kSectionRoutes[route].source, kSectionRoutes[route].destination, on);
-    };
-    auto off = [&](std::initializer_list<SectionRoute> routes) {
+    auto set = [&](SectionRoute route, bool on)
+    { setFixedRoute(v, kSectionRoutes[route].source, kSectionRoutes[route].destination, on); };
+    auto off = [&](std::initializer_list<SectionRoute> routes)
+    {
         for (SectionRoute route : routes)
             set(route, false);
     };
@@ -380,8 +381,7 @@ void SynthEngine::routeModSection(int v) noexcept
     {
         off({kOsc3ToOsc1, kOsc3ToOsc2});
         osc3.setSelfModulation(false);
-        off({kOsc3ToOsc3, kOsc3ToFilter, kNoiseToOsc1, kNoiseToOsc2, kNoiseToOsc3,
-             kNoiseToFilter});
+        off({kOsc3ToOsc3, kOsc3ToFilter, kNoiseToOsc1, kNoiseToOsc2, kNoiseToOsc3, kNoiseToFilter});
         set(kOsc3ToMixer5, true);
         set(kNoiseToMixer6, true);
         set(kBusBToOsc1, oscMod);

@@ -27,16 +27,18 @@ constexpr int kHighestNote = 127;
 
 void SynthEngine::playQueuedNotes() noexcept
 {
-    noteQueue.drain([this](int32_t note, int32_t velocity) {
-        ++playedNoteEvents;
-        lastNoteBlock = renderedBlocks;
-        if (note >= 1)
-            noteOn(note, velocity);
-        else if (note == -1)
-            noteOff(-1, 0);
-        else
-            noteOff(-note, velocity);
-    });
+    noteQueue.drain(
+        [this](int32_t note, int32_t velocity)
+        {
+            ++playedNoteEvents;
+            lastNoteBlock = renderedBlocks;
+            if (note >= 1)
+                noteOn(note, velocity);
+            else if (note == -1)
+                noteOff(-1, 0);
+            else
+                noteOff(-note, velocity);
+        });
 }
 
 void SynthEngine::advancePhraseClock() noexcept
@@ -102,9 +104,8 @@ void SynthEngine::runArpeggiator() noexcept
         return;
     arp.clock(
         blockMs, [this](int note) { releaseKey(note); },
-        [this](int note, int velocity) {
-            assignVoice(note, velocity, controls.voiceMode, phrase.firstNote);
-        });
+        [this](int note, int velocity)
+        { assignVoice(note, velocity, controls.voiceMode, phrase.firstNote); });
 }
 
 void SynthEngine::releaseAllKeys() noexcept
@@ -180,7 +181,8 @@ void SynthEngine::assignVoice(int note, int velocity, int mode, int previousFirs
     }
     pushKey(note);
 
-    auto assign = [&](int v, bool isNew) {
+    auto assign = [&](int v, bool isNew)
+    {
         voices.note[v] = note;
         voices.velocity[v] = tables.velocityTable[static_cast<std::size_t>(velocity)];
         startVoice(note, v, isNew);

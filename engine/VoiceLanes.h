@@ -80,11 +80,11 @@ using Mask8 = int32_t __attribute__((vector_size(32)));
     for (int n = 0; n >= 0; n = nextRun(n, count))
     {
         Float8 r[kWidth];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int j = 0; j < kWidth; ++j)
             load(r[j], rows[j] + n);
         transpose(r);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int k = 0; k < kWidth; ++k)
             store(lanes + (n + k) * kWidth, r[k]);
     }
@@ -104,11 +104,11 @@ using Mask8 = int32_t __attribute__((vector_size(32)));
     for (int n = 0; n >= 0; n = nextRun(n, count))
     {
         Float8 r[kWidth];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int k = 0; k < kWidth; ++k)
             load(r[k], lanes + (n + k) * kWidth);
         transpose(r);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int j = 0; j < kWidth; ++j)
             store(rows[j] + n, r[j]);
     }
@@ -119,16 +119,14 @@ using Mask8 = int32_t __attribute__((vector_size(32)));
                                                     int groups, int count) noexcept
 {
     for (int g = 0; g < groups; ++g)
-        rowsToLanes(rows + g * kWidth, lanes + static_cast<std::size_t>(g) * count * kWidth,
-                    count);
+        rowsToLanes(rows + g * kWidth, lanes + static_cast<std::size_t>(g) * count * kWidth, count);
 }
 
 [[gnu::always_inline]] inline void groupLanesToRows(const float* lanes, float* const* rows,
                                                     int groups, int count) noexcept
 {
     for (int g = 0; g < groups; ++g)
-        lanesToRows(lanes + static_cast<std::size_t>(g) * count * kWidth, rows + g * kWidth,
-                    count);
+        lanesToRows(lanes + static_cast<std::size_t>(g) * count * kWidth, rows + g * kWidth, count);
 }
 
 // The same as calls of their own, built for AVX2 as well as the x86-64 baseline, for callers

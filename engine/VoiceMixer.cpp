@@ -340,7 +340,8 @@ bool VoiceMixer::startVoice(int c, int v) noexcept
     if (std::fabs(s - target) < kLevelSnap)
     {
         s = target;
-        if (!isHead(c) && c != kExternalChannel && !(saturation[c] && record.constantOverBlock == 0))
+        if (!isHead(c) && c != kExternalChannel &&
+            !(saturation[c] && record.constantOverBlock == 0))
         {
             // A plain bus member: scaled straight into the bus.
             scaleAndAdd(input->data, out, joinBus(v, record), s, block);

@@ -105,7 +105,7 @@ private:
     float smoothed[kMixerChannels][kNumVoices];
     float modulationSum[kMixerChannels][kNumVoices];    // the level slots' sum at the last block
     float modulationFactor[kMixerChannels][kNumVoices]; // and the factor it gave
-    int32_t states[kNumVoices] = {}; // as last sent, the same for every channel
+    int32_t states[kNumVoices] = {};                    // as last sent, the same for every channel
     // A stopped voice's block already looked at: nothing writes it until the voice plays, so
     // the next blocks need not read it again.
     bool stoppedSeen[kMixerChannels][kNumVoices] = {};

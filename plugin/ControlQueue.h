@@ -8,8 +8,7 @@
 // A bounded queue that any number of threads push into and one thread (the one that renders)
 // takes from, without locks: each cell carries a sequence number that says whether it is free
 // for the next writer or filled for the reader.
-template <typename T, std::size_t Capacity>
-class ControlQueue
+template <typename T, std::size_t Capacity> class ControlQueue
 {
     static_assert((Capacity & (Capacity - 1)) == 0, "the capacity is a power of two");
 

@@ -23,8 +23,7 @@ public:
 
     // One glide step of every active controller; send(controller, value) hands the new value to
     // the parameters bound to it.
-    template <typename Send>
-    void step(Send&& send)
+    template <typename Send> void step(Send&& send)
     {
         for (int i = 0; i < count; ++i)
         {

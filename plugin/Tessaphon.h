@@ -37,7 +37,7 @@
 #include <memory>
 #include <mutex>
 
-constexpr int kNumParameters = 42;  // the host-automatable parameters 0-41
+constexpr int kNumParameters = 42; // the host-automatable parameters 0-41
 constexpr int kNumPrograms = 1;
 constexpr int kFirstInternalParameter = 100; // the internal settings are 100-163
 constexpr int kLastParameter = 163;
@@ -201,8 +201,8 @@ private:
             Reset // every key released and every voice silenced, before a preset's program
         };
         int32_t kind;
-        int32_t id;   // parameter id, or note
-        float value;  // parameter value, or velocity
+        int32_t id;  // parameter id, or note
+        float value; // parameter value, or velocity
     };
     static constexpr std::size_t kControlQueueLength = 4096;
     // Changes applied before one engine block at most: a flood of automation spreads over
@@ -337,7 +337,7 @@ private:
     MidiClock midiClock;
     int64_t processedFrames = 0; // sample time of the current host block's first frame
     std::atomic<double> currentTempo{120.0};
-    int channelFilter = -1;      // 1-16: that channel only; anything else: every channel
+    int channelFilter = -1; // 1-16: that channel only; anything else: every channel
     bool presetLoadArmed = false;
 
     // The preset selection and the counts cached from the preset tree.

@@ -297,9 +297,9 @@ void Tessaphon::handleController(int controller, int value)
 
 void Tessaphon::glideControllers()
 {
-    controllerGlide.step([this](int controller, float value) {
-        midiMap.forEachBound(controller, [this, value](int id) { setParameter(id, value); });
-    });
+    controllerGlide.step(
+        [this](int controller, float value)
+        { midiMap.forEachBound(controller, [this, value](int id) { setParameter(id, value); }); });
 }
 
 void Tessaphon::setTempo(double bpm)
@@ -382,18 +382,20 @@ void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames
 
 void Tessaphon::process(float** inputs, float** outputs, VstInt32 frames)
 {
-    renderHostBlock(inputs, outputs, frames, [this](float* l, float* r, int* n, int* p) {
-        engine.renderAdding(l, r, n, p);
-    });
+    renderHostBlock(inputs, outputs, frames,
+                    [this](float* l, float* r, int* n, int* p)
+                    { engine.renderAdding(l, r, n, p); });
 }
 
 void Tessaphon::processReplacing(float** inputs, float** outputs, VstInt32 frames)
 {
     VstInt32 written = 0;
-    renderHostBlock(inputs, outputs, frames, [&](float* l, float* r, int* n, int* p) {
-        engine.renderReplacing(l, r, n, p);
-        written += *n;
-    });
+    renderHostBlock(inputs, outputs, frames,
+                    [&](float* l, float* r, int* n, int* p)
+                    {
+                        engine.renderReplacing(l, r, n, p);
+                        written += *n;
+                    });
     // A replacing call owns its output: what the engine could not deliver (a skipped block, an
     // engine without memory) is silence, never what the host's buffer held before.
     if (outputs != nullptr)

@@ -9,8 +9,8 @@ AudioEffect* effectOf(AEffect* e)
     return static_cast<AudioEffect*>(e->object);
 }
 
-VstIntPtr dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                         void* ptr, float opt) noexcept
+VstIntPtr dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                         float opt) noexcept
 {
     return effectOf(e)->dispatcher(opcode, index, value, ptr, opt);
 }
@@ -20,8 +20,7 @@ void processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
     effectOf(e)->process(inputs, outputs, frames);
 }
 
-void processEffectReplacing(AEffect* e, float** inputs, float** outputs,
-                            VstInt32 frames) noexcept
+void processEffectReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 frames) noexcept
 {
     effectOf(e)->processReplacing(inputs, outputs, frames);
 }
@@ -165,8 +164,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             resume();
         return 0;
     case effEditGetRect:
-        return (editor != nullptr && ptr != nullptr &&
-                editor->getRect(static_cast<ERect**>(ptr)))
+        return (editor != nullptr && ptr != nullptr && editor->getRect(static_cast<ERect**>(ptr)))
                    ? 1
                    : 0;
     case effEditOpen:

@@ -62,8 +62,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         {
             VstKeyCode key{index, static_cast<unsigned char>(value),
                            static_cast<unsigned char>(opt)};
-            const bool used = opcode == effEditKeyDown ? editor->onKeyDown(key)
-                                                       : editor->onKeyUp(key);
+            const bool used =
+                opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
             return used ? 1 : 0;
         }
         return 0;

@@ -45,8 +45,8 @@ public:
     bool wantEvents(VstInt32 filter = 1);
     VstTimeInfo* getTimeInfo(VstInt32 filter);
     virtual bool sizeWindow(VstInt32 width, VstInt32 height);
-    virtual bool getHostVendorString(char* text);     // at least kVstMaxVendorStrLen bytes
-    virtual bool getHostProductString(char* text);    // at least kVstMaxProductStrLen bytes
+    virtual bool getHostVendorString(char* text);  // at least kVstMaxVendorStrLen bytes
+    virtual bool getHostProductString(char* text); // at least kVstMaxProductStrLen bytes
     VstInt32 getHostVendorVersion();
     virtual bool beginEdit(VstInt32 index);
     virtual bool endEdit(VstInt32 index);

@@ -35,26 +35,30 @@ public:
 
     void arpeggiate(const Settings& s)
     {
-        sendCommand(*engine, cmdArpeggiator, [&](EngineMessage& m) {
-            m.arpOn = 1;
-            m.arpMode = s.mode;
-            m.arpOctaves = s.octaves;
-            m.arpRepeats = s.repeats;
-            m.arpHold = s.hold;
-            m.timeMs = s.periodMs;
-            m.tempoSync = s.tempoSync;
-            m.tempo = s.tempo;
-            m.noteValue = s.noteValue;
-        });
+        sendCommand(*engine, cmdArpeggiator,
+                    [&](EngineMessage& m)
+                    {
+                        m.arpOn = 1;
+                        m.arpMode = s.mode;
+                        m.arpOctaves = s.octaves;
+                        m.arpRepeats = s.repeats;
+                        m.arpHold = s.hold;
+                        m.timeMs = s.periodMs;
+                        m.tempoSync = s.tempoSync;
+                        m.tempo = s.tempo;
+                        m.noteValue = s.noteValue;
+                    });
     }
 
     void key(int note, bool down)
     {
-        sendCommand(*engine, cmdNoteEvent, [&](EngineMessage& m) {
-            m.selector = down ? kNoteOnEvent : kNoteOffEvent;
-            m.note = note;
-            m.velocity = 100;
-        });
+        sendCommand(*engine, cmdNoteEvent,
+                    [&](EngineMessage& m)
+                    {
+                        m.selector = down ? kNoteOnEvent : kNoteOffEvent;
+                        m.note = note;
+                        m.velocity = 100;
+                    });
     }
 
     void press(std::initializer_list<int> notes)
@@ -281,8 +285,7 @@ TEST(Arpeggiator, NotesAboveTheKeyboardFoldDownByOctaves)
     s.octaves = 3;
     ArpRig rig(s);
     rig.press({110, 120});
-    EXPECT_EQ(rig.notes(kBlocksPerStep * 6 - 50),
-              (std::vector<int>{110, 120, 122, 120, 122, 120}));
+    EXPECT_EQ(rig.notes(kBlocksPerStep * 6 - 50), (std::vector<int>{110, 120, 122, 120, 122, 120}));
 }
 
 TEST(Arpeggiator, PeriodsShorterThanABlockBuildNoBurst)

@@ -368,7 +368,7 @@ TEST(ContourGenerator, AVoiceRestingAtItsSustainLevelFollowsItsSustainModulation
     rig.times(1.0f, 5.0f, 0.5f, 1.0f);
     rig.gate(1);
     rig.runUntil(kStageSustain);
-    rig.run(20); // long at rest
+    rig.run(20);                   // long at rest
     sustain.record.data[0] = 0.5f; // S = 0.5 (1 + 0.5)
     const SignalRecord& out = rig.contour.outputRecord(0);
     for (float before : {0.5f, 0.75f})

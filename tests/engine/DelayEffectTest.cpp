@@ -94,7 +94,9 @@ TEST(DelayEffect, EchoesComeAtTheSetOrTempoSyncedTime)
         {"10 bpm is held at 5000 ms", 44100.0f, {300.0f, 1.0f, 0.0f, 1, 10.0f, 1.0f}, ms(5000.0)},
         {"sync off", 44100.0f, {300.0f, 0.5f, 0.0f, 0, 120.0f, 1.0f}, ms(300.0)},
         {"tempo 0", 44100.0f, {300.0f, 0.5f, 0.0f, 1, 0.0f, 1.0f}, ms(300.0)},
-        {"the instrument's token for no tempo", 44100.0f, {300.0f, 0.5f, 0.0f, 1, 0.0001f, 1.0f},
+        {"the instrument's token for no tempo",
+         44100.0f,
+         {300.0f, 0.5f, 0.0f, 1, 0.0001f, 1.0f},
          ms(300.0)},
         {"negative tempo", 44100.0f, {300.0f, 0.5f, 0.0f, 1, -120.0f, 1.0f}, ms(300.0)},
         {"tempo not a number", 44100.0f, {300.0f, 0.5f, 0.0f, 1, kNaN, 1.0f}, ms(300.0)},
@@ -201,7 +203,7 @@ TEST(DelayEffect, AnImpulseAfterALongSilenceEchoesAsTheFirstDid)
 {
     DelayRig rig;
     rig.sides(timed(100.0f, 0.3f, 0.6f), timed(230.0f, -0.2f, 0.6f));
-    constexpr std::size_t kHeard = 88200;  // 2 s after each impulse
+    constexpr std::size_t kHeard = 88200;   // 2 s after each impulse
     constexpr std::size_t kSilent = 881760; // 20 s of silence, whole blocks
     const std::size_t second = kSettle + kHeard + kSilent;
     Stereo io{std::vector<float>(second + kHeard), std::vector<float>(second + kHeard)};

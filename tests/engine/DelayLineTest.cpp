@@ -116,8 +116,8 @@ TEST(DelayLine, ARunReadAndWrittenAtOnceMatchesSampleBySample)
     // Two lines take the same ramp, one sample by sample, the other in runs of 7 wherever a
     // run may be read ahead; the ring (48 samples) wraps inside many of the runs.
     // Whether a run may be read ahead: a delay of at least the run, after the first write.
-    const RunCase rows[] = {{6.0, true}, {10.0, true}, {30.0, true}, {46.0, true}, {5.0, false},
-                            {0.0, false}};
+    const RunCase rows[] = {{6.0, true},  {10.0, true}, {30.0, true},
+                            {46.0, true}, {5.0, false}, {0.0, false}};
     for (const RunCase& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "delay " << row.delay);
@@ -167,8 +167,8 @@ TEST(DelayLine, SplineReadsAfterTheirRunIsWrittenMatchThoseBetweenTheWrites)
     // after each read would have come, answers what reading between the writes answers, as long
     // as the reads stay clear of the run's writes; a fractional delay takes all three points.
     // Whether the line is clear of a run: the whole delay + 2 + 6 below 48.
-    const RunCase rows[] = {{0.0, true}, {3.5, true}, {20.25, true}, {39.5, true}, {40.0, false},
-                            {46.0, false}};
+    const RunCase rows[] = {{0.0, true},  {3.5, true},   {20.25, true},
+                            {39.5, true}, {40.0, false}, {46.0, false}};
     for (const RunCase& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "delay " << row.delay);

@@ -11,10 +11,10 @@ TEST(EngineTables, NoteFrequenciesAreCutToTwoDecimalsWithFourRoundedNotes)
         int note;
         float hz;
     };
-    const Row rows[] = {{0, 1.0f},        {20, 1.0f},       {21, 27.5f},      {60, 261.62f},
-                        {69, 440.0f},     {81, 880.0f},     {107, 3951.06f},  {108, 4186.01f},
-                        {109, 4434.92f},  {110, 4698.64f},  {115, 6271.93f},  {120, 8372.02f},
-                        {121, 8869.84f},  {127, 12543.85f}};
+    const Row rows[] = {{0, 1.0f},       {20, 1.0f},      {21, 27.5f},     {60, 261.62f},
+                        {69, 440.0f},    {81, 880.0f},    {107, 3951.06f}, {108, 4186.01f},
+                        {109, 4434.92f}, {110, 4698.64f}, {115, 6271.93f}, {120, 8372.02f},
+                        {121, 8869.84f}, {127, 12543.85f}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "note " << row.note);

@@ -79,8 +79,8 @@ TEST(GlobalLfo, EveryWaveformHasItsShapeAndPeriod)
     struct Row
     {
         int32_t waveform;
-        float low, high;   // the range it covers
-        float crossing;    // a level it rises through once a period
+        float low, high; // the range it covers
+        float crossing;  // a level it rises through once a period
     };
     const Row rows[] = {{kLfoSine, -1.0f, 1.0f, 0.0f},
                         {kLfoSquare, 0.0f, 1.0f, 0.5f},
@@ -161,8 +161,8 @@ TEST(GlobalLfo, TempoSyncLocksThePeriodToTheBeat)
         float tempo, note;
         double hz;
     };
-    const Row rows[] = {{120.0f, 1.0f, 2.0}, {120.0f, -2.0f, 1.0}, {90.0f, 1.0f, 1.5},
-                        {90.0f, 4.0f, 6.0}};
+    const Row rows[] = {
+        {120.0f, 1.0f, 2.0}, {120.0f, -2.0f, 1.0}, {90.0f, 1.0f, 1.5}, {90.0f, 4.0f, 6.0}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << row.tempo << " BPM, note " << row.note);
@@ -177,7 +177,7 @@ TEST(GlobalLfo, RateAndAmountInputsAverageThePlayingVoices)
 {
     LfoRig rig;
     rig.wave(kLfoSine, 1.0f);
-    ConstantSource rate(0.125f); // 256^0.125 = 2
+    ConstantSource rate(0.125f);         // 256^0.125 = 2
     ConstantSource amount(-1.0f / 3.0f); // 10^-1 = 0.1
     // Two playing voices, each with the same modulation: the average is the value itself. The
     // playing count follows each voice's flag, however often it is reported.

@@ -89,8 +89,8 @@ TEST(LadderFilter, WithoutEmphasisIsAFourPoleLowPass)
             // The sub-steps' input weights sum to 5.78, halved at the output.
             EXPECT_NEAR(dcGain, 2.89, 0.01);
             EXPECT_NEAR(db(gainAt(rate, cutoff, cutoff) / dcGain), -12.0, 0.5);
-            const double slope = db(gainAt(rate, cutoff, 8.0 * cutoff) /
-                                    gainAt(rate, cutoff, 4.0 * cutoff));
+            const double slope =
+                db(gainAt(rate, cutoff, 8.0 * cutoff) / gainAt(rate, cutoff, 4.0 * cutoff));
             EXPECT_NEAR(slope, -24.0, 1.5);
         }
 }
@@ -104,17 +104,16 @@ TEST(LadderFilter, ResonanceSitsAtTheCutoffInEveryBand)
         for (float cutoff : {50.0f, 1000.0f, 5000.0f, 15000.0f})
             for (int band = 1; band <= 6; ++band)
             {
-                SCOPED_TRACE(::testing::Message() << rate << " Hz, cutoff " << cutoff
-                                                  << ", band " << band);
+                SCOPED_TRACE(::testing::Message()
+                             << rate << " Hz, cutoff " << cutoff << ", band " << band);
                 const std::size_t length =
                     static_cast<std::size_t>(std::max(8192.0, 60.0 * rate / cutoff));
-                const std::vector<float> weak = clickResponse(rate, cutoff, 0.5f * band + 0.1f,
-                                                              length);
+                const std::vector<float> weak =
+                    clickResponse(rate, cutoff, 0.5f * band + 0.1f, length);
                 const std::vector<float> strong =
                     clickResponse(rate, cutoff, 0.5f * band + 0.4f, length);
-                auto phase = [&](double hz) {
-                    return std::arg(fourier(strong, hz, rate) / fourier(weak, hz, rate));
-                };
+                auto phase = [&](double hz)
+                { return std::arg(fourier(strong, hz, rate) / fourier(weak, hz, rate)); };
                 double low = 0.9 * cutoff;
                 double high = 1.1 * cutoff;
                 const bool lowSign = phase(low) > 0.0;
@@ -271,8 +270,7 @@ TEST(LadderFilter, AContourAndAModulationThatBothMoveAreSummedSampleBySample)
     rig.renderSilence(kEngineBlockSize);
     const float* m = rig.filter.cutoffModulation(0);
     for (int n = 0; n < kEngineBlockSize; ++n)
-        EXPECT_NEAR(m[n],
-                    54.0f * contour.record.data[n] - 12.0f * section.record.data[n] + 6.0f,
+        EXPECT_NEAR(m[n], 54.0f * contour.record.data[n] - 12.0f * section.record.data[n] + 6.0f,
                     1e-4f)
             << n;
 }
@@ -297,7 +295,8 @@ TEST(LadderFilter, SettingsBeyondTheirRangesActAsTheNearestLimit)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        auto run = [&](float cutoff, float emphasis, float offset) {
+        auto run = [&](float cutoff, float emphasis, float offset)
+        {
             FilterRig rig(44100.0f);
             rig.set(cutoff, emphasis);
             ConstantSource slot(offset / 108.0f);
@@ -348,24 +347,30 @@ TEST(LadderFilter, KeyTrackingMovesTheCutoffWithTheNote)
                 const int note = 41 + 12 * i;
                 auto engine = makeEngine(2, rate);
                 sendCommand(*engine, cmdDrift, [](EngineMessage& m) { m.fineRatio = 0.0f; });
-                sendCommand(*engine, cmdKeyTracking, [&](EngineMessage& m) {
-                    m.selector = amount > 0.0f ? 1 : 0;
-                    m.value = amount;
-                });
+                sendCommand(*engine, cmdKeyTracking,
+                            [&](EngineMessage& m)
+                            {
+                                m.selector = amount > 0.0f ? 1 : 0;
+                                m.value = amount;
+                            });
                 for (int v = 0; v < kNumVoices; ++v)
                 {
-                    sendCommand(*engine, cmdFilterCutoff, [&](EngineMessage& m) {
-                        m.voice = v;
-                        m.cutoff = 400.0f;
-                        m.emphasis = 4.0f;
-                    });
+                    sendCommand(*engine, cmdFilterCutoff,
+                                [&](EngineMessage& m)
+                                {
+                                    m.voice = v;
+                                    m.cutoff = 400.0f;
+                                    m.emphasis = 4.0f;
+                                });
                     setContour(*engine, v, 1, 1.0f, 10.0f, 10.0f, 1.0f);
                 }
-                sendCommand(*engine, cmdNoteEvent, [&](EngineMessage& m) {
-                    m.selector = kNoteOnEvent;
-                    m.note = note;
-                    m.velocity = 100;
-                });
+                sendCommand(*engine, cmdNoteEvent,
+                            [&](EngineMessage& m)
+                            {
+                                m.selector = kNoteOnEvent;
+                                m.note = note;
+                                m.velocity = 100;
+                            });
                 const std::vector<float> out = renderLeft(*engine, 2000);
                 heard[i] = measure::frequency(tail(out, out.size() / 2, out.size() / 2), rate);
             }
@@ -386,8 +391,8 @@ TEST(LadderFilter, AMovingCutoffReadsTheSameByGathersAsSampleBySample)
         for (float emphasis : {0.0f, 1.3f, 3.7f, 4.0f})
             for (float zigzag : {0.0f, 0.01f, 0.05f})
             {
-                SCOPED_TRACE(testing::Message() << rate << " Hz, emphasis " << emphasis
-                                                << ", zigzag " << zigzag);
+                SCOPED_TRACE(testing::Message()
+                             << rate << " Hz, emphasis " << emphasis << ", zigzag " << zigzag);
                 FilterRig gathered(rate);
                 FilterRig sampled(rate);
                 sampled.filter.setGatheredReadings(false);
@@ -406,11 +411,11 @@ TEST(LadderFilter, AMovingCutoffReadsTheSameByGathersAsSampleBySample)
                 for (int b = 0; b < kBlocks; ++b)
                 {
                     for (int n = 0; n < kEngineBlockSize; ++n)
-                        contour.record.data[n] =
-                            -1.4f +
-                            2.8f * static_cast<float>(b * kEngineBlockSize + n) /
-                                (kBlocks * kEngineBlockSize) +
-                            (n % 2 == 0 ? zigzag : -zigzag);
+                        contour.record.data[n] = -1.4f +
+                                                 2.8f *
+                                                     static_cast<float>(b * kEngineBlockSize + n) /
+                                                     (kBlocks * kEngineBlockSize) +
+                                                 (n % 2 == 0 ? zigzag : -zigzag);
                     const std::vector<float> a = gathered.render(input);
                     const std::vector<float> s = sampled.render(input);
                     ASSERT_EQ(0, std::memcmp(a.data(), s.data(), a.size() * sizeof(float))) << b;
@@ -451,8 +456,8 @@ TEST(LadderFilter, TheVectorKernelRunsTheLanesAsThePlainLoopsDo)
         int voices;
         int emphasised; // 0 none, 1 all but every fourth voice, 2 all past the first group
     };
-    for (const Case c : {Case{5, 0}, Case{5, 1}, Case{13, 1}, Case{21, 2}, Case{32, 0},
-                         Case{32, 1}})
+    for (const Case c :
+         {Case{5, 0}, Case{5, 1}, Case{13, 1}, Case{21, 2}, Case{32, 0}, Case{32, 1}})
     {
         SCOPED_TRACE(testing::Message() << c.voices << " voices, emphasis " << c.emphasised);
         FilterRig vector(48000.0f, c.voices);

@@ -22,12 +22,18 @@ std::set<RoutePair> routesOf(const SynthEngine& engine, int voice)
 }
 
 const std::set<RoutePair> kDefaultPatch = {
-    {srcOsc1, dstMixerIn0},          {srcOsc2, dstMixerIn0 + 1},
-    {srcOsc3, dstMixerIn0 + 2},      {srcNoise, dstMixerIn0 + 3},
-    {srcExternalIn, dstMixerIn0 + 4}, {srcMixerBusA, dstFilterIn},
-    {srcFilter, dstAmpIn},           {srcGate, dstFilterContourGate},
-    {srcGate, dstLoudnessContourGate}, {srcFilterContour, dstFilterContour},
-    {srcLoudnessContour, dstAmpContour}, {srcOsc1Sync, dstOsc2Sync},
+    {srcOsc1, dstMixerIn0},
+    {srcOsc2, dstMixerIn0 + 1},
+    {srcOsc3, dstMixerIn0 + 2},
+    {srcNoise, dstMixerIn0 + 3},
+    {srcExternalIn, dstMixerIn0 + 4},
+    {srcMixerBusA, dstFilterIn},
+    {srcFilter, dstAmpIn},
+    {srcGate, dstFilterContourGate},
+    {srcGate, dstLoudnessContourGate},
+    {srcFilterContour, dstFilterContour},
+    {srcLoudnessContour, dstAmpContour},
+    {srcOsc1Sync, dstOsc2Sync},
 };
 
 // The routes a voice has beyond the default patch.
@@ -42,13 +48,15 @@ std::set<RoutePair> extraRoutesOf(const SynthEngine& engine, int voice)
 
 void modSection(SynthEngine& engine, int voice, float mix, int oscMod, int keyboard, int filter)
 {
-    sendCommand(engine, cmdModSection, [&](EngineMessage& m) {
-        m.voice = voice;
-        m.modMix = mix;
-        m.oscModOn = oscMod;
-        m.osc3KeyboardOn = keyboard;
-        m.selector = filter;
-    });
+    sendCommand(engine, cmdModSection,
+                [&](EngineMessage& m)
+                {
+                    m.voice = voice;
+                    m.modMix = mix;
+                    m.oscModOn = oscMod;
+                    m.osc3KeyboardOn = keyboard;
+                    m.selector = filter;
+                });
 }
 
 void wheel(SynthEngine& engine, float value)
@@ -65,8 +73,8 @@ TEST(ModMatrix, TheDefaultPatchConnectsTheVoiceChainOfEveryVoice)
         SCOPED_TRACE(testing::Message() << "voice " << v);
         EXPECT_EQ(routesOf(*engine, v), kDefaultPatch);
         for (const RoutePair& route : kDefaultPatch)
-            EXPECT_EQ(engine->destinationInputs(route.second, v), 1) << "destination "
-                                                                     << route.second;
+            EXPECT_EQ(engine->destinationInputs(route.second, v), 1)
+                << "destination " << route.second;
         EXPECT_EQ(engine->sourceUses(srcOsc1, v), 1);
         EXPECT_EQ(engine->sourceUses(srcOsc1Sync, v), 1);
         EXPECT_EQ(engine->sourceUses(srcFilter, v), 1);
@@ -125,13 +133,13 @@ TEST(ModMatrix, BadRoutesAreRefusedAndChangeNothing)
         int32_t source, destination;
         int voice;
     };
-    const Row rows[] = {{-1, dstFilterCutoff, 0}, {27, dstFilterCutoff, 0}, {srcLfo, 59, 0},
-                        {srcLfo, dstFilterCutoff, 32}, {srcLfo, dstFilterCutoff, -1},
-                        {-1, -1, 0}};
+    const Row rows[] = {
+        {-1, dstFilterCutoff, 0},      {27, dstFilterCutoff, 0},      {srcLfo, 59, 0},
+        {srcLfo, dstFilterCutoff, 32}, {srcLfo, dstFilterCutoff, -1}, {-1, -1, 0}};
     for (const Row& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << row.source << " -> " << row.destination << " voice "
-                                        << row.voice);
+        SCOPED_TRACE(testing::Message()
+                     << row.source << " -> " << row.destination << " voice " << row.voice);
         EXPECT_EQ(engine->connectMod(row.source, row.destination, row.voice), 1);
         engine->disconnectMod(row.destination, row.source, row.voice);
     }
@@ -185,29 +193,53 @@ TEST(ModMatrix, TheModulationSectionRoutesFollowTheWheelMixAndSwitches)
     };
     const std::vector<Row> rows = {
         {0.0f, 0.5f, 1, 1, 1, {}, false},
-        {0.5f, 0.0f, 1, 1, 1,
-         {{srcOsc3, dstOsc1ModSection}, {srcOsc3, dstOsc2ModSection},
+        {0.5f,
+         0.0f,
+         1,
+         1,
+         1,
+         {{srcOsc3, dstOsc1ModSection},
+          {srcOsc3, dstOsc2ModSection},
           {srcOsc3, dstFilterModSection}},
          true},
         {0.5f, 0.0f, 1, 0, 0, {{srcOsc3, dstOsc1ModSection}, {srcOsc3, dstOsc2ModSection}}, false},
         {0.5f, 0.0f, 0, 1, 1, {{srcOsc3, dstFilterModSection}}, false},
-        {0.5f, 1.0f, 1, 1, 1,
-         {{srcNoise, dstOsc1ModSection}, {srcNoise, dstOsc2ModSection},
-          {srcNoise, dstOsc3ModSection}, {srcNoise, dstFilterModSection}},
+        {0.5f,
+         1.0f,
+         1,
+         1,
+         1,
+         {{srcNoise, dstOsc1ModSection},
+          {srcNoise, dstOsc2ModSection},
+          {srcNoise, dstOsc3ModSection},
+          {srcNoise, dstFilterModSection}},
          false},
-        {0.5f, 1.0f, 1, 0, 0, {{srcNoise, dstOsc1ModSection}, {srcNoise, dstOsc2ModSection}}, false},
-        {0.5f, 0.3f, 1, 1, 1,
-         {{srcOsc3, mix5}, {srcNoise, mix6}, {srcMixerBusB, dstOsc1ModSection},
-          {srcMixerBusB, dstOsc2ModSection}, {srcNoise, dstOsc3ModSection},
+        {0.5f,
+         1.0f,
+         1,
+         0,
+         0,
+         {{srcNoise, dstOsc1ModSection}, {srcNoise, dstOsc2ModSection}},
+         false},
+        {0.5f,
+         0.3f,
+         1,
+         1,
+         1,
+         {{srcOsc3, mix5},
+          {srcNoise, mix6},
+          {srcMixerBusB, dstOsc1ModSection},
+          {srcMixerBusB, dstOsc2ModSection},
+          {srcNoise, dstOsc3ModSection},
           {srcMixerBusB, dstFilterModSection}},
          true},
         {0.5f, 0.3f, 0, 1, 0, {{srcOsc3, mix5}, {srcNoise, mix6}}, false},
     };
     for (const Row& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << "wheel " << row.wheel << " mix " << row.mix << " osc "
-                                        << row.oscMod << " keyboard " << row.keyboard
-                                        << " filter " << row.filter);
+        SCOPED_TRACE(testing::Message()
+                     << "wheel " << row.wheel << " mix " << row.mix << " osc " << row.oscMod
+                     << " keyboard " << row.keyboard << " filter " << row.filter);
         auto engine = makeEngine();
         wheel(*engine, row.wheel);
         modSection(*engine, 7, row.mix, row.oscMod, row.keyboard, row.filter);
@@ -258,7 +290,12 @@ TEST(ModMatrix, TheWheelRebuildsTheSectionOfEveryVoiceOnlyWhenItCrossesZero)
 TEST(ModMatrix, BendRoutesFollowTheRoutingSwitchAndOscillatorThreesKeyboard)
 {
     auto engine = makeEngine();
-    sendCommand(*engine, cmdBendRange, [](EngineMessage& m) { m.selector = 1; m.bend = 1.0f; });
+    sendCommand(*engine, cmdBendRange,
+                [](EngineMessage& m)
+                {
+                    m.selector = 1;
+                    m.bend = 1.0f;
+                });
     const std::set<RoutePair> all = {
         {srcPitchBend, dstOsc1Bend}, {srcPitchBend, dstOsc2Bend}, {srcPitchBend, dstOsc3Bend}};
     EXPECT_EQ(extraRoutesOf(*engine, 0), all);

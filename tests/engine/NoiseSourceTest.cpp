@@ -1,7 +1,7 @@
 #include "NoiseSource.h"
 
-#include "SignalMeasure.h"
 #include "FrequencyAnalysis.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +46,8 @@ std::vector<double> octaveBands(const std::vector<float>& x)
     const std::vector<double> power = spectrum::averagePower(x, kSegment);
     std::vector<double> bands;
     for (double low = 250.0; low < 16000.0; low *= 2.0)
-        bands.push_back(10.0 * std::log10(spectrum::bandPower(power, low, 2.0 * low, 44100.0,
-                                                              kSegment)));
+        bands.push_back(10.0 *
+                        std::log10(spectrum::bandPower(power, low, 2.0 * low, 44100.0, kSegment)));
     return bands;
 }
 } // namespace

@@ -1,8 +1,8 @@
 #include "OscillatorRig.h"
 
 #include "EngineTables.h"
-#include "SignalMeasure.h"
 #include "FrequencyAnalysis.h"
+#include "SignalMeasure.h"
 
 #include "ConstantSource.h"
 
@@ -77,8 +77,8 @@ TEST(OscillatorBank, SawAndPulseKeepEveryAliasEightyDecibelsDown)
         for (int pulse : {0, 1})
             for (float hz : {1503.7f, 3017.3f, 5009.1f})
             {
-                SCOPED_TRACE(testing::Message() << (pulse ? "pulse " : "saw ") << hz << " Hz at "
-                                                << rate);
+                SCOPED_TRACE(testing::Message()
+                             << (pulse ? "pulse " : "saw ") << hz << " Hz at " << rate);
                 OscillatorRig rig(rate);
                 rig.waves(!pulse, pulse, 0);
                 rig.render(4400, hz, 0.3f);
@@ -95,22 +95,20 @@ TEST(OscillatorBank, PitchIsWithinACentAcrossTheKeyboardRangesAndCoarseSettings)
         float range;
         int coarse;
     };
-    const Row rows[] = {{21, 1.0f, 0},   {28, 2.0f, 7},    {33, 0.5f, 12},   {45, 0.25f, 12},
-                        {50, 1.0f, -5},  {57, 4.0f, 0},    {60, 1.0f, 0},    {69, 1.0f, 0},
-                        {72, 0.5f, -12}, {81, 2.0f, 3},    {93, 0.25f, 24},  {100, 1.0f, 0},
-                        {105, 2.0f, -7}, {112, 0.5f, 0},   {120, 0.25f, 2},  {127, 1.0f, -1},
+    const Row rows[] = {{21, 1.0f, 0},          {28, 2.0f, 7},  {33, 0.5f, 12},  {45, 0.25f, 12},
+                        {50, 1.0f, -5},         {57, 4.0f, 0},  {60, 1.0f, 0},   {69, 1.0f, 0},
+                        {72, 0.5f, -12},        {81, 2.0f, 3},  {93, 0.25f, 24}, {100, 1.0f, 0},
+                        {105, 2.0f, -7},        {112, 0.5f, 0}, {120, 0.25f, 2}, {127, 1.0f, -1},
                         {40, 1.0f / 128.0f, 48}};
     for (const Row& row : rows)
     {
         const double expected =
             kNoteFrequencies[row.note] * row.range * std::pow(2.0, row.coarse / 12.0);
         SCOPED_TRACE(testing::Message() << "note " << row.note << " range " << row.range
-                                        << " coarse " << row.coarse << ": " << expected
-                                        << " Hz");
+                                        << " coarse " << row.coarse << ": " << expected << " Hz");
         OscillatorRig rig;
         rig.waves(0, 1, 0);
-        const int samples =
-            std::max(88200, static_cast<int>(250.0 * 44100.0 / expected));
+        const int samples = std::max(88200, static_cast<int>(250.0 * 44100.0 / expected));
         const std::vector<float> x = rig.render(samples, static_cast<float>(expected), 0.5f);
         EXPECT_LT(std::fabs(cents(measure::frequency(x, 44100.0), expected)), 1.0);
     }
@@ -254,8 +252,8 @@ TEST(OscillatorBank, ATriangleStartsCentredAtEveryStart)
     {
         SCOPED_TRACE(testing::Message() << "note " << note);
         const std::vector<float> tri = rig.render(4410, 441.0f); // 100 samples a period
-        EXPECT_NEAR(mean(std::vector<float>(tri.begin() + warmup, tri.begin() + warmup + 400)),
-                    0.0, 0.02);
+        EXPECT_NEAR(mean(std::vector<float>(tri.begin() + warmup, tri.begin() + warmup + 400)), 0.0,
+                    0.02);
         rig.idle(0);
         rig.bank.process(); // the idle voice is reset
     }
@@ -296,7 +294,8 @@ TEST(OscillatorBank, SwitchingAWaveformOffGlidesOverAboutFiftyMilliseconds)
     const std::vector<float> before = rig.render(22050, 441.0f);
     rig.waves(0, 0, 0);
     const std::vector<float> after = rig.render(22050, 441.0f);
-    auto rmsAt = [](const std::vector<float>& x, std::size_t from) {
+    auto rmsAt = [](const std::vector<float>& x, std::size_t from)
+    {
         return measure::rms(std::vector<float>(x.begin() + static_cast<long>(from),
                                                x.begin() + static_cast<long>(from) + 441));
     };
@@ -307,7 +306,8 @@ TEST(OscillatorBank, SwitchingAWaveformOffGlidesOverAboutFiftyMilliseconds)
     // No click: the step into the glide is no larger than the waveform's own steps.
     double largestStep = 0.0;
     for (std::size_t n = before.size() - 441; n < before.size(); ++n)
-        largestStep = std::max(largestStep, std::fabs(static_cast<double>(before[n]) - before[n - 1]));
+        largestStep =
+            std::max(largestStep, std::fabs(static_cast<double>(before[n]) - before[n - 1]));
     EXPECT_LE(std::fabs(static_cast<double>(after[0]) - before.back()), largestStep + 1e-3);
 }
 
@@ -321,8 +321,11 @@ TEST(OscillatorBank, HardSyncRestartsTheSlaveOnEveryMasterPeriod)
         int mode;
         bool locked;
     };
-    const Row rows[] = {{5512.5f, 1, true},  {2205.0f * 2.2f, 1, true}, {2205.0f * 2.2f, 2, false},
-                        {2205.0f * 1.9f, 2, true}, {5512.5f, 0, false}};
+    const Row rows[] = {{5512.5f, 1, true},
+                        {2205.0f * 2.2f, 1, true},
+                        {2205.0f * 2.2f, 2, false},
+                        {2205.0f * 1.9f, 2, true},
+                        {5512.5f, 0, false}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "slave " << row.slaveHz << " Hz, mode " << row.mode);
@@ -359,7 +362,8 @@ TEST(OscillatorBank, ASyncedSlaveStaysBandLimited)
     while (out.size() < 65536 + 4400)
     {
         master.render(kEngineBlockSize, masterHz);
-        const std::vector<float> block = slave.render(kEngineBlockSize, masterHz * 2.37f, 0.5f, 0, 1);
+        const std::vector<float> block =
+            slave.render(kEngineBlockSize, masterHz * 2.37f, 0.5f, 0, 1);
         out.insert(out.end(), block.begin(), block.end());
     }
     out.erase(out.begin(), out.begin() + 4400);
@@ -508,8 +512,8 @@ TEST(OscillatorBank, InSharedVoiceModeEveryVoiceHearsVoiceZero)
     for (int v : {1, 2})
         for (int n = -rig.output(0).history; n < kEngineBlockSize; ++n)
             ASSERT_EQ(rig.output(v).data[n], rig.output(0).data[n]) << "voice " << v;
-    EXPECT_GT(measure::peak(std::vector<float>(rig.output(0).data,
-                                               rig.output(0).data + kEngineBlockSize)),
+    EXPECT_GT(measure::peak(
+                  std::vector<float>(rig.output(0).data, rig.output(0).data + kEngineBlockSize)),
               0.1);
 }
 

@@ -41,8 +41,8 @@ TEST(OversampledSaturator, SteadyInputsSettleWhereTheCurveAndFilterPutThem)
         float input;
         float output;
     };
-    const Row rows[] = {{0.0f, 0.0f}, {0.1f, 0.1010f}, {1.0f, 0.794f}, {-1.0f, -0.794f},
-                        {20.0f, 1.4804f}, {-20.0f, -1.4804f}};
+    const Row rows[] = {{0.0f, 0.0f},     {0.1f, 0.1010f},  {1.0f, 0.794f},
+                        {-1.0f, -0.794f}, {20.0f, 1.4804f}, {-20.0f, -1.4804f}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "input " << row.input);
@@ -61,17 +61,21 @@ TEST(OversampledSaturator, SmallSignalsPassTheFilterResponseWithItsLatency)
         double hz;
         double gain;
     };
-    const Row rows[] = {{100.0, 1.01324}, {1000.0, 0.99496}, {10000.0, 0.99833},
-                        {18000.0, 0.88014}, {20000.0, 0.05562}};
+    const Row rows[] = {{100.0, 1.01324},
+                        {1000.0, 0.99496},
+                        {10000.0, 0.99833},
+                        {18000.0, 0.88014},
+                        {20000.0, 0.05562}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << row.hz << " Hz");
         OversampledSaturator s;
         ASSERT_EQ(s.init(44100), 0);
         const double amplitude = 0.001;
-        const std::vector<float> y = saturate(s, 44100, [&](int n) {
-            return static_cast<float>(amplitude * std::sin(2.0 * kPi * row.hz * n / 44100.0));
-        });
+        const std::vector<float> y = saturate(
+            s, 44100,
+            [&](int n)
+            { return static_cast<float>(amplitude * std::sin(2.0 * kPi * row.hz * n / 44100.0)); });
         const std::vector<float> tail(y.begin() + 4410, y.end());
         EXPECT_NEAR(measure::toneAmplitude(tail, row.hz, 44100.0) / amplitude, row.gain,
                     row.gain * 0.003 + 2e-4);
@@ -95,11 +99,14 @@ TEST(OversampledSaturator, VoicesAreIndependentAndAResetForgetsThePast)
 {
     OversampledSaturator s;
     ASSERT_EQ(s.init(44100), 0);
-    saturate(s, 440, [](int n) { return static_cast<float>(n % 7) - 3.0f; }, 0);
-    const std::vector<float> other = saturate(s, 440, [](int) { return 0.0f; }, 1);
+    saturate(
+        s, 440, [](int n) { return static_cast<float>(n % 7) - 3.0f; }, 0);
+    const std::vector<float> other = saturate(
+        s, 440, [](int) { return 0.0f; }, 1);
     EXPECT_EQ(measure::peak(other), 0.0);
     s.resetVoice(0);
-    const std::vector<float> after = saturate(s, 440, [](int) { return 0.0f; }, 0);
+    const std::vector<float> after = saturate(
+        s, 440, [](int) { return 0.0f; }, 0);
     EXPECT_EQ(measure::peak(after), 0.0);
 }
 
@@ -170,7 +177,8 @@ TEST(OversampledSaturator, VoicesInLanesComeOutAsEachVoiceAlone)
     const Block blocks[] = {{44, &first, 2}, {44, &first, 2}, {7, &moved, 2},  {44, &moved, 1},
                             {100, &back, 2}, {1, &back, 2},   {44, &first, 2}, {30, &moved, 2},
                             {44, &back, 2},  {88, &first, 2}, {44, &first, 2}, {13, &back, 2}};
-    const auto signal = [](int voice, int n) {
+    const auto signal = [](int voice, int n)
+    {
         if (voice == 12 && n == 300)
             return INFINITY;
         return static_cast<float>((0.2 + 0.4 * (voice + 1)) *
@@ -189,7 +197,8 @@ TEST(OversampledSaturator, VoicesInLanesComeOutAsEachVoiceAlone)
         const float scale = turn % 2 == 0 ? 4.0f : 1.0f;
         const bool inLanes = turn % 3 != 2;
         const int used = b.groups * kWidth;
-        const auto laneSignal = [&](int l, int n) {
+        const auto laneSignal = [&](int l, int n)
+        {
             const int v = (*b.voices)[static_cast<std::size_t>(l)];
             return signal(v < 0 ? 40 + l : v, start + n);
         };
@@ -225,8 +234,8 @@ TEST(OversampledSaturator, VoicesInLanesComeOutAsEachVoiceAlone)
                 lanes.process(got.data(), b.length, v, scale);
             }
             for (int n = 0; n < b.length; ++n)
-                ASSERT_TRUE(sameBits(got[static_cast<std::size_t>(n)],
-                                     want[static_cast<std::size_t>(n)]))
+                ASSERT_TRUE(
+                    sameBits(got[static_cast<std::size_t>(n)], want[static_cast<std::size_t>(n)]))
                     << "sample " << n;
         }
         start += b.length;

@@ -128,11 +128,13 @@ TEST(EngineFrame, AVoiceEndsInTheBlockItsLoudnessContourFinishes)
     for (const auto& [index, sustain] : {std::pair{0, 0.25f}, std::pair{2, 0.5f}})
         for (int v = 0; v < kNumVoices; ++v)
             setContour(*engine, v, index, 1.0f, 5.0f, 5.0f, sustain);
-    sendCommand(*engine, cmdNoteEvent, [](EngineMessage& m) {
-        m.selector = kNoteOnEvent;
-        m.note = 60;
-        m.velocity = 100;
-    });
+    sendCommand(*engine, cmdNoteEvent,
+                [](EngineMessage& m)
+                {
+                    m.selector = kNoteOnEvent;
+                    m.note = 60;
+                    m.velocity = 100;
+                });
     renderBlocks(*engine, 1);
     int voice = -1;
     for (int v = 0; v < kNumVoices; ++v)
@@ -143,10 +145,12 @@ TEST(EngineFrame, AVoiceEndsInTheBlockItsLoudnessContourFinishes)
     EXPECT_FLOAT_EQ(engine->peekSource(srcLoudnessContour, voice).data[0], 0.5f);
     EXPECT_FLOAT_EQ(engine->peekSource(srcFilterContour, voice).data[0], 0.25f);
 
-    sendCommand(*engine, cmdNoteEvent, [](EngineMessage& m) {
-        m.selector = kNoteOffEvent;
-        m.note = 60;
-    });
+    sendCommand(*engine, cmdNoteEvent,
+                [](EngineMessage& m)
+                {
+                    m.selector = kNoteOffEvent;
+                    m.note = 60;
+                });
     const SignalRecord& loudness = engine->peekSource(srcLoudnessContour, voice);
     int blocks = 0;
     while (engine->voiceState(voice) == kVoicePlaying && blocks < 100)
@@ -184,7 +188,8 @@ TEST(EngineFrame, ExternalInputIsSilentUntilFedThenFollowsTwoBlocksLate)
         left[i] = 0.01f * static_cast<float>(i + 1);
         right[i] = -0.5f;
     }
-    auto renderOneBlock = [&] {
+    auto renderOneBlock = [&]
+    {
         int n = 44, pending = 0;
         engine->renderReplacing(sink.data(), sink.data(), &n, &pending);
     };
@@ -217,7 +222,8 @@ TEST(EngineFrame, ExternalInputRepeatsOneShortBlockThenFallsSilent)
 {
     auto engine = makeEngine();
     std::vector<float> input(3 * 44, 0.3f), sink(44);
-    auto renderOneBlock = [&] {
+    auto renderOneBlock = [&]
+    {
         int n = 44, pending = 0;
         engine->renderReplacing(sink.data(), sink.data(), &n, &pending);
         return blockOf(engine->externalInputRecord());

@@ -18,10 +18,12 @@ public:
     Keyboard(int mode, int voices, int legato = 0) : engine(makeEngine())
     {
         sendCommand(*engine, cmdVoiceCount, [&](EngineMessage& m) { m.count = voices; });
-        sendCommand(*engine, cmdVoiceMode, [&](EngineMessage& m) {
-            m.voiceMode = mode;
-            m.unison = legato;
-        });
+        sendCommand(*engine, cmdVoiceMode,
+                    [&](EngineMessage& m)
+                    {
+                        m.voiceMode = mode;
+                        m.unison = legato;
+                    });
         block(); // the new voice count released every voice in this block
     }
 
@@ -48,18 +50,19 @@ public:
 private:
     void queue(int32_t selector, int note, int velocity)
     {
-        sendCommand(*engine, cmdNoteEvent, [&](EngineMessage& m) {
-            m.selector = selector;
-            m.note = note;
-            m.velocity = velocity;
-        });
+        sendCommand(*engine, cmdNoteEvent,
+                    [&](EngineMessage& m)
+                    {
+                        m.selector = selector;
+                        m.note = note;
+                        m.velocity = velocity;
+                    });
     }
 };
 
 // One key sequence in one voice mode; Step holds `down` (a held key struck again when it is
 // already down) and `note`, and what the test checks after the step.
-template <typename Step>
-struct KeySequence
+template <typename Step> struct KeySequence
 {
     std::string name;
     int mode, voices, legato;
@@ -79,8 +82,8 @@ void playSequences(const std::vector<KeySequence<Step>>& sequences, Prepare prep
         int step = 0;
         for (const Step& s : c.steps)
         {
-            SCOPED_TRACE(testing::Message() << "step " << step++ << (s.down ? " down " : " up ")
-                                            << s.note);
+            SCOPED_TRACE(testing::Message()
+                         << "step " << step++ << (s.down ? " down " : " up ") << s.note);
             if (s.down)
                 keys.press(s.note);
             else
@@ -109,7 +112,8 @@ TEST(VoiceAllocation, EachModeChoosesItsVoices)
 {
     // A voice's gate in the block of the step: '.' off, 'x' released in this block, 'g' on,
     // 'r' started again while on, 's' started again as a voice taken over (steal flag).
-    auto gateMark = [](const GateEvent& g) {
+    auto gateMark = [](const GateEvent& g)
+    {
         if (g.gate == 0)
             return g.steal != 0 ? '?' : g.released != 0 ? 'x' : '.';
         if (g.retrigger == 0)
@@ -124,56 +128,123 @@ TEST(VoiceAllocation, EachModeChoosesItsVoices)
         std::string gates = {}; // voice 0 ... after the step; empty: not checked
     };
     const std::vector<KeySequence<Step>> cases = {
-        {"first free, the last voice taken over when none is free", 3, 2, 0,
-         {{true, 60, {60, -72}, "g."}, {true, 62, {60, 62}, "gg"}, {true, 64, {60, 64}, "gs"},
-          {false, 64, {60, 62}, "gg"}, {false, 62, {60, -62}, "gx"},
+        {"first free, the last voice taken over when none is free",
+         3,
+         2,
+         0,
+         {{true, 60, {60, -72}, "g."},
+          {true, 62, {60, 62}, "gg"},
+          {true, 64, {60, 64}, "gs"},
+          {false, 64, {60, 62}, "gg"},
+          {false, 62, {60, -62}, "gx"},
           {false, 60, {-60, -62}, "x."}}},
-        {"round robin starts after the last voice used", 1, 4, 0,
-         {{true, 60, {-72, 60, -72, -72}, ".g.."}, {true, 62, {-72, 60, 62, -72}, ".gg."},
-          {false, 60, {-72, -60, 62, -72}, ".xg."}, {true, 64, {-72, -60, 62, 64}, "..gg"},
-          {true, 65, {65, -60, 62, 64}, "g.gg"}, {true, 67, {65, 67, 62, 64}, "gggg"},
-          {true, 69, {65, 67, 69, 64}, "ggsg"}, {true, 65, {65, 67, 69, 64}, "sggg"},
+        {"round robin starts after the last voice used",
+         1,
+         4,
+         0,
+         {{true, 60, {-72, 60, -72, -72}, ".g.."},
+          {true, 62, {-72, 60, 62, -72}, ".gg."},
+          {false, 60, {-72, -60, 62, -72}, ".xg."},
+          {true, 64, {-72, -60, 62, 64}, "..gg"},
+          {true, 65, {65, -60, 62, 64}, "g.gg"},
+          {true, 67, {65, 67, 62, 64}, "gggg"},
+          {true, 69, {65, 67, 69, 64}, "ggsg"},
+          {true, 65, {65, 67, 69, 64}, "sggg"},
           {false, 69, {65, 67, 62, 64}, "gggg"}}},
-        {"same voice again finds the voice that last played the key", 2, 3, 0,
-         {{true, 72, {72, -72, -72}, "g.."}, {true, 60, {72, 60, -72}, "gg."},
-          {true, 64, {72, 60, 64}, "ggg"}, {false, 60, {72, -60, 64}, "gxg"},
-          {false, 64, {72, -60, -64}, "g.x"}, {true, 64, {72, -60, 64}, "g.g"},
-          {true, 60, {72, 60, 64}, "ggg"}, {true, 67, {72, 60, 67}, "ggs"},
+        {"same voice again finds the voice that last played the key",
+         2,
+         3,
+         0,
+         {{true, 72, {72, -72, -72}, "g.."},
+          {true, 60, {72, 60, -72}, "gg."},
+          {true, 64, {72, 60, 64}, "ggg"},
+          {false, 60, {72, -60, 64}, "gxg"},
+          {false, 64, {72, -60, -64}, "g.x"},
+          {true, 64, {72, -60, 64}, "g.g"},
+          {true, 60, {72, 60, 64}, "ggg"},
+          {true, 67, {72, 60, 67}, "ggs"},
           {true, 60, {72, 60, 67}, "gsg"}}},
         // Which free voice a random key takes is open: the voices are compared as a set.
-        {"random takes a free voice and keeps a key without one held", 0, 3, 0,
-         {{true, 60, {60, -72, -72}, "g.."}, {true, 62, {60, 62, -72}, "gg."},
-          {true, 64, {60, 62, 64}, "ggg"}, {true, 65, {60, 62, 64}, "ggg"},
-          {true, 64, {60, 62, 64}, "ggs"}, {false, 62, {60, 64, 65}, "ggg"},
-          {false, 60, {-60, 64, 65}, "xgg"}, {true, 67, {67, 64, 65}, "ggg"},
-          {false, 64, {67, -64, 65}, "gxg"}, {false, 65, {67, -64, -65}, "g.x"}}},
-        {"lowest key wins", 4, 3, 0,
-         {{true, 60, {60, 60, 60}, "ggg"}, {true, 64, {60, 60, 60}, "ggg"},
-          {false, 60, {64, 64, 64}, "ggg"}, {true, 55, {55, 55, 55}, "sss"},
-          {false, 55, {64, 64, 64}, "ggg"}, {false, 64, {-64, -64, -64}, "xxx"}}},
-        {"lowest key wins in legato", 4, 2, 2,
-         {{true, 60, {60, 60}, "gg"}, {true, 64, {60, 60}, "gg"}, {true, 60, {60, 60}, "sg"},
-          {true, 64, {60, 60}, "gg"}, {true, 55, {55, 55}, "gg"}, {false, 55, {60, 60}, "gg"},
-          {false, 60, {64, 64}, "gg"}, {false, 64, {-64, -64}, "xx"}}},
-        {"highest key wins", 5, 2, 0,
-         {{true, 60, {60, 60}, "gg"}, {true, 55, {60, 60}, "gg"}, {true, 67, {67, 67}, "ss"},
-          {false, 67, {60, 60}, "gg"}, {false, 60, {55, 55}, "gg"},
+        {"random takes a free voice and keeps a key without one held",
+         0,
+         3,
+         0,
+         {{true, 60, {60, -72, -72}, "g.."},
+          {true, 62, {60, 62, -72}, "gg."},
+          {true, 64, {60, 62, 64}, "ggg"},
+          {true, 65, {60, 62, 64}, "ggg"},
+          {true, 64, {60, 62, 64}, "ggs"},
+          {false, 62, {60, 64, 65}, "ggg"},
+          {false, 60, {-60, 64, 65}, "xgg"},
+          {true, 67, {67, 64, 65}, "ggg"},
+          {false, 64, {67, -64, 65}, "gxg"},
+          {false, 65, {67, -64, -65}, "g.x"}}},
+        {"lowest key wins",
+         4,
+         3,
+         0,
+         {{true, 60, {60, 60, 60}, "ggg"},
+          {true, 64, {60, 60, 60}, "ggg"},
+          {false, 60, {64, 64, 64}, "ggg"},
+          {true, 55, {55, 55, 55}, "sss"},
+          {false, 55, {64, 64, 64}, "ggg"},
+          {false, 64, {-64, -64, -64}, "xxx"}}},
+        {"lowest key wins in legato",
+         4,
+         2,
+         2,
+         {{true, 60, {60, 60}, "gg"},
+          {true, 64, {60, 60}, "gg"},
+          {true, 60, {60, 60}, "sg"},
+          {true, 64, {60, 60}, "gg"},
+          {true, 55, {55, 55}, "gg"},
+          {false, 55, {60, 60}, "gg"},
+          {false, 60, {64, 64}, "gg"},
+          {false, 64, {-64, -64}, "xx"}}},
+        {"highest key wins",
+         5,
+         2,
+         0,
+         {{true, 60, {60, 60}, "gg"},
+          {true, 55, {60, 60}, "gg"},
+          {true, 67, {67, 67}, "ss"},
+          {false, 67, {60, 60}, "gg"},
+          {false, 60, {55, 55}, "gg"},
           {false, 55, {-55, -55}, "xx"}}},
-        {"last key wins", 6, 2, 1,
-         {{true, 60, {60, 60}, "gg"}, {true, 64, {64, 64}, "gg"}, {false, 64, {60, 60}, "gg"},
+        {"last key wins",
+         6,
+         2,
+         1,
+         {{true, 60, {60, 60}, "gg"},
+          {true, 64, {64, 64}, "gg"},
+          {false, 64, {60, 60}, "gg"},
           {false, 60, {-60, -60}, "xx"}}},
-        {"last key wins with a new attack for every key", 6, 2, 0,
-         {{true, 60, {60, 60}, "gg"}, {true, 64, {64, 64}, "ss"}, {true, 60, {64, 64}, "gg"},
-          {true, 64, {64, 64}, "sg"}, {false, 64, {60, 60}, "gg"}, {false, 60, {-60, -60}, "xx"},
+        {"last key wins with a new attack for every key",
+         6,
+         2,
+         0,
+         {{true, 60, {60, 60}, "gg"},
+          {true, 64, {64, 64}, "ss"},
+          {true, 60, {64, 64}, "gg"},
+          {true, 64, {64, 64}, "sg"},
+          {false, 64, {60, 60}, "gg"},
+          {false, 60, {-60, -60}, "xx"},
           {true, 62, {62, 62}, "gg"}}},
-        {"last key wins in legato, detached notes gliding too", 6, 3, 2,
-         {{true, 60, {60, 60, 60}, "ggg"}, {true, 64, {64, 64, 64}, "ggg"},
-          {true, 67, {67, 67, 67}, "ggg"}, {false, 64, {67, 67, 67}, "ggg"},
-          {false, 67, {60, 60, 60}, "ggg"}, {false, 60, {-60, -60, -60}, "xxx"}}},
+        {"last key wins in legato, detached notes gliding too",
+         6,
+         3,
+         2,
+         {{true, 60, {60, 60, 60}, "ggg"},
+          {true, 64, {64, 64, 64}, "ggg"},
+          {true, 67, {67, 67, 67}, "ggg"},
+          {false, 64, {67, 67, 67}, "ggg"},
+          {false, 67, {60, 60, 60}, "ggg"},
+          {false, 60, {-60, -60, -60}, "xxx"}}},
     };
     playSequences(
         cases, [](Keyboard&) {},
-        [&](const KeySequence<Step>& c, const Keyboard& keys, const Step& s) {
+        [&](const KeySequence<Step>& c, const Keyboard& keys, const Step& s)
+        {
             // Voice v as (note, gate); the gate is left out where the step does not give it.
             std::vector<std::pair<int, char>> expected, played;
             for (int v = 0; v < c.voices; ++v)
@@ -229,10 +300,12 @@ TEST(VoiceAllocation, StealingRetriggeringAndLegatoShowInTheGate)
 TEST(VoiceAllocation, LegatoGlidesBetweenHeldKeysOnlyAndPhrasesStartGlides)
 {
     Keyboard legato(6, 1, 1);
-    sendCommand(*legato.engine, cmdGlideTime, [](EngineMessage& m) {
-        m.glideMs = 100.0f;
-        m.selector = 1;
-    });
+    sendCommand(*legato.engine, cmdGlideTime,
+                [](EngineMessage& m)
+                {
+                    m.glideMs = 100.0f;
+                    m.selector = 1;
+                });
     legato.press(60);
     EXPECT_EQ(legato.engine->voiceLanes().glideNote[0], 60.0f); // a detached note
     legato.press(67); // glides from 60: one block moves it by 127 / (20 * 100 ms) notes
@@ -245,10 +318,12 @@ TEST(VoiceAllocation, LegatoGlidesBetweenHeldKeysOnlyAndPhrasesStartGlides)
     // Round robin: a new phrase's note glides from the previous phrase's first note. The
     // voice plays in the block of its note-on, so its glide has taken one step by then.
     Keyboard poly(1, 4);
-    sendCommand(*poly.engine, cmdGlideTime, [](EngineMessage& m) {
-        m.glideMs = 100.0f;
-        m.selector = 1;
-    });
+    sendCommand(*poly.engine, cmdGlideTime,
+                [](EngineMessage& m)
+                {
+                    m.glideMs = 100.0f;
+                    m.selector = 1;
+                });
     poly.press(60); // first phrase after init: from note 72
     EXPECT_FLOAT_EQ(poly.engine->voiceLanes().glideNote[1], 72.0f - 127.0f / 2000.0f);
     poly.press(64); // the same phrase: from 60
@@ -269,40 +344,79 @@ TEST(VoiceAllocation, EachModeChoosesWhereItsGlidesStart)
         int wait;    // blocks rendered after the check; 300 start a new phrase
     };
     const std::vector<KeySequence<Step>> cases = {
-        {"random: from the phrase's first note", 0, 1, 0,
+        {"random: from the phrase's first note",
+         0,
+         1,
+         0,
          {{true, 60, 0, 72.0f - kStep, 0}, // the first phrase after init: from note 72
           {false, 60, -1, 0.0f, 0},
           {true, 64, 0, 60.0f + kStep, 300}, // the same phrase: from 60, not from the voice's 72
           {false, 64, -1, 0.0f, 0},
           {true, 67, 0, 60.0f + kStep, 0}}}, // a new phrase: from the last phrase's first note
-        {"same voice again: from where the voice was", 2, 2, 0,
-         {{true, 60, 0, 60.0f, 300}, {true, 64, 1, 60.0f + kStep, 300}, {false, 60, -1, 0.0f, 0},
+        {"same voice again: from where the voice was",
+         2,
+         2,
+         0,
+         {{true, 60, 0, 60.0f, 300},
+          {true, 64, 1, 60.0f + kStep, 300},
+          {false, 60, -1, 0.0f, 0},
           {true, 67, 0, 60.0f + kStep, 0}}},
-        {"first free: from where the voice was", 3, 2, 0,
-         {{true, 60, 0, 60.0f, 300}, {true, 64, 1, 60.0f + kStep, 300}, {false, 60, -1, 0.0f, 0},
+        {"first free: from where the voice was",
+         3,
+         2,
+         0,
+         {{true, 60, 0, 60.0f, 300},
+          {true, 64, 1, 60.0f + kStep, 300},
+          {false, 60, -1, 0.0f, 0},
           {true, 67, 0, 60.0f + kStep, 0}}},
-        {"lowest key wins in legato: a detached note starts where it is", 4, 2, 1,
-         {{true, 60, 1, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 1, 67.0f, 300},
-          {true, 72, 1, 67.0f, 0}, {true, 64, 1, 67.0f - kStep, 0}}},
-        {"highest key wins in legato, detached notes gliding too", 5, 2, 2,
-         {{true, 60, 1, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 55, 1, 60.0f - kStep, 300},
-          {true, 67, 1, 55.0f + kStep, 300}, {false, 67, 1, 67.0f - kStep, 0}}},
-        {"last key wins with a new attack for every key", 6, 1, 0,
-         {{true, 60, 0, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 0, 60.0f + kStep, 300},
+        {"lowest key wins in legato: a detached note starts where it is",
+         4,
+         2,
+         1,
+         {{true, 60, 1, 60.0f, 300},
+          {false, 60, -1, 0.0f, 0},
+          {true, 67, 1, 67.0f, 300},
+          {true, 72, 1, 67.0f, 0},
+          {true, 64, 1, 67.0f - kStep, 0}}},
+        {"highest key wins in legato, detached notes gliding too",
+         5,
+         2,
+         2,
+         {{true, 60, 1, 60.0f, 300},
+          {false, 60, -1, 0.0f, 0},
+          {true, 55, 1, 60.0f - kStep, 300},
+          {true, 67, 1, 55.0f + kStep, 300},
+          {false, 67, 1, 67.0f - kStep, 0}}},
+        {"last key wins with a new attack for every key",
+         6,
+         1,
+         0,
+         {{true, 60, 0, 60.0f, 300},
+          {false, 60, -1, 0.0f, 0},
+          {true, 67, 0, 60.0f + kStep, 300},
           {true, 72, 0, 67.0f + kStep, 0}}},
-        {"last key wins in legato, detached notes gliding too", 6, 1, 2,
-         {{true, 60, 0, 60.0f, 300}, {false, 60, -1, 0.0f, 0}, {true, 67, 0, 60.0f + kStep, 300},
+        {"last key wins in legato, detached notes gliding too",
+         6,
+         1,
+         2,
+         {{true, 60, 0, 60.0f, 300},
+          {false, 60, -1, 0.0f, 0},
+          {true, 67, 0, 60.0f + kStep, 300},
           {true, 72, 0, 67.0f + kStep, 0}}},
     };
     playSequences(
         cases,
-        [](Keyboard& keys) {
-            sendCommand(*keys.engine, cmdGlideTime, [](EngineMessage& m) {
-                m.glideMs = 100.0f;
-                m.selector = 1;
-            });
+        [](Keyboard& keys)
+        {
+            sendCommand(*keys.engine, cmdGlideTime,
+                        [](EngineMessage& m)
+                        {
+                            m.glideMs = 100.0f;
+                            m.selector = 1;
+                        });
         },
-        [](const KeySequence<Step>&, const Keyboard& keys, const Step& s) {
+        [](const KeySequence<Step>&, const Keyboard& keys, const Step& s)
+        {
             if (s.voice >= 0)
             {
                 EXPECT_FLOAT_EQ(keys.engine->voiceLanes().glideNote[s.voice], s.glide);
@@ -389,16 +503,19 @@ TEST(VoiceAllocation, NoVoiceHoldsANoteOnceEveryKeyIsUpWhateverTheModeChanges)
             else if (what == 8)
             {
                 const int mode = static_cast<int>(random() % 7);
-                sendCommand(*keys.engine, cmdVoiceMode, [&](EngineMessage& m) {
-                    m.voiceMode = mode;
-                    m.unison = static_cast<int>(random() % 3);
-                });
+                sendCommand(*keys.engine, cmdVoiceMode,
+                            [&](EngineMessage& m)
+                            {
+                                m.voiceMode = mode;
+                                m.unison = static_cast<int>(random() % 3);
+                            });
             }
             else
             {
                 keys.block(); // the queued keys play before the count changes
                 const int count = static_cast<int>(random() % 34);
-                sendCommand(*keys.engine, cmdVoiceCount, [&](EngineMessage& m) { m.count = count; });
+                sendCommand(*keys.engine, cmdVoiceCount,
+                            [&](EngineMessage& m) { m.count = count; });
                 down.clear(); // a new voice count releases every key
             }
             if (random() % 2 == 0)

@@ -20,27 +20,33 @@ std::unique_ptr<SynthEngine> mixingEngine()
     sendCommand(*engine, cmdVoiceMode, [](EngineMessage& m) { m.voiceMode = 5; });
     for (int v = 0; v < kNumVoices; ++v)
         for (int code : {cmdOsc1Wave, cmdOsc2Wave, cmdOsc3Wave})
-            sendCommand(*engine, code, [&](EngineMessage& m) {
-                m.voice = v;
-                m.waveValue = 0.5f;
-                m.waveMix[0] = 1;
-            });
-    sendCommand(*engine, cmdNoteEvent, [](EngineMessage& m) {
-        m.selector = kNoteOnEvent;
-        m.note = 69;
-        m.velocity = 100;
-    });
+            sendCommand(*engine, code,
+                        [&](EngineMessage& m)
+                        {
+                            m.voice = v;
+                            m.waveValue = 0.5f;
+                            m.waveMix[0] = 1;
+                        });
+    sendCommand(*engine, cmdNoteEvent,
+                [](EngineMessage& m)
+                {
+                    m.selector = kNoteOnEvent;
+                    m.note = 69;
+                    m.velocity = 100;
+                });
     return engine;
 }
 
 void level(SynthEngine& engine, int channel, float value)
 {
     for (int v = 0; v < kNumVoices; ++v)
-        sendCommand(engine, cmdMixerLevel, [&](EngineMessage& m) {
-            m.voice = v;
-            m.index = channel;
-            m.amount = value;
-        });
+        sendCommand(engine, cmdMixerLevel,
+                    [&](EngineMessage& m)
+                    {
+                        m.voice = v;
+                        m.index = channel;
+                        m.amount = value;
+                    });
 }
 
 std::vector<float> blockOf(const SignalRecord& r)
@@ -240,9 +246,9 @@ TEST(VoiceMixer, TheExternalInputLightsTheOverloadLampAndIsHeldWithinFour)
         const std::vector<float> in(4 * kEngineBlockSize, row.input);
         engine->feedInput(in.data(), nullptr, static_cast<int>(in.size()));
         renderBlocks(*engine, 3); // the input FIFO starts two blocks deep
-        EXPECT_FLOAT_EQ(static_cast<float>(measure::peak(
-                            blockOf(engine->peekSource(srcMixerBusA, 0)))),
-                        row.busPeak);
+        EXPECT_FLOAT_EQ(
+            static_cast<float>(measure::peak(blockOf(engine->peekSource(srcMixerBusA, 0)))),
+            row.busPeak);
         EXPECT_EQ(engine->takeOverload(), row.overload);
         EXPECT_EQ(engine->takeOverload(), 0);
     }
@@ -361,21 +367,24 @@ TEST(VoiceMixer, SaturatedChannelsComeOutAsEachVoiceThroughItsOwnSaturator)
 {
     // Oscillators 1 and 2 driven into their saturators. The saturator only remembers its last
     // 64 or so inputs, so a fresh one fed a voice's last three blocks must give that voice's
-    // block to the last bit, whichever voices share its lanes. Between the checks some voices' levels
-    // glide and settle again, which moves voices between the saturators' lanes.
+    // block to the last bit, whichever voices share its lanes. Between the checks some voices'
+    // levels glide and settle again, which moves voices between the saturators' lanes.
     auto engine = mixingEngine();
     for (int channel : {0, 1})
-        sendCommand(*engine, cmdSaturation, [&](EngineMessage& m) {
-            m.index = channel;
-            m.switchOn = 1;
-        });
+        sendCommand(*engine, cmdSaturation,
+                    [&](EngineMessage& m)
+                    {
+                        m.index = channel;
+                        m.switchOn = 1;
+                    });
     const float levels[2] = {0.8f, 1.6f};
     level(*engine, 0, levels[0]);
     level(*engine, 1, levels[1]);
     const int32_t sources[2] = {srcOsc1, srcOsc2};
     // Checks every voice but the gliding ones (whose levels are not known here).
     const std::vector<int> gliding = {3, 20};
-    const auto check = [&](int blocks, bool skipGliding) {
+    const auto check = [&](int blocks, bool skipGliding)
+    {
         std::vector<std::vector<float>> last(2 * kNumVoices);
         for (int b = 0; b < blocks; ++b)
         {
@@ -393,8 +402,8 @@ TEST(VoiceMixer, SaturatedChannelsComeOutAsEachVoiceThroughItsOwnSaturator)
                     for (float x : in)
                         run.push_back(levels[c] * x);
                     before.assign(run.end() - std::min<std::ptrdiff_t>(
-                                                      2 * kEngineBlockSize,
-                                                      static_cast<std::ptrdiff_t>(run.size())),
+                                                  2 * kEngineBlockSize,
+                                                  static_cast<std::ptrdiff_t>(run.size())),
                                   run.end());
                     if (b < 2)
                         continue;
@@ -419,11 +428,13 @@ TEST(VoiceMixer, SaturatedChannelsComeOutAsEachVoiceThroughItsOwnSaturator)
     for (float to : {0.4f, levels[1]})
     {
         for (int v : gliding)
-            sendCommand(*engine, cmdMixerLevel, [&](EngineMessage& m) {
-                m.voice = v;
-                m.index = 1;
-                m.amount = to;
-            });
+            sendCommand(*engine, cmdMixerLevel,
+                        [&](EngineMessage& m)
+                        {
+                            m.voice = v;
+                            m.index = 1;
+                            m.amount = to;
+                        });
         check(100, true);
     }
     check(4, false);

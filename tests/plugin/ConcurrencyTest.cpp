@@ -27,22 +27,24 @@ TEST(Concurrency, NotesAndParametersFromAnotherThreadReachTheEngineWithoutLoss)
     std::atomic<bool> stop{false};
     uint64_t keyboardNotes = 0;
 
-    std::thread ui([&] {
-        std::mt19937 random(7);
-        std::uniform_real_distribution<float> value(0.0f, 1.0f);
-        for (uint64_t i = 0; !stop.load(); ++i)
+    std::thread ui(
+        [&]
         {
-            // Host automation of the host parameters, from a thread that does not render.
-            t.setParameter(static_cast<VstInt32>(random() % 42), value(random));
-            (void)t.getParameter(static_cast<VstInt32>(random() % 42));
-            if (i % 8 == 0)
+            std::mt19937 random(7);
+            std::uniform_real_distribution<float> value(0.0f, 1.0f);
+            for (uint64_t i = 0; !stop.load(); ++i)
             {
-                t.playNote(48 + static_cast<int>(random() % 36), (i % 16 == 0) ? 100 : 0, 0);
-                ++keyboardNotes;
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                // Host automation of the host parameters, from a thread that does not render.
+                t.setParameter(static_cast<VstInt32>(random() % 42), value(random));
+                (void)t.getParameter(static_cast<VstInt32>(random() % 42));
+                if (i % 8 == 0)
+                {
+                    t.playNote(48 + static_cast<int>(random() % 36), (i % 16 == 0) ? 100 : 0, 0);
+                    ++keyboardNotes;
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
             }
-        }
-    });
+        });
 
     uint64_t midiNotes = 0;
     std::mt19937 random(11);
@@ -70,14 +72,16 @@ TEST(Concurrency, SampleRateChangesFromAnotherThreadAreAppliedBetweenRenders)
     InstrumentHarness harness;
     Tessaphon& t = harness.instrument();
     std::atomic<bool> stop{false};
-    std::thread ui([&] {
-        for (int i = 0; !stop.load(); ++i)
+    std::thread ui(
+        [&]
         {
-            t.setSampleRate(i % 2 == 0 ? 48000.0f : 44100.0f);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        t.setSampleRate(96000.0f);
-    });
+            for (int i = 0; !stop.load(); ++i)
+            {
+                t.setSampleRate(i % 2 == 0 ? 48000.0f : 44100.0f);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            t.setSampleRate(96000.0f);
+        });
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < end)
         harness.process(128);
@@ -150,20 +154,22 @@ TEST(Concurrency, AutomationFromAnotherThreadLandsWholeAndInOrderWhileTheAudioTh
     harness.process(256);
     std::atomic<int> renders{0};
     std::atomic<bool> done{false};
-    std::thread automation([&] {
-        for (int i = 0; i < kChanges; ++i)
+    std::thread automation(
+        [&]
         {
-            if (i % kBatch == 0)
+            for (int i = 0; i < kChanges; ++i)
             {
-                const int seen = renders.load();
-                while (renders.load() == seen)
-                    std::this_thread::yield();
+                if (i % kBatch == 0)
+                {
+                    const int seen = renders.load();
+                    while (renders.load() == seen)
+                        std::this_thread::yield();
+                }
+                t.setParameter(Param::CUT_OFF, cutoffAt(i));
+                t.setParameter(Param::DETUNE_VOIES, detuneAt(i));
             }
-            t.setParameter(Param::CUT_OFF, cutoffAt(i));
-            t.setParameter(Param::DETUNE_VOIES, detuneAt(i));
-        }
-        done = true;
-    });
+            done = true;
+        });
 
     float previous = 0.0f;
     bool inOrder = true;
@@ -203,21 +209,23 @@ TEST(Concurrency, TheEditorBindsAndQueuesWhileControllersLearnAndGlide)
     InstrumentHarness harness;
     Tessaphon& t = harness.instrument();
     std::atomic<bool> stop{false};
-    std::thread ui([&] {
-        std::mt19937 random(5);
-        while (!stop.load())
+    std::thread ui(
+        [&]
         {
-            t.addToLearnQueue(Param::CUT_OFF);
-            t.addToLearnQueue(Param::EMPHASIS);
-            t.assignController(Param::LEVEL_OSC1, static_cast<int>(random() % 128));
-            (void)t.getAssignedController(Param::CUT_OFF);
-            if (random() % 16 == 0)
-                t.clearController(static_cast<int>(random() % 128));
-            if (random() % 64 == 0)
-                t.clearLearnQueue();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    });
+            std::mt19937 random(5);
+            while (!stop.load())
+            {
+                t.addToLearnQueue(Param::CUT_OFF);
+                t.addToLearnQueue(Param::EMPHASIS);
+                t.assignController(Param::LEVEL_OSC1, static_cast<int>(random() % 128));
+                (void)t.getAssignedController(Param::CUT_OFF);
+                if (random() % 16 == 0)
+                    t.clearController(static_cast<int>(random() % 128));
+                if (random() % 64 == 0)
+                    t.clearLearnQueue();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
 
     std::mt19937 random(13);
     const auto end = std::chrono::steady_clock::now() + kRunTime;

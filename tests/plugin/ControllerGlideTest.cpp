@@ -78,10 +78,13 @@ TEST(PresetSelection, ValuesAndIndexesOfTheSelection)
     };
     const Row rows[] = {
         {100, 70, 69.0f / 70.0f, 69}, // program 100 with 70 presets: the last one
-        {3, 70, 3.0f / 70.0f, 3},     {0, 5, 0.0f, 0},
-        {-1, 5, -0.2f, 0},            // bank select value 0: t = -1 selects the first
-        {0, 0, 0.0f, 0},              {7, 0, 0.0f, 0},
-        {4, 5, 0.8f, 4},              {5, 5, 0.8f, 4},
+        {3, 70, 3.0f / 70.0f, 3},
+        {0, 5, 0.0f, 0},
+        {-1, 5, -0.2f, 0}, // bank select value 0: t = -1 selects the first
+        {0, 0, 0.0f, 0},
+        {7, 0, 0.0f, 0},
+        {4, 5, 0.8f, 4},
+        {5, 5, 0.8f, 4},
     };
     for (const Row& row : rows)
     {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 VstIntPtr hostWithoutVersion(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
@@ -30,12 +29,17 @@ TEST(HostIdentification, VendorTestsCompareTheWholeText)
         Host expected;
     };
     const Row rows[] = {
-        {"FXpansion Audio", FXpansion},   {"Image-Line", ImageLine},
-        {"ProTools", ProTools},           {"DigitalPerformer", DigitalPerformer},
+        {"FXpansion Audio", FXpansion},
+        {"Image-Line", ImageLine},
+        {"ProTools", ProTools},
+        {"DigitalPerformer", DigitalPerformer},
         {"BrisvaneAudioUnit", BrisvaneAudioUnit},
-        {"ProTools 10", None},            {"Image-Line Software", None},
-        {"protools", None},               {"", None},
-        {"Logic", None},                  {"FXpansion", None},
+        {"ProTools 10", None},
+        {"Image-Line Software", None},
+        {"protools", None},
+        {"", None},
+        {"Logic", None},
+        {"FXpansion", None},
     };
     for (const Row& row : rows)
     {
@@ -59,10 +63,10 @@ TEST(HostIdentification, LogicIsAPrefixOfTheProductAndAnEmptyProductCounts)
         bool writes;
         bool logic;
     };
-    const Row rows[] = {{"Logic", true, true},     {"Logic Pro X", true, true},
-                        {"", true, true},          {"anything", false, true},
-                        {"Logi", true, false},     {"logic", true, false},
-                        {"Ardour", true, false},   {" Logic", true, false}};
+    const Row rows[] = {{"Logic", true, true},   {"Logic Pro X", true, true},
+                        {"", true, true},        {"anything", false, true},
+                        {"Logi", true, false},   {"logic", true, false},
+                        {"Ardour", true, false}, {" Logic", true, false}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "product \"" << row.product << "\"");

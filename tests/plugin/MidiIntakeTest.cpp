@@ -79,9 +79,8 @@ TEST(MidiIntake, ChannelFilterPassesOnlyItsChannelAndAlwaysTheClock)
         int channel;  // 0-15 on the wire
         bool plays;
     };
-    const Row rows[] = {{0.0f, 0, true},   {0.0f, 15, true},  {2.0f, 1, true},
-                        {2.0f, 0, false},  {2.0f, 2, false},  {16.0f, 15, true},
-                        {16.0f, 0, false}, {1.0f, 0, true}};
+    const Row rows[] = {{0.0f, 0, true},  {0.0f, 15, true},  {2.0f, 1, true},   {2.0f, 0, false},
+                        {2.0f, 2, false}, {16.0f, 15, true}, {16.0f, 0, false}, {1.0f, 0, true}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << "filter " << row.filter << " channel " << row.channel);
@@ -133,8 +132,8 @@ TEST(MidiIntake, BendWheelExpressionPressureAndSustainActAtOnce)
     };
     for (const Row& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << "status " << row.status << " " << row.data1 << " "
-                                        << row.data2);
+        SCOPED_TRACE(testing::Message()
+                     << "status " << row.status << " " << row.data1 << " " << row.data2);
         MidiBlock midi;
         midi.add(row.status, row.data1, row.data2, 0);
         t.processEvents(midi.events());

@@ -4,11 +4,11 @@
 // filter's response, the glide's time. The expectations come from the value curves' tables and
 // from the waveforms' own spectra, never from a run of the code.
 
+#include "FrequencyAnalysis.h"
 #include "IdealResponses.h"
 #include "InstrumentHarness.h"
 #include "ParameterSettings.h"
 #include "SignalMeasure.h"
-#include "FrequencyAnalysis.h"
 
 #include "ParameterTable.h"
 

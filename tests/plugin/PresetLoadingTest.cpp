@@ -139,7 +139,8 @@ TEST(PresetCreation, FailsWithoutTheMidiMapOrAStartPresetAndSucceedsOnceTheyAreT
         // A store whose sub-banks hold no preset, which the sanitiser does not complete while
         // another process runs: there is nothing to start on.
         {"no start preset", true,
-         [](FixtureInstall& i) {
+         [](FixtureInstall& i)
+         {
              for (int bank = 0; bank < 2; ++bank)
                  for (int sub = 0; sub < 2; ++sub)
                      for (int preset = 0; preset < 3; ++preset)

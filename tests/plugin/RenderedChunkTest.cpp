@@ -4,9 +4,9 @@
 // the two: a fraction of a cent, and nothing at all in the sum of the two channels when both
 // delay lines are alike.
 
+#include "FrequencyAnalysis.h"
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
-#include "FrequencyAnalysis.h"
 
 #include "ParameterTable.h"
 

@@ -6,9 +6,9 @@
 // scales (24 semitones a unit of pitch, 10^(3 s) of the amplifier's level, 10^(2 s) of a mixer
 // level, 1 + s of a contour's level) and the sources' values, never from a run of the code.
 
+#include "FrequencyAnalysis.h"
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
-#include "FrequencyAnalysis.h"
 
 #include "ParameterTable.h"
 

@@ -3,10 +3,10 @@
 // by harmonics, level in decibels). The expectations come from the value curves' tables, the
 // four-pole response of the filter and the waveforms' own spectra, never from a run of the code.
 
+#include "FrequencyAnalysis.h"
 #include "IdealResponses.h"
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
-#include "FrequencyAnalysis.h"
 
 #include "ParameterTable.h"
 

@@ -4,9 +4,9 @@
 // expectations come from the voice modes' rules, the detune's spread and the loudness
 // contour's segments.
 
+#include "FrequencyAnalysis.h"
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
-#include "FrequencyAnalysis.h"
 
 #include "ParameterTable.h"
 

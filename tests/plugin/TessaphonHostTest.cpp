@@ -121,7 +121,8 @@ TEST(TessaphonCreation, NoInstanceWhenTheHostAnswersNoVersion)
 TEST(TessaphonRendering, HostBlocksOfAnySizeAreFilledCompletelyAndContiguously)
 {
     constexpr int kFrames = 3 * 4096 + 17;
-    auto renderTone = [](int hostBlock) {
+    auto renderTone = [](int hostBlock)
+    {
         OfflineHost host;
         EXPECT_TRUE(host.load(tessaphonModulePath())) << host.error();
         host.setParameter(kReferenceTone, 1.0f);

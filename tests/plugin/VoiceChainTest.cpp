@@ -4,9 +4,9 @@
 // one-pole segments and the parameters' value curves; the filter contour is heard as the sweep
 // of the cutoff it drives, read off the spectrum through the four-pole response.
 
+#include "FrequencyAnalysis.h"
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
-#include "FrequencyAnalysis.h"
 
 #include "ParameterTable.h"
 #include "ValueCurves.h"
@@ -74,9 +74,9 @@ TEST_F(VoiceChain, ANoteRisesWithTheAttackHoldsItsSustainAndReleasesToSilence)
     };
     for (const Case& c : {Case{0.3f, 0.3f, 0.5f}, Case{0.5f, 0.2f, 0.3f}})
     {
-        SCOPED_TRACE(testing::Message() << vcaAttackCurve(c.attack) << " ms attack, "
-                                        << vcaDecayCurve(c.decay) << " ms decay, sustain "
-                                        << sustainCurve(c.sustain));
+        SCOPED_TRACE(testing::Message()
+                     << vcaAttackCurve(c.attack) << " ms attack, " << vcaDecayCurve(c.decay)
+                     << " ms decay, sustain " << sustainCurve(c.sustain));
         synth.set({{Param::TEMPS_ATTAQUE_VCA, c.attack},
                    {Param::TEMPS_DECAY_VCA, c.decay},
                    {Param::LEVEL_SUSTAIN_VCA, c.sustain},
@@ -99,8 +99,8 @@ TEST_F(VoiceChain, ANoteRisesWithTheAttackHoldsItsSustainAndReleasesToSilence)
 
         // Pitch: the note's own frequency.
         const std::size_t sustainedFrom = static_cast<std::size_t>(frames(settledMs));
-        const std::vector<float> sustained(held.begin() + static_cast<std::ptrdiff_t>(sustainedFrom),
-                                           held.end());
+        const std::vector<float> sustained(
+            held.begin() + static_cast<std::ptrdiff_t>(sustainedFrom), held.end());
         EXPECT_NEAR(spectrum::peakFrequency(sustained, 440.0, kRate), 440.0, 1.0);
 
         // The attack rises to its peak, the decay settles at the sustain level.

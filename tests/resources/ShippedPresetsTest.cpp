@@ -6,10 +6,10 @@
 // The store is laid into an install folder of the test's own, and each preset is selected in a
 // new instance, which loads it from there.
 
+#include "FrequencyAnalysis.h"
 #include "InstalledProduct.h"
 #include "InstrumentHarness.h"
 #include "SignalMeasure.h"
-#include "FrequencyAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -73,8 +73,14 @@ void stopFailing()
 }
 } // namespace allocation
 
-REPLACEMENT void* operator new(std::size_t n) { return allocateOrThrow(n, 0); }
-REPLACEMENT void* operator new[](std::size_t n) { return allocateOrThrow(n, 0); }
+REPLACEMENT void* operator new(std::size_t n)
+{
+    return allocateOrThrow(n, 0);
+}
+REPLACEMENT void* operator new[](std::size_t n)
+{
+    return allocateOrThrow(n, 0);
+}
 REPLACEMENT void* operator new(std::size_t n, const std::nothrow_t&) noexcept
 {
     return allocateNothrow(n, 0);
@@ -100,15 +106,42 @@ REPLACEMENT void* operator new[](std::size_t n, std::align_val_t a, const std::n
     return allocateNothrow(n, static_cast<std::size_t>(a));
 }
 
-REPLACEMENT void operator delete(void* p) noexcept { std::free(p); }
-REPLACEMENT void operator delete[](void* p) noexcept { std::free(p); }
-REPLACEMENT void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-REPLACEMENT void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-REPLACEMENT void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-REPLACEMENT void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-REPLACEMENT void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-REPLACEMENT void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-REPLACEMENT void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+REPLACEMENT void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+REPLACEMENT void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+REPLACEMENT void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+REPLACEMENT void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+REPLACEMENT void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+REPLACEMENT void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+REPLACEMENT void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+REPLACEMENT void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+REPLACEMENT void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
 REPLACEMENT void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 {
     std::free(p);

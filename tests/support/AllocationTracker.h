@@ -7,8 +7,8 @@
 // fail, as a machine out of memory would.
 namespace allocation
 {
-std::size_t count();                // allocations since the process started
-std::size_t nothrowCount();         // of those, the ones that may answer null
+std::size_t count();                  // allocations since the process started
+std::size_t nothrowCount();           // of those, the ones that may answer null
 void failNothrowAfter(std::size_t n); // the (n+1)-th next nothrow allocation answers null
 void stopFailing();
 

@@ -21,8 +21,7 @@ std::vector<float> renderLeft(SynthEngine& engine, int blocks)
     {
         int frames = kEngineBlockSize;
         int pending = 0;
-        engine.renderReplacing(left.data() + b * kEngineBlockSize, right.data(), &frames,
-                               &pending);
+        engine.renderReplacing(left.data() + b * kEngineBlockSize, right.data(), &frames, &pending);
     }
     return left;
 }

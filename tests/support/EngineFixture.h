@@ -15,8 +15,7 @@ void renderBlocks(SynthEngine& engine, int blocks);
 std::vector<float> renderLeft(SynthEngine& engine, int blocks);
 
 // One command with a message that starts cleared; `fill` sets the slots the command reads.
-template <typename Fill>
-EngineMessage sendCommand(SynthEngine& engine, int code, Fill fill)
+template <typename Fill> EngineMessage sendCommand(SynthEngine& engine, int code, Fill fill)
 {
     EngineMessage message{};
     fill(message);
@@ -28,12 +27,14 @@ EngineMessage sendCommand(SynthEngine& engine, int code, Fill fill)
 inline void setContour(SynthEngine& engine, int voice, int index, float attackMs, float decayMs,
                        float releaseMs, float sustainLevel)
 {
-    sendCommand(engine, cmdContour, [&](EngineMessage& m) {
-        m.voice = voice;
-        m.index = index;
-        m.attackMs = attackMs;
-        m.decayMs = decayMs;
-        m.releaseMs = releaseMs;
-        m.sustainLevel = sustainLevel;
-    });
+    sendCommand(engine, cmdContour,
+                [&](EngineMessage& m)
+                {
+                    m.voice = voice;
+                    m.index = index;
+                    m.attackMs = attackMs;
+                    m.decayMs = decayMs;
+                    m.releaseMs = releaseMs;
+                    m.sustainLevel = sustainLevel;
+                });
 }

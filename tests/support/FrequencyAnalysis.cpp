@@ -57,8 +57,8 @@ std::vector<double> magnitudes(const std::vector<float>& x, std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
     {
         const double t = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
-        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) -
-                         0.01168 * std::cos(3 * t);
+        const double w =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
         a[i] = w * static_cast<double>(x[i]);
         windowSum += w;
     }

@@ -29,8 +29,7 @@ VstIntPtr scriptedHostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstInt
     case audioMasterGetProductString:
         if (!gHost.writesProduct)
             return 0;
-        std::snprintf(static_cast<char*>(ptr), kVstMaxProductStrLen, "%s",
-                      gHost.product.c_str());
+        std::snprintf(static_cast<char*>(ptr), kVstMaxProductStrLen, "%s", gHost.product.c_str());
         return 1;
     default:
         return 0;

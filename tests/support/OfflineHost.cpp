@@ -117,8 +117,8 @@ float OfflineHost::getParameter(VstInt32 index)
     return plugin->getParameter(plugin, index);
 }
 
-void OfflineHost::processReplacing(float* left, float* right, VstInt32 frames,
-                                   const float* inLeft, const float* inRight)
+void OfflineHost::processReplacing(float* left, float* right, VstInt32 frames, const float* inLeft,
+                                   const float* inRight)
 {
     float* outputs[2] = {left, right};
     float* inputs[2] = {const_cast<float*>(inLeft), const_cast<float*>(inRight)};
@@ -145,8 +145,8 @@ StereoBlock OfflineHost::render(int frames, int hostBlock)
     return out;
 }
 
-VstIntPtr OfflineHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                VstIntPtr value, void* ptr, float opt)
+VstIntPtr OfflineHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                void* ptr, float opt)
 {
     OfflineHost* host = (effect != nullptr && effect->user != nullptr)
                             ? static_cast<OfflineHost*>(effect->user)

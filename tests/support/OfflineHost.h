@@ -21,10 +21,10 @@
 // What the host answers to the plug-in's questions.
 struct HostAnswers
 {
-    VstIntPtr version = 2400;         // audioMasterVersion; 0 makes a plug-in refuse to start
+    VstIntPtr version = 2400; // audioMasterVersion; 0 makes a plug-in refuse to start
     std::string vendor = "Tessaphon test host";
     std::string product = "offline host";
-    bool timeInfo = false;            // answer audioMasterGetTime with a record
+    bool timeInfo = false; // answer audioMasterGetTime with a record
     double tempo = 120.0;
     VstInt32 timeFlags = kVstTempoValid;
 };
@@ -75,8 +75,8 @@ public:
     float getParameter(VstInt32 index);
 
     // One processing call; null buffers are passed as null.
-    void processReplacing(float* left, float* right, VstInt32 frames,
-                          const float* inLeft = nullptr, const float* inRight = nullptr);
+    void processReplacing(float* left, float* right, VstInt32 frames, const float* inLeft = nullptr,
+                          const float* inRight = nullptr);
     void process(float* left, float* right, VstInt32 frames);
 
     // `frames` frames through processReplacing in host blocks of `hostBlock`; the buffers are
