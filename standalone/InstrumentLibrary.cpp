@@ -1,0 +1,49 @@
+#include "InstrumentLibrary.h"
+
+#include "MessageBox.h"
+#include "SharedModule.h"
+
+namespace
+{
+constexpr const char* kLibraryExtension = ".so";
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+} // namespace
+
+std::string InstrumentLibrary::libraryPath(const RegisteredProduct& product)
+{
+    const std::string& folder = product.installFolder;
+    if (folder.empty() || folder.front() != '/' || !isPlainProductName(product.productName))
+        return "";
+    std::string path = folder;
+    if (path.back() != '/')
+        path += '/';
+    path += product.productName;
+    if (!endsWith(path, kLibraryExtension))
+        path += kLibraryExtension;
+    return path;
+}
+
+bool InstrumentLibrary::load(const RegisteredProduct& product)
+{
+    entryPoint = nullptr;
+    const std::string path = libraryPath(product);
+    if (path.empty())
+        return false;
+    std::string error;
+    module = platform::openSharedModule(path, error);
+    if (module == nullptr)
+    {
+        platform::messageBox("Could not load dll", error.c_str(), platform::kMessageBoxOk);
+        return false;
+    }
+    void* entry = platform::findModuleSymbol(module, "VSTPluginMain");
+    if (entry == nullptr)
+        entry = platform::findModuleSymbol(module, "main");
+    entryPoint = reinterpret_cast<VstEntryPoint>(entry);
+    return entryPoint != nullptr;
+}
