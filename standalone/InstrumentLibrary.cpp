@@ -3,6 +3,9 @@
 #include "MessageBox.h"
 #include "SharedModule.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
 constexpr const char* kLibraryExtension = ".so";
@@ -32,13 +35,14 @@ bool InstrumentLibrary::load(const RegisteredProduct& product)
 {
     entryPoint = nullptr;
     const std::string path = libraryPath(product);
-    if (path.empty())
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_directory(product.installFolder, error))
         return false;
-    std::string error;
-    module = platform::openSharedModule(path, error);
+    std::string reason;
+    module = platform::openSharedModule(path, reason);
     if (module == nullptr)
     {
-        platform::messageBox("Could not load dll", error.c_str(), platform::kMessageBoxOk);
+        platform::messageBox("Could not load dll", reason.c_str(), platform::kMessageBoxOk);
         return false;
     }
     void* entry = platform::findModuleSymbol(module, "VSTPluginMain");

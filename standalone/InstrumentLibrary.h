@@ -23,8 +23,8 @@ public:
     InstrumentLibrary& operator=(const InstrumentLibrary&) = delete;
 
     // Opens the product's library and finds its entry point; true when there is one. An install
-    // folder that is not an absolute path, or a product name that could be a path, loads
-    // nothing and shows nothing. A library that does not open shows "Could not load dll",
+    // folder that is not an absolute path to a folder, or a product name that could be a path,
+    // loads nothing and shows nothing. A library that does not open shows "Could not load dll",
     // captioned with the loader's error text; a library without an entry point shows nothing.
     bool load(const RegisteredProduct& product);
 

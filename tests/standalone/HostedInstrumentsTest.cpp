@@ -147,6 +147,8 @@ TEST_F(HostedTessaphon, TheInstrumentTakesTheProgramForNoHostItTreatsApart)
 {
     // The knob mode the program sets holds unless the instrument takes its host for one of
     // those whose knobs it forces linear; a host without a product string counts as Logic.
+    // TODO: ask the editor's instrument interface for the knob mode itself once the editor
+    // and its shared knob mode exist; until then the host tests that decide it are read.
     std::unique_ptr<AudioEffect> created(createEffectInstance(&hostCallback));
     ASSERT_NE(created, nullptr);
     auto& instrument = static_cast<Tessaphon&>(*created);
@@ -169,6 +171,11 @@ TEST(HostedThirdParty, ADebianPackagedInstrumentLoadsAndPlaysANoteOnBothChannels
     ProductRegistry registry;
     registry.add("amsynth_vst", folder);
     scanRegisteredProducts();
+    // The instrument keeps its settings in the user's folders: these are the test's own.
+    TempFolder user;
+    ScopedEnvironment home("HOME", user.path());
+    ScopedEnvironment config("XDG_CONFIG_HOME", user / "config");
+    ScopedEnvironment data("XDG_DATA_HOME", user / "data");
 
     VstInstrument synth(1);
     ASSERT_EQ(synth.load("amsynth_vst"), 0);
@@ -181,7 +188,7 @@ TEST(HostedThirdParty, ADebianPackagedInstrumentLoadsAndPlaysANoteOnBothChannels
     play(synth, kRate / 10);
     EXPECT_LT(measure::rms(before.left) + measure::rms(before.right), 1e-4);
     EXPECT_TRUE(measure::allFinite(out.left) && measure::allFinite(out.right));
-    EXPECT_GT(measure::rms(out.left), 0.001);
-    EXPECT_GT(measure::rms(out.right), 0.001);
+    EXPECT_GT(measure::rms(out.left), 0.05);
+    EXPECT_GT(measure::rms(out.right), 0.05);
     EXPECT_EQ(synth.close(), 0);
 }

@@ -157,9 +157,13 @@ TEST_F(HostedFake, EveryExportFormLoadsAndFailuresGiveTheirCodes)
     EXPECT_EQ(failing.load(both.productName()), VstInstrument::kErrNoEffect);
     EXPECT_EQ(failing.effect(), nullptr);
 
-    // A registered product whose library is not there: the message, with the loader's reason.
+    // A product whose install folder is gone: nothing to load, nothing shown.
+    registry.add("uninstalled", FakeInstrumentModule::folder() + "/gone");
+    // A product whose library is not there: the message, with the loader's reason.
     registry.add("missing", FakeInstrumentModule::folder());
     scanRegisteredProducts();
+    EXPECT_EQ(failing.load("uninstalled"), VstInstrument::kErrNoLibrary);
+    EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(failing.load("missing"), VstInstrument::kErrNoLibrary);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Could not load dll");
