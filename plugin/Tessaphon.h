@@ -285,7 +285,7 @@ private:
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
     std::unique_ptr<ProgramRecord[]> programs;
-    std::atomic<float> ownSampleRate{kInitialSampleRate}; // never below 1.0
+    std::atomic<float> ownSampleRate{kInitialSampleRate}; // finite, at least 8000
     std::atomic<float> inverseSampleRate{1.0f / kInitialSampleRate};
     int outputCount = kTessaphonOutputs;
     std::atomic<bool> ready{false};
@@ -333,6 +333,7 @@ private:
 
     // MIDI intake (audio thread).
     MidiEventQueue midiQueue;
+    bool midiReleasePending = false; // a release the full queue could not hold
     ControllerGlide controllerGlide;
     MidiClock midiClock;
     int64_t processedFrames = 0; // sample time of the current host block's first frame

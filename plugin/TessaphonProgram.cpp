@@ -5,8 +5,10 @@
 
 #include "BoundedText.h"
 #include "ParameterTable.h"
+#include "ValueRanges.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -115,11 +117,34 @@ constexpr DefaultValue kDefaults[] = {
     {Param::A440_TONE, 0.0f},
 };
 
+// Each slot's default, the modulation triplets' included, built once from the table above.
+struct DefaultSlots
+{
+    DefaultSlots()
+    {
+        for (const DefaultValue& setting : kDefaults)
+            values[parameterSlot(setting.id)] = setting.value;
+        for (int triplet = 1; triplet <= kModulationTriplets; ++triplet)
+        {
+            values[tripletSlot(triplet, TripletField::Destination)] = kDefaultDestination;
+            values[tripletSlot(triplet, TripletField::Source)] = kDefaultSource;
+            values[tripletSlot(triplet, TripletField::Amount)] = kDefaultAmount;
+        }
+    }
+    float values[kProgramValues] = {};
+};
+
 bool insideProgramTable(VstInt32 index)
 {
     return index >= 0 && index < kNumPrograms;
 }
 } // namespace
+
+float defaultSlotValue(int slot)
+{
+    static const DefaultSlots defaults;
+    return slot >= 0 && slot < kProgramValues ? defaults.values[slot] : 0.0f;
+}
 
 void Tessaphon::setDefaultProgram()
 {
@@ -195,6 +220,13 @@ VstInt32 Tessaphon::setChunk(void* data, VstInt32 byteSize, bool)
     copyRecord(currentProgram(), incoming);
     std::memcpy(&incoming, data, std::min<std::size_t>(byteSize, sizeof incoming));
     terminateTexts(incoming);
+    // Every slot is held to its range; one that holds no number takes its default.
+    for (int slot = 0; slot < kProgramValues; ++slot)
+    {
+        const float value = incoming.values[slot];
+        incoming.values[slot] =
+            std::isfinite(value) ? holdToRange(slot, value) : defaultSlotValue(slot);
+    }
     copyRecord(incoming, currentProgram());
 
     splitPresetPath();
