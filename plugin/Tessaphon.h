@@ -63,8 +63,9 @@ public:
     explicit Tessaphon(audioMasterCallback host);
     ~Tessaphon() override;
 
-    // True when the construction failed (no editor, no MIDI-learn map, a start preset that did
-    // not load): the instance must be deleted unused.
+    // True when the construction failed (no editor, or no install folder registered): the
+    // instance must be deleted unused. A MIDI-learn map or a start preset that cannot be read
+    // is reported and leaves an empty map or the default program instead.
     bool creationFailed() const { return failedToConstruct; }
 
     // Plug-in interface.
@@ -276,7 +277,7 @@ private:
     // The presets (TessaphonPresets.cpp).
     void joinPresetTree();
     void leavePresetTree();
-    void readPresetTextsAhead();
+    int readPresetTextsAhead(); // how many presets of the tree have no readable text
     void forgetPresetTexts();
     void silenceForLoad();
     void storeSelection();          // the selection's indexes into parameters 120-122
@@ -365,6 +366,10 @@ private:
 
     // MIDI-learn bindings: parameter to controller, and controller to up to 16 parameters.
     MidiLearnMap midiMap;
+    bool midiMapReadable = true; // false: the map file could not be read, and is never written
+
+    // One message through the message seam (creation's reports).
+    static void report(const char* text);
 };
 
 // The library's creation function: asks the host for its version (an answer of 0 gives no
