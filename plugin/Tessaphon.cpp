@@ -89,7 +89,7 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
         report("The MIDI-learn map cannot be read: no controller is bound, and the map is not "
                "written back");
     }
-    curProgram = 0;
+    __atomic_store_n(&curProgram, 0, __ATOMIC_RELAXED);
     presetLoadArmed = false;
 
     // The first preset of the first bank, then the start selection, both loaded.

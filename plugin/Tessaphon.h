@@ -80,6 +80,7 @@ public:
     void getParameterLabel(VstInt32 id, char* label) override;
     void getParameterName(VstInt32 id, char* text) override; // 8 characters at most
     void setProgram(VstInt32 program) override;
+    VstInt32 getProgram() override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override; // 23 characters at most
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;

@@ -149,7 +149,9 @@ float defaultSlotValue(int slot)
 void Tessaphon::setDefaultProgram()
 {
     ProgramRecord& program = currentProgram();
-    copyText(program.name, sizeof program.name, kDefaultProgramName);
+    char name[kProgramNameLength] = {};
+    copyText(name, sizeof name, kDefaultProgramName);
+    copyTextField(program.name, name, sizeof name);
     for (const DefaultValue& setting : kDefaults)
         storeValue(program, parameterSlot(setting.id), setting.value);
     for (int triplet = 1; triplet <= kModulationTriplets; ++triplet)
@@ -169,26 +171,40 @@ void Tessaphon::setProgram(VstInt32 program)
 {
     if (!insideProgramTable(program))
         return;
-    curProgram = program;
+    // Any thread may set or read the program index (a host restoring a chunk on one thread
+    // while another selects the program).
+    __atomic_store_n(&curProgram, program, __ATOMIC_RELAXED);
     resendProgram();
+}
+
+VstInt32 Tessaphon::getProgram()
+{
+    return __atomic_load_n(&curProgram, __ATOMIC_RELAXED);
 }
 
 void Tessaphon::setProgramName(char* name)
 {
-    ProgramRecord& program = currentProgram();
-    copyText(program.name, sizeof program.name, name);
+    char text[kProgramNameLength] = {};
+    copyText(text, sizeof text, name);
+    copyTextField(currentProgram().name, text, sizeof text);
 }
 
 void Tessaphon::getProgramName(char* name)
 {
-    copyText(name, kHostProgramNameCapacity, currentProgram().name);
+    char text[kProgramNameLength];
+    copyTextField(text, currentProgram().name, sizeof text);
+    text[sizeof text - 1] = 0;
+    copyText(name, kHostProgramNameCapacity, text);
 }
 
 bool Tessaphon::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
 {
     if (!insideProgramTable(index))
         return false;
-    copyText(text, kHostProgramNameCapacity, programs[index].name);
+    char name[kProgramNameLength];
+    copyTextField(name, programs[index].name, sizeof name);
+    name[sizeof name - 1] = 0;
+    copyText(text, kHostProgramNameCapacity, name);
     return true;
 }
 
