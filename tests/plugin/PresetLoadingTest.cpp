@@ -297,6 +297,35 @@ TEST(PresetCreation, APipeOrADeviceInPlaceOfAFileHoldsNothingUp)
     }
 }
 
+// A start preset planted with values far outside every range (the chorus on at a speed that
+// once froze every host loading the instrument): the values are held to their ranges as they
+// are read, and the instance plays at once, finite and at its normal level.
+TEST(PresetCreation, AStartPresetWithValuesFarOutOfRangePlaysNormally)
+{
+    std::vector<StoreBank> banks = kStore;
+    banks[0].subBanks[1].presets[0].parameters =
+        "Nom Solo\nON_CHORUS 1\nSPEED_CHORUS 1e30\nDETUNE_VOIES 1000\nAMOUNT 1e30\n"
+        "DRY_WET_CHORUS 3.4e38\nLEVEL_OSC1 nan\nNBR_VOIES -7\nMODULATION07_OUTPUT 1e9\n";
+    const FixtureInstall install(banks);
+    const auto start = std::chrono::steady_clock::now();
+    OfflineInstrument synth;
+    ASSERT_TRUE(synth.loaded()) << synth.error();
+    EXPECT_EQ(pathOf(synth), "All/Lead/Solo");
+    const std::pair<int, float> held[] = {
+        {Param::SPEED_CHORUS, 1.0f},   {Param::DETUNE_VOIES, 1.0f}, {Param::AMOUNT, 1.0f},
+        {Param::DRY_WET_CHORUS, 1.0f}, {Param::LEVEL_OSC1, 0.5f}, // the default stays
+        {Param::NBR_VOIES, 0.0f}};
+    for (const auto& [id, value] : held)
+        EXPECT_EQ(synth.offlineHost().getParameter(id), value) << "parameter " << id;
+    synth.warmUp();
+    synth.press({48, 55, 60, 64});
+    const std::vector<float> out = synth.render(44100);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_TRUE(measure::allFinite(out));
+    EXPECT_GT(measure::rms(out), 1e-3);
+    EXPECT_LT(measure::peak(out), 4.0);
+}
+
 TEST(PresetCreation, InstancesShareOneTreeWhichTheLastOneClosesAndTheNextBuildsAgain)
 {
     const FixtureInstall install;
