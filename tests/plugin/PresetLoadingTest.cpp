@@ -264,6 +264,10 @@ TEST(PresetCreation, APipeOrADeviceInPlaceOfAFileHoldsNothingUp)
          [](FixtureInstall& i) { return i.install() + "/session.dat"; }, true},
         {"a bank's name file",
          [](FixtureInstall& i) { return i.store.bankFolder(1) + "/NomPreset"; }, true},
+        {"the MIDI-learn map",
+         [](FixtureInstall& i) { return i.store.storeFolder() + "/controlMidi"; }, true},
+        {"the start preset's text",
+         [](FixtureInstall& i) { return i.store.presetFolder(0, 1, 0) + "/Parametres"; }, true},
         {"the registry value", registryValue, false},
     };
     for (const auto& f : files)
