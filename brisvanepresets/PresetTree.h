@@ -139,7 +139,10 @@ public:
     // The store sanitiser: when this process is the only one running, brings the store into
     // the shape the scan expects (only the files and folders the layout names, every name file,
     // a first child at each level, folders numbered 0, 1, 2, ...) and, when that changed the
-    // store, rebuilds the banks from it. Every removal is written to stderr. Always 0.
+    // store, rebuilds the banks from it. What it takes out is moved, as it is, into
+    // save-removed/<date and time>/ beside the store, at its path in the store, and written to
+    // stderr; nothing is deleted. Nothing is done on a store that is only read (see
+    // storeIsWritable). Always 0.
     int sanitizeStore();
 
     // Changing, one thread at a time (the user-interface thread). None of these may be called

@@ -116,9 +116,10 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
         // The program holds the defaults: the engine plays them.
         setProgram(0);
     }
-    if (!firstLoaded || !startLoaded)
-        report("A preset of the store cannot be read: the instrument starts on the default "
-               "program");
+    if (!startLoaded)
+        report("The start preset cannot be read: the instrument starts on the default program");
+    else if (!firstLoaded)
+        report("The first preset of the store cannot be read");
     constructing = false;
 }
 
