@@ -4,11 +4,16 @@
 #include "MessageBox.h"
 #include "PluginSpecific.h"
 #include "RegistryStore.h"
+#include "SafeFile.h"
 #include "TextReading.h"
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -44,6 +49,21 @@ dolvect::HelperLibrary openSupportLibrary()
         platform::messageBox(kMissingLibraryText, kMissingLibraryCaption,
                              platform::kMessageBoxOkCancel);
     return library;
+}
+
+// A file that is there but cannot be read as one (a pipe, a device, a folder, one far too
+// large) is reported once a process, by its path.
+void reportRefusedFile(const std::string& path)
+{
+    static std::mutex reported;
+    static std::set<std::string> paths;
+    {
+        const std::lock_guard<std::mutex> lock(reported);
+        if (!paths.insert(path).second)
+            return;
+    }
+    const std::string text = path + " is not a regular file of at most 1 MiB: it is not read";
+    platform::messageBox(text.c_str(), kInstallErrorCaption, platform::kMessageBoxOk);
 }
 
 // A support library answer: a count, 0 for a removal; any negative one is a failure.
@@ -104,7 +124,35 @@ int CWinFileIO::openFile(const std::string& path, const char* mode)
 {
     if (mFile != nullptr) // one file at a time: never lose a descriptor to a second open
         std::fclose(mFile);
-    mFile = std::fopen(path.c_str(), mode);
+    mFile = nullptr;
+    mState = kFileStateClosed;
+    const std::string letters = mode != nullptr ? mode : "";
+    const bool update = letters.find('+') != std::string::npos;
+    const char kind = letters.empty() ? 'r' : letters[0];
+    int fd = -1;
+    if (kind == 'r' && !update)
+    {
+        // Never waits on a pipe or a device, and reads nothing but a regular file of a sane size.
+        fd = platform::openRegularForReading(path);
+        if (fd < 0 && platform::existsButIsRefused(path))
+            reportRefusedFile(path);
+    }
+    else if ((kind == 'w' || kind == 'a') && !update)
+    {
+        // Never writes through a link at the file's name; "x" makes a file that must be new.
+        fd = platform::openRegularForWriting(path, kind == 'a',
+                                             letters.find('x') != std::string::npos);
+    }
+    else
+    {
+        return kErrOpenFailed; // no caller reads and writes one file
+    }
+    if (fd >= 0)
+    {
+        mFile = fdopen(fd, kind == 'r' ? "r" : (kind == 'a' ? "a" : "w"));
+        if (mFile == nullptr)
+            ::close(fd);
+    }
     mState = mFile != nullptr ? kFileStateOpen : kFileStateClosed;
     return mFile != nullptr ? kFileOk : kErrOpenFailed;
 }

@@ -2,6 +2,8 @@
 
 #include "Bank.h"
 #include "CCPFileIO.h"
+#include "CWinFileIO.h"
+#include "MessageBox.h"
 #include "PluginSpecific.h"
 #include "Preset.h"
 #include "PresetStore.h"
@@ -11,6 +13,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kStoreCaption = "Alert";
+} // namespace
 
 PresetTree::PresetTree(PluginSpecific* settings, InMemory)
     : mPublished(nullptr), mSettings(settings), mStoreLock(settings)
@@ -25,12 +35,46 @@ PresetTree::PresetTree(PluginSpecific* settings) : PresetTree(settings, kInMemor
     BankList banks;
     {
         const StoreLock::Hold hold = mStoreLock.hold();
+        mStoreWritable = checkStoreFolder();
         takeInstanceNumber();
         std::memcpy(mCode, "0000", sizeof mCode);
-        cleanUpAtStart();
+        if (mStoreWritable)
+            cleanUpAtStart();
         (void)loadBanks(banks);
     }
     replaceBanks(std::move(banks));
+}
+
+bool PresetTree::checkStoreFolder()
+{
+    std::string install;
+    if (findInstallDir(mSettings, &install) != kFileOk)
+        return true; // every operation fails on its own, with its own message
+    const std::string separator = mSettings->getSeparator();
+    const std::string store = install + separator + mSettings->getSavePath();
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(store, error);
+    const char* why = nullptr;
+    if (fs::is_symlink(status))
+    {
+        why = "is a symbolic link: the presets are read through it, and nothing is written";
+    }
+    else
+    {
+        // A store holds the MIDI-learn map or a first bank with its name file; a folder that
+        // holds neither is someone else's, and nothing of it is changed.
+        const std::string map = install + separator + mSettings->getSavePathMidiControl();
+        const std::string firstBank =
+            store + separator + kBankLetter + "0" + separator + kBankNameFile;
+        if (!fs::is_directory(status) || (!fs::exists(fs::symlink_status(map, error)) &&
+                                          !fs::exists(fs::symlink_status(firstBank, error))))
+            why = "holds no preset store: nothing in the install folder is changed";
+    }
+    if (why == nullptr)
+        return true;
+    const std::string text = "The preset folder " + store + " " + why;
+    platform::messageBox(text.c_str(), kStoreCaption, platform::kMessageBoxOk);
+    return false;
 }
 
 PresetTree::~PresetTree()
@@ -61,6 +105,8 @@ std::unique_ptr<CCPFileIO> PresetTree::openPresetParameters(int bank, int subBan
 
 int PresetTree::createBankFolder(const std::string& name, int i)
 {
+    if (mOnStore && !mStoreWritable)
+        return kErrOpenFailed;
     return createStoreFolder(mSettings, mSettings->getSavePath(), StoreLevel::Bank, i, name);
 }
 
@@ -124,7 +170,8 @@ void PresetTree::close()
         // leaves and the clean-shutdown marker that vouches for it.
         const StoreLock::Hold hold = mStoreLock.hold();
         BankList scanned;
-        (void)rewriteCache(scanned);
+        if (mStoreWritable)
+            (void)rewriteCache(scanned);
         leaveSession();
         mOnStore = false;
     }

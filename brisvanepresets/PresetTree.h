@@ -125,6 +125,10 @@ public:
     // The running markers that a live process holds. Markers left by processes that are gone
     // are removed on the way; 0 when the install folder cannot be listed.
     int countRunningInstances();
+    // False when the store folder is a symbolic link, or holds no store (neither the MIDI-learn
+    // map nor a first bank with its name file): the store is then only read, and nothing of the
+    // install folder is written but the running marker (a message said so at construction).
+    bool storeIsWritable() const { return mStoreWritable; }
     // This process's number (its running marker's), taken at construction; 0 in memory only.
     int getInstanceNumber() const { return mInstanceNumber; }
     // The editor's idle, user-interface thread: when another process runs and this process's
@@ -135,7 +139,10 @@ public:
     // The store sanitiser: when this process is the only one running, brings the store into
     // the shape the scan expects (only the files and folders the layout names, every name file,
     // a first child at each level, folders numbered 0, 1, 2, ...) and, when that changed the
-    // store, rebuilds the banks from it. Every removal is written to stderr. Always 0.
+    // store, rebuilds the banks from it. What it takes out is moved, as it is, into
+    // save-removed/<date and time>/ beside the store, at its path in the store, and written to
+    // stderr; nothing is deleted. Nothing is done on a store that is only read (see
+    // storeIsWritable). Always 0.
     int sanitizeStore();
 
     // Changing, one thread at a time (the user-interface thread). None of these may be called
@@ -181,6 +188,7 @@ private:
     int loadBanks(BankList& banks);
     int rewriteCache(BankList& banks);
     int readCacheFile(CCPFileIO* file, BankList& banks);
+    bool checkStoreFolder();
     void takeInstanceNumber();
     bool createRunningMarker(int n, bool* nameTaken);
     void deleteRunningMarker(int n);
@@ -196,6 +204,9 @@ private:
     void removeEntry(CCPFileIO& file, const std::string& folder, const std::string& name,
                      bool isFolder);
     void writeNewFile(CCPFileIO& file, const std::string& path, const std::string& bytes);
+    // Moves an entry of the store (path relative to the install folder) into this run's folder
+    // beside the store: where it went, relative to the install folder, or empty when it stays.
+    std::string moveAside(const std::string& path);
 
     const TreeSnapshot& current() const; // the writer's view of its own last publication
     // Publishes next; with tellListeners runs the three passes; frees the replaced snapshot once
@@ -218,9 +229,11 @@ private:
     // The disk side; under mStoreLock but for mReloading.
     StoreLock mStoreLock;
     bool mOnStore = false;
+    bool mStoreWritable = false; // on a store that may be written (see storeIsWritable)
     int mInstanceNumber = 0;
     platform::FileLock mRunningMarker;    // this process's, while it runs
     char mCode[4] = {'0', '0', '0', '0'}; // carried in the cache's first chunk
     std::atomic<bool> mReloading{false};  // a reload in progress
     int mSanitizerChanges = 0;            // of the sanitiser's run in progress
+    std::string mRemovedRun;              // its folder beside the store, once it moved one
 };

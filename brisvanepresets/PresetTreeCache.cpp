@@ -274,9 +274,18 @@ int PresetTree::loadBanks(BankList& banks)
 int PresetTree::rewriteCache(BankList& banks)
 {
     CWinFileIO file(mSettings);
+    if (!mStoreWritable)
+    {
+        // A store only read is scanned as it is; no cache is written for it.
+        bool whole = false;
+        return writeCache(&file, mSettings, mCode, banks, whole);
+    }
     const std::string cacheName = mSettings->getTreeFileName();
     const std::string newCache = cacheName + kNewCacheSuffix;
-    const bool opened = file.openInInstallDir(newCache, "wb") == kFileOk;
+    // The new cache is a file of its own, made here: whatever bears its name (one left by a
+    // process cut short, or a link planted there) is removed, never written through.
+    (void)file.deleteFile(newCache);
+    const bool opened = file.openInInstallDir(newCache, "wbx") == kFileOk;
     bool whole = false;
     const int scanned = writeCache(&file, mSettings, mCode, banks, whole);
     if (!opened)

@@ -87,7 +87,8 @@ int PresetTree::countRunningInstances()
 
 int PresetTree::reloadIfModified()
 {
-    if (!mOnStore || countRunningInstances() <= 1 || !modifiedMarkerExists(mInstanceNumber))
+    if (!mOnStore || !mStoreWritable || countRunningInstances() <= 1 ||
+        !modifiedMarkerExists(mInstanceNumber))
         return 0;
     if (mReloading.exchange(true))
         return 0;
@@ -179,7 +180,7 @@ void PresetTree::cleanUpAtStart()
 void PresetTree::leaveSession()
 {
     const StoreLock::Hold hold = mStoreLock.hold();
-    if (mRunningMarker.held() && countRunningInstances() == 1)
+    if (mStoreWritable && mRunningMarker.held() && countRunningInstances() == 1)
     {
         std::unique_ptr<CCPFileIO> file(createFileIO(mSettings));
         if (file->openInInstallDir(mSettings->getSessionFileName(), "wb") == kFileOk)

@@ -13,16 +13,18 @@
 // A preset folder loses its sub-folders and every file but its name file, its parameter text
 // and those beginning with "Patch" (any case), and gets whichever of the first two is missing.
 //
-// What it removes it writes to stderr. It never follows a link: a link is a file to the
-// listings and is removed as one, and removing a folder never leaves it (the support library's
-// contract). A folder bearing a bare number is kept as a child: that is the name a renumbering
-// gives a folder on its way, and it is all that holds that bank, sub-bank or preset when the
-// renumbering was cut short.
+// Nothing of the user's is deleted: what it takes out of the store is moved, as it is, into a
+// folder beside the store (save-removed/<date and time>/, keeping the entry's path in the
+// store), and written to stderr. It never follows a link: a link is a file to the listings and
+// is moved as one. A store folder that is a link, or holds no store, is never sanitised. A folder
+// bearing a bare number is kept as a child: that is the name a renumbering gives a folder on its
+// way, and it is all that holds that bank, sub-bank or preset when the renumbering was cut short.
 
 #include "PresetTree.h"
 
 #include "Bank.h"
 #include "CCPFileIO.h"
+#include "CWinFileIO.h"
 #include "PluginSpecific.h"
 #include "PresetStore.h"
 #include "StoreListing.h"
@@ -30,6 +32,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -40,9 +45,14 @@ struct PresetTree::FolderLevel
     const char* childLetter;
 };
 
+namespace fs = std::filesystem;
+
 namespace
 {
 constexpr const char* kPatchPrefix = "PATCH";
+// What the sanitiser takes out of the store goes beside it, into the folder of its name with
+// this suffix: save-removed/<date and time of the run>/<the entry's path in the store>.
+constexpr const char* kRemovedSuffix = "-removed";
 
 struct Child
 {
@@ -169,9 +179,10 @@ int PresetTree::sanitizeStore()
     {
         const StoreLock::Hold hold = mStoreLock.hold();
         // Only while this process is the one that uses the store, and no other can start.
-        if (!mRunningMarker.held() || countRunningInstances() != 1)
+        if (!mStoreWritable || !mRunningMarker.held() || countRunningInstances() != 1)
             return 0;
         mSanitizerChanges = 0;
+        mRemovedRun.clear();
         const FolderLevel store{midiMapFileName(mSettings), nullptr, kBankLetter};
         sanitizeFolder(mSettings->getSavePath(), store,
                        [this](int k) { (void)sanitizeBankFolder(k); });
@@ -282,17 +293,63 @@ void PresetTree::sanitizeFolder(const std::string& folder, const FolderLevel& le
         sanitizeChild(static_cast<int>(k));
 }
 
-void PresetTree::removeEntry(CCPFileIO& file, const std::string& folder, const std::string& name,
+void PresetTree::removeEntry(CCPFileIO&, const std::string& folder, const std::string& name,
                              bool isFolder)
 {
     const std::string path = joined(mSettings, folder, name);
-    logRemoval(path, isFolder ? "a folder the preset store does not hold"
-                              : "a file the preset store does not hold");
-    if (isFolder)
-        (void)file.removeDir(path);
-    else
-        (void)file.deleteFile(path);
+    const std::string kept = moveAside(path);
+    const std::string why =
+        std::string(isFolder ? "a folder the preset store does not hold"
+                             : "a file the preset store does not hold") +
+        (kept.empty() ? "; it could not be moved aside and stays" : "; moved to " + kept);
+    logRemoval(path, why.c_str());
     ++mSanitizerChanges;
+}
+
+std::string PresetTree::moveAside(const std::string& path)
+{
+    // path is the store folder joined with the entry's path inside it: the entry goes to the
+    // same place inside this run's folder beside the store, as it is (a link stays a link).
+    std::string install;
+    if (findInstallDir(mSettings, &install) != kFileOk)
+        return "";
+    const std::string separator = mSettings->getSeparator();
+    const std::string store = mSettings->getSavePath();
+    if (path.compare(0, store.size() + separator.size(), store + separator) != 0)
+        return "";
+    const std::string inside = path.substr(store.size() + separator.size());
+    const fs::path aside = fs::path(install) / (store + kRemovedSuffix);
+    std::error_code error;
+    if (mRemovedRun.empty())
+    {
+        // One folder a run, named by its date and time, never one that is there already.
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+        std::string run = stamp;
+        for (int n = 2; fs::exists(fs::symlink_status(aside / run, error)); ++n)
+            run = std::string(stamp) + "_" + std::to_string(n);
+        mRemovedRun = run;
+    }
+    // Nothing is moved into a link: the folder beside the store and the run's folder are
+    // made here, and every folder on the way must be a real one.
+    const fs::path target = aside / mRemovedRun / inside;
+    fs::create_directories(target.parent_path(), error);
+    for (fs::path at = target.parent_path();; at = at.parent_path())
+    {
+        if (!fs::is_directory(fs::symlink_status(at, error)))
+            return "";
+        if (at == aside)
+            break;
+    }
+    if (fs::exists(fs::symlink_status(target, error)))
+        return "";
+    const fs::path from = fs::path(install) / path;
+    if (std::rename(from.c_str(), target.c_str()) != 0)
+        return "";
+    return store + kRemovedSuffix + separator + mRemovedRun + separator + inside;
 }
 
 void PresetTree::writeNewFile(CCPFileIO& file, const std::string& path, const std::string& bytes)

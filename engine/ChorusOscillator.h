@@ -3,6 +3,7 @@
 #include "HeapArray.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstdint>
 
@@ -74,8 +75,21 @@ private:
     void step() noexcept
     {
         phase += static_cast<double>(frequencyHz) * kSinePoints * secondsPerTick;
-        while (phase > kSinePoints - 1)
+        // One turn back at a time, as any audible rate needs; a step of more than a turn is
+        // taken back in whole turns at once, so no rate can keep the loop going. A phase that
+        // is not a number starts again at 0.
+        if (!(phase <= kSinePoints - 1))
+        {
             phase -= kSinePoints;
+            if (!(phase <= kSinePoints - 1))
+            {
+                phase -= kSinePoints * std::floor(phase / kSinePoints);
+                if (phase > kSinePoints - 1)
+                    phase -= kSinePoints;
+                if (!std::isfinite(phase))
+                    phase = 0.0;
+            }
+        }
     }
 
     void readSine() noexcept

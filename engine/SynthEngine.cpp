@@ -390,6 +390,10 @@ int SynthEngine::feedInput(const float* left, const float* right, int frames) no
             out[i] = (left[i] + right[i]) * 0.5f;
     else
         std::memcpy(out, left, static_cast<std::size_t>(n) * sizeof(float));
+    // A sample that is not finite would stay in the voices' filters for seconds: it is silence.
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(out[i]))
+            out[i] = 0.0f;
     externalWrite += n;
     return 0;
 }

@@ -20,11 +20,37 @@ class MidiEventQueue
 public:
     static constexpr int kCapacity = 1024;
 
+    // Appends event. A full queue drops a note-on, which leaves nothing sounding; a note-off or
+    // an all-notes-off takes the place of the latest note-on (of its own key when one waits),
+    // so no key is ever left without its release. False only when a release found no note-on
+    // to give way: the caller must then release every key once the queue has played.
     bool push(const MidiNoteEvent& event) noexcept
     {
-        if (count == kCapacity)
+        if (count < kCapacity)
+        {
+            events[count++] = event;
+            return true;
+        }
+        if (isNoteOn(event))
+            return true;
+        int giving = -1;
+        for (int i = count - 1; i >= 0; --i)
+        {
+            if (!isNoteOn(events[i]))
+                continue;
+            if (giving < 0)
+                giving = i;
+            if (events[i].note == event.note)
+            {
+                giving = i;
+                break;
+            }
+        }
+        if (giving < 0)
             return false;
-        events[count++] = event;
+        for (int i = giving; i + 1 < count; ++i)
+            events[i] = events[i + 1];
+        events[count - 1] = event;
         return true;
     }
 
@@ -47,6 +73,11 @@ public:
     void clear() noexcept { count = 0; }
 
 private:
+    static bool isNoteOn(const MidiNoteEvent& event) noexcept
+    {
+        return event.note >= 0 && event.velocity != 0;
+    }
+
     std::array<MidiNoteEvent, kCapacity> events{};
     int count = 0;
 };

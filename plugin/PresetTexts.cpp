@@ -5,6 +5,7 @@
 #include "Preset.h"
 #include "PresetText.h"
 #include "PresetTree.h"
+#include "SafeFile.h"
 #include "SubBank.h"
 
 namespace
@@ -22,13 +23,26 @@ private:
 };
 } // namespace
 
-std::string readWholeFile(CCPFileIO& file)
+bool readWholeFile(CCPFileIO& file, std::string& bytes)
 {
-    std::string bytes;
-    char byte = 0;
-    while (file.read(&byte, 1, 1) == 1)
-        bytes.push_back(byte);
-    return bytes;
+    bytes.clear();
+    char block[4096];
+    for (;;)
+    {
+        // One byte at a time inside the block's reads is the buffered file's business; the
+        // last, short block ends the text.
+        std::size_t got = 0;
+        while (got < sizeof block && file.read(block + got, 1, 1) == 1)
+            ++got;
+        if (bytes.size() + got > platform::kMaxReadFileBytes)
+        {
+            bytes.clear();
+            return false;
+        }
+        bytes.append(block, got);
+        if (got < sizeof block)
+            return true;
+    }
 }
 
 std::unique_ptr<PresetTexts> PresetTexts::read(const PresetTree& tree)
@@ -49,12 +63,15 @@ std::unique_ptr<PresetTexts> PresetTexts::read(const PresetTree& tree)
             for (int k = 0; k < subBank->getPresetCount(); ++k)
             {
                 std::unique_ptr<CCPFileIO> file = tree.openPresetParameters(i, j, k);
-                if (file == nullptr)
-                    continue;
                 Text& text = presets[static_cast<std::size_t>(k)];
-                text.opened = true;
-                text.bytes = readWholeFile(*file);
-                (void)file->close();
+                text.opened = file != nullptr && readWholeFile(*file, text.bytes);
+                if (file != nullptr)
+                    (void)file->close();
+                if (!text.opened)
+                {
+                    ++result->missing;
+                    continue;
+                }
                 AttributeReader attributes(*subBank->getPreset(k));
                 readPresetText(text.bytes.data(), text.bytes.size(), attributes);
             }

@@ -32,7 +32,13 @@ private:
         std::string bytes;
     };
     std::vector<std::vector<std::vector<Text>>> texts; // by bank, sub-bank and preset
+
+public:
+    // Presets of the tree whose text did not open or was refused.
+    int missing = 0;
 };
 
-// The rest of an open file, whole. Reads files: not on the audio thread.
-std::string readWholeFile(CCPFileIO& file);
+// The rest of an open file, whole, read in blocks: false when it holds more than the 1 MiB a
+// parameter text may hold (the text is then refused like one that does not open). Reads files:
+// not on the audio thread.
+bool readWholeFile(CCPFileIO& file, std::string& bytes);

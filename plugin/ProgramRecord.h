@@ -41,13 +41,21 @@ inline void storeValue(ProgramRecord& program, int slot, float value)
     __atomic_store(&program.values[slot], &value, __ATOMIC_RELAXED);
 }
 
-// Copies a whole record, each value slot read and written atomically.
+// The texts follow the same rule, byte by byte: a reader may see a name half replaced by
+// another, always terminated within its field, never a raced byte.
+inline void copyTextField(char* to, const char* from, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        __atomic_store_n(&to[i], __atomic_load_n(&from[i], __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+}
+
+// Copies a whole record, each value slot and each text byte read and written atomically.
 inline void copyRecord(const ProgramRecord& from, ProgramRecord& to)
 {
     for (int slot = 0; slot < kProgramValues; ++slot)
         storeValue(to, slot, loadValue(from, slot));
-    std::memcpy(to.path, from.path, sizeof to.path);
-    std::memcpy(to.name, from.name, sizeof to.name);
+    copyTextField(to.path, from.path, sizeof to.path);
+    copyTextField(to.name, from.name, sizeof to.name);
 }
 
 // A record from outside (a chunk) may lack a terminator in its texts: the last byte of each

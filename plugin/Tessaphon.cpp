@@ -2,14 +2,18 @@
 
 #include "BoundedText.h"
 #include "CCPFileIO.h"
+#include "CWinFileIO.h"
 #include "ITessaphonEdit.h"
+#include "MessageBox.h"
 #include "PlaceholderEditor.h"
 #include "PluginSpecific.h"
 #include "PresetTexts.h"
+#include "PresetTree.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -37,6 +41,8 @@ constexpr int kStartPreset = 69;
 // Host texts are asked into buffers larger than the interface's limit and cleared first, so a
 // host that writes nothing leaves an empty text.
 constexpr int kHostTextBuffer = 128;
+
+constexpr const char* kReportCaption = "Alert";
 } // namespace
 
 Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters)
@@ -67,13 +73,23 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     }
 
     initEngine();
-    if (loadMidiMap() == 1)
+    // Without a registered install folder the product is not installed: no instance. Anything
+    // else that cannot be read is reported and the instance comes up all the same, so that a
+    // host can always restore a project that uses it.
+    std::string installFolder;
+    if (findInstallDir(productSettings.get(), &installFolder) != kFileOk)
     {
         failedToConstruct = true;
         constructing = false;
         return;
     }
-    curProgram = 0;
+    if (loadMidiMap() == 1)
+    {
+        midiMapReadable = false;
+        report("The MIDI-learn map cannot be read: no controller is bound, and the map is not "
+               "written back");
+    }
+    __atomic_store_n(&curProgram, 0, __ATOMIC_RELAXED);
     presetLoadArmed = false;
 
     // The first preset of the first bank, then the start selection, both loaded.
@@ -83,14 +99,27 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     bankCount = getBankCount();
     subBankCount = getSubBankCount(bankIndex);
     presetCount = getPresetCount(bankIndex, subBankIndex);
-    readPresetTextsAhead();
-    if (loadCurrentPreset() != 0 ||
-        selectBankSubBankPreset(bankCount - 1, kStartSubBank, kStartPreset) != 0)
+    // A tree that names a preset whose text is gone (a cache trusted after the store changed)
+    // is built again from the store, once.
+    if (readPresetTextsAhead() > 0 && presetTree != nullptr)
     {
-        failedToConstruct = true;
-        constructing = false;
-        return;
+        (void)presetTree->writeCacheFile(true);
+        bankCount = getBankCount();
+        subBankCount = getSubBankCount(bankIndex);
+        presetCount = getPresetCount(bankIndex, subBankIndex);
     }
+    const bool firstLoaded = loadCurrentPreset() == 0;
+    const bool startLoaded =
+        selectBankSubBankPreset(bankCount - 1, kStartSubBank, kStartPreset) == 0;
+    if (!startLoaded)
+    {
+        // The program holds the defaults: the engine plays them.
+        setProgram(0);
+    }
+    if (!startLoaded)
+        report("The start preset cannot be read: the instrument starts on the default program");
+    else if (!firstLoaded)
+        report("The first preset of the store cannot be read");
     constructing = false;
 }
 
@@ -347,13 +376,20 @@ int Tessaphon::loadMidiMap()
 
 int Tessaphon::saveMidiMap()
 {
-    if (!midiMap.modified())
+    // A map that could not be read, or a store that is only read, is never overwritten.
+    if (!midiMap.modified() || !midiMapReadable ||
+        (presetTree != nullptr && !presetTree->storeIsWritable()))
         return 0;
     std::unique_ptr<CCPFileIO> file = openMidiMapForWriting();
     if (!file)
         return 1;
     const int written = midiMap.write(*file);
     return file->close() == kFileOk ? written : 1;
+}
+
+void Tessaphon::report(const char* text)
+{
+    platform::messageBox(text, kReportCaption, platform::kMessageBoxOk);
 }
 
 PluginSpecific* Tessaphon::getPluginSpecific()

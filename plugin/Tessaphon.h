@@ -63,8 +63,9 @@ public:
     explicit Tessaphon(audioMasterCallback host);
     ~Tessaphon() override;
 
-    // True when the construction failed (no editor, no MIDI-learn map, a start preset that did
-    // not load): the instance must be deleted unused.
+    // True when the construction failed (no editor, or no install folder registered): the
+    // instance must be deleted unused. A MIDI-learn map or a start preset that cannot be read
+    // is reported and leaves an empty map or the default program instead.
     bool creationFailed() const { return failedToConstruct; }
 
     // Plug-in interface.
@@ -79,6 +80,7 @@ public:
     void getParameterLabel(VstInt32 id, char* label) override;
     void getParameterName(VstInt32 id, char* text) override; // 8 characters at most
     void setProgram(VstInt32 program) override;
+    VstInt32 getProgram() override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override; // 23 characters at most
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
@@ -276,7 +278,7 @@ private:
     // The presets (TessaphonPresets.cpp).
     void joinPresetTree();
     void leavePresetTree();
-    void readPresetTextsAhead();
+    int readPresetTextsAhead(); // how many presets of the tree have no readable text
     void forgetPresetTexts();
     void silenceForLoad();
     void storeSelection();          // the selection's indexes into parameters 120-122
@@ -285,7 +287,7 @@ private:
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
     std::unique_ptr<ProgramRecord[]> programs;
-    std::atomic<float> ownSampleRate{kInitialSampleRate}; // never below 1.0
+    std::atomic<float> ownSampleRate{kInitialSampleRate}; // finite, at least 8000
     std::atomic<float> inverseSampleRate{1.0f / kInitialSampleRate};
     int outputCount = kTessaphonOutputs;
     std::atomic<bool> ready{false};
@@ -333,6 +335,7 @@ private:
 
     // MIDI intake (audio thread).
     MidiEventQueue midiQueue;
+    bool midiReleasePending = false; // a release the full queue could not hold
     ControllerGlide controllerGlide;
     MidiClock midiClock;
     int64_t processedFrames = 0; // sample time of the current host block's first frame
@@ -364,6 +367,10 @@ private:
 
     // MIDI-learn bindings: parameter to controller, and controller to up to 16 parameters.
     MidiLearnMap midiMap;
+    bool midiMapReadable = true; // false: the map file could not be read, and is never written
+
+    // One message through the message seam (creation's reports).
+    static void report(const char* text);
 };
 
 // The library's creation function: asks the host for its version (an answer of 0 gives no

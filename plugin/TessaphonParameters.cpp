@@ -11,6 +11,7 @@
 #include "ParameterTable.h"
 #include "ThreadMark.h"
 #include "ValueCurves.h"
+#include "ValueRanges.h"
 
 #include <cmath>
 
@@ -31,12 +32,16 @@ bool isSelectionParameter(int32_t id)
 
 void Tessaphon::setParameter(VstInt32 id, float value)
 {
-    // A value that is not a number would be saved and sent on: it counts as 0.
+    // A value that is not a number would be saved and sent on: it counts as 0. A value is held
+    // to its parameter's range before it is stored.
     if (!std::isfinite(value))
         value = 0.0f;
     const int slot = parameterSlot(id);
     if (slot >= 0)
+    {
+        value = holdToRange(slot, value);
         storeValue(currentProgram(), slot, value);
+    }
     if (auto* listener = dynamic_cast<ParameterListener*>(editor))
         listener->setParameter(id, value);
     const bool programResend = ProgramResend::holds(this);
@@ -110,14 +115,15 @@ void Tessaphon::setValueByKey(const char* key, float value)
         // The selection keys serve only the MIDI-learn map.
         if (row->id == Param::PARAM_FREQ_ECOUT)
             freqEcoutCounter = truncateToInt(value);
-        else if (row->slot >= 0 && !isSelectionParameter(row->id))
-            storeValue(currentProgram(), row->slot, value);
+        else if (row->slot >= 0 && !isSelectionParameter(row->id) && std::isfinite(value))
+            storeValue(currentProgram(), row->slot, holdToRange(row->slot, value));
         return;
     }
-    // Triplets 7 to 20 have no parameter: only their key form reaches them.
+    // Triplets 7 to 20 have no parameter: only their key form reaches them. A value that is no
+    // number leaves the default there.
     const int slot = modulationKeySlot(key);
-    if (slot >= 0)
-        storeValue(currentProgram(), slot, value);
+    if (slot >= 0 && std::isfinite(value))
+        storeValue(currentProgram(), slot, holdToRange(slot, value));
 }
 
 int Tessaphon::getParameterKey(int index, bool isHostParameter, char* key, std::size_t keyCapacity,

@@ -96,15 +96,17 @@ void Tessaphon::leavePresetTree()
     }
 }
 
-void Tessaphon::readPresetTextsAhead()
+int Tessaphon::readPresetTextsAhead()
 {
     if (presetTree == nullptr)
-        return;
+        return 0;
     const std::lock_guard<std::mutex> lock(presetTextWriting);
     std::unique_ptr<PresetTexts> next = PresetTexts::read(*presetTree);
+    const int missing = next->missing;
     const PresetTexts* old = presetTexts.exchange(next.release(), std::memory_order_acq_rel);
     presetTextGate.waitForReaders();
     delete old;
+    return missing;
 }
 
 void Tessaphon::forgetPresetTexts()
@@ -302,8 +304,10 @@ int Tessaphon::loadCurrentPreset()
                 presetTree->openPresetParameters(textBank, textSubBank, textPreset);
             if (file == nullptr)
                 return 1;
-            fileText = readWholeFile(*file);
+            const bool whole = readWholeFile(*file, fileText);
             (void)file->close();
+            if (!whole)
+                return 1;
             text = fileText.data();
             length = fileText.size();
         }
@@ -354,5 +358,5 @@ void Tessaphon::presetTreeChanged()
             presetIndex = preset;
     }
     // The audio thread's loads read the texts of the tree as it now stands.
-    readPresetTextsAhead();
+    (void)readPresetTextsAhead();
 }

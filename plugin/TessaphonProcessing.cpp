@@ -41,6 +41,8 @@ constexpr int kFirstAllNotesOff = 123; // 123-127: all notes off, omni off/on, m
 constexpr double kClockTempoTolerance = 0.001;
 constexpr double kSmallestTempo = 0.0001;
 
+constexpr float kLowestSampleRate = 8000.0f;
+
 float controllerValue(int value)
 {
     return static_cast<float>(value) / 127.0f;
@@ -65,9 +67,13 @@ bool Tessaphon::insideProcessingCall() const
 
 void Tessaphon::setSampleRate(float rate)
 {
+    // A rate that is not finite or below any a sound card runs at is no rate: the last good
+    // one stays.
+    if (!std::isfinite(rate) || rate < kLowestSampleRate)
+        return;
     AudioEffectX::setSampleRate(rate);
     busy = true;
-    const float own = (std::isfinite(rate) && rate > 1.0f) ? rate : 1.0f;
+    const float own = rate;
     ownSampleRate = own;
     inverseSampleRate = 1.0f / own;
     if (ownsEngine())
@@ -200,13 +206,13 @@ VstInt32 Tessaphon::processEvents(VstEvents* events)
         case kNoteOn:
         case kNoteOff:
             if (!midiQueue.push(MidiNoteEvent{data1, kind == kNoteOn ? data2 : 0, channel, frame}))
-                releasePending = true;
+                midiReleasePending = true;
             break;
         case kController:
             if (data1 >= kFirstAllNotesOff)
             {
                 if (!midiQueue.push(MidiNoteEvent{-1, 0, channel, frame}))
-                    releasePending = true;
+                    midiReleasePending = true;
                 break;
             }
             if (data1 == kModulationWheel)
@@ -362,6 +368,12 @@ void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames
         {
             const MidiNoteEvent& event = midiQueue[played++];
             playNote(event.note, event.velocity, event.channel);
+        }
+        // A release the full queue could not hold comes after every event queued before it.
+        if (midiReleasePending && played == midiQueue.size() && engine.noteQueueRoom() > 0)
+        {
+            midiReleasePending = false;
+            playNote(-1, 0, 0);
         }
         glideControllers();
 

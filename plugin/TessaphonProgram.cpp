@@ -5,8 +5,10 @@
 
 #include "BoundedText.h"
 #include "ParameterTable.h"
+#include "ValueRanges.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -115,16 +117,41 @@ constexpr DefaultValue kDefaults[] = {
     {Param::A440_TONE, 0.0f},
 };
 
+// Each slot's default, the modulation triplets' included, built once from the table above.
+struct DefaultSlots
+{
+    DefaultSlots()
+    {
+        for (const DefaultValue& setting : kDefaults)
+            values[parameterSlot(setting.id)] = setting.value;
+        for (int triplet = 1; triplet <= kModulationTriplets; ++triplet)
+        {
+            values[tripletSlot(triplet, TripletField::Destination)] = kDefaultDestination;
+            values[tripletSlot(triplet, TripletField::Source)] = kDefaultSource;
+            values[tripletSlot(triplet, TripletField::Amount)] = kDefaultAmount;
+        }
+    }
+    float values[kProgramValues] = {};
+};
+
 bool insideProgramTable(VstInt32 index)
 {
     return index >= 0 && index < kNumPrograms;
 }
 } // namespace
 
+float defaultSlotValue(int slot)
+{
+    static const DefaultSlots defaults;
+    return slot >= 0 && slot < kProgramValues ? defaults.values[slot] : 0.0f;
+}
+
 void Tessaphon::setDefaultProgram()
 {
     ProgramRecord& program = currentProgram();
-    copyText(program.name, sizeof program.name, kDefaultProgramName);
+    char name[kProgramNameLength] = {};
+    copyText(name, sizeof name, kDefaultProgramName);
+    copyTextField(program.name, name, sizeof name);
     for (const DefaultValue& setting : kDefaults)
         storeValue(program, parameterSlot(setting.id), setting.value);
     for (int triplet = 1; triplet <= kModulationTriplets; ++triplet)
@@ -144,26 +171,40 @@ void Tessaphon::setProgram(VstInt32 program)
 {
     if (!insideProgramTable(program))
         return;
-    curProgram = program;
+    // Any thread may set or read the program index (a host restoring a chunk on one thread
+    // while another selects the program).
+    __atomic_store_n(&curProgram, program, __ATOMIC_RELAXED);
     resendProgram();
+}
+
+VstInt32 Tessaphon::getProgram()
+{
+    return __atomic_load_n(&curProgram, __ATOMIC_RELAXED);
 }
 
 void Tessaphon::setProgramName(char* name)
 {
-    ProgramRecord& program = currentProgram();
-    copyText(program.name, sizeof program.name, name);
+    char text[kProgramNameLength] = {};
+    copyText(text, sizeof text, name);
+    copyTextField(currentProgram().name, text, sizeof text);
 }
 
 void Tessaphon::getProgramName(char* name)
 {
-    copyText(name, kHostProgramNameCapacity, currentProgram().name);
+    char text[kProgramNameLength];
+    copyTextField(text, currentProgram().name, sizeof text);
+    text[sizeof text - 1] = 0;
+    copyText(name, kHostProgramNameCapacity, text);
 }
 
 bool Tessaphon::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
 {
     if (!insideProgramTable(index))
         return false;
-    copyText(text, kHostProgramNameCapacity, programs[index].name);
+    char name[kProgramNameLength];
+    copyTextField(name, programs[index].name, sizeof name);
+    name[sizeof name - 1] = 0;
+    copyText(text, kHostProgramNameCapacity, name);
     return true;
 }
 
@@ -195,6 +236,13 @@ VstInt32 Tessaphon::setChunk(void* data, VstInt32 byteSize, bool)
     copyRecord(currentProgram(), incoming);
     std::memcpy(&incoming, data, std::min<std::size_t>(byteSize, sizeof incoming));
     terminateTexts(incoming);
+    // Every slot is held to its range; one that holds no number takes its default.
+    for (int slot = 0; slot < kProgramValues; ++slot)
+    {
+        const float value = incoming.values[slot];
+        incoming.values[slot] =
+            std::isfinite(value) ? holdToRange(slot, value) : defaultSlotValue(slot);
+    }
     copyRecord(incoming, currentProgram());
 
     splitPresetPath();

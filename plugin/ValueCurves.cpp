@@ -61,6 +61,13 @@ float finiteOrZero(float value)
     return std::isfinite(value) ? value : 0.0f;
 }
 
+// The piecewise curves and the detune read their value inside 0 to 1, so a time or a rate stays
+// inside what the knob's travel gives.
+float unitValue(float value)
+{
+    return std::fmin(std::fmax(finiteOrZero(value), 0.0f), 1.0f);
+}
+
 // One breakpoint table of N + 1 points, and the place a value falls on it.
 struct TablePosition
 {
@@ -219,7 +226,7 @@ float fineTuneCurve(float value)
 
 float delayTimeCurve(float value)
 {
-    const float v = finiteOrZero(value);
+    const float v = unitValue(value);
     if (v < 0.1f)
         return 998.0f * v + 0.2f;
     if (v < 0.5f)
@@ -231,7 +238,7 @@ float delayTimeCurve(float value)
 
 float chorusRateCurve(float value)
 {
-    const float v = finiteOrZero(value);
+    const float v = unitValue(value);
     if (v < 0.01f)
         return 9.999990463256836f * v + 1.0000000116860974e-7f;
     if (v < 0.1f)
@@ -253,7 +260,7 @@ float tempoRatioReversedCurve(float value)
 
 std::array<DetuneCommand, 2> detuneCommands(float detune, float poly, float unison)
 {
-    const float d = finiteOrZero(detune);
+    const float d = unitValue(detune);
     if (poly >= 0.5f)
         return {{{cmdVoiceSpread, d + 0.1f}, {cmdDrift, d + 0.01f}}};
     if (unison >= 0.5f)

@@ -1,5 +1,7 @@
 #include "RegistryStore.h"
 
+#include "SafeFile.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -108,9 +110,16 @@ int readValue(Hive hive, const std::string& keyPath, const std::string& valueNam
         return kErrRegistryNoKey;
     if (isFolder(file))
         return kErrRegistryNoValue;
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    // A value is a small regular file: a pipe or a device in its place is no value.
+    const int fd = platform::openRegularForReading(file.string(), kMaxValueBytes);
+    std::FILE* stream = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (stream == nullptr)
-        return kErrRegistryNoValue;
+    {
+        if (fd >= 0)
+            close(fd);
+        std::error_code error;
+        return fs::is_regular_file(file, error) ? kErrRegistryValueTooLong : kErrRegistryNoValue;
+    }
     char bytes[kMaxValueBytes];
     const std::size_t length = std::fread(bytes, 1, sizeof bytes, stream);
     const bool failed = std::ferror(stream) != 0;
@@ -140,9 +149,15 @@ int writeValue(Hive hive, const std::string& keyPath, const std::string& valueNa
     // A reader sees the old value or the new one, never a part.
     const fs::path temporary =
         folder / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".new");
-    std::FILE* stream = std::fopen(temporary.c_str(), "wb");
+    (void)std::remove(temporary.c_str()); // one left by a process that was cut short
+    const int fd = platform::openRegularForWriting(temporary.string(), false, true);
+    std::FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (stream == nullptr)
+    {
+        if (fd >= 0)
+            close(fd);
         return kErrRegistryWriteFailed;
+    }
     const bool written = std::fwrite(value.data(), 1, value.size(), stream) == value.size();
     const bool closed = std::fclose(stream) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), file.c_str()) != 0)

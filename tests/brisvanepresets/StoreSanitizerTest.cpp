@@ -2,6 +2,7 @@
 // said it removed, that nothing outside the store changes (links included), that the tree
 // follows the store it leaves, and when it must leave the store alone.
 
+#include "CCPFileIO.h"
 #include "FileLock.h"
 #include "InstalledProduct.h"
 #include "MessageBoxRecorder.h"
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -79,14 +83,29 @@ TEST(StoreSanitizer, BringsEveryLevelIntoShapeAndTouchesNothingOutsideTheStore)
         std::vector<std::string> logged; // removals, relative to the store folder
         bool settled = true;             // a second run finds nothing to do
     } cases[] = {
-        {"a store holding only a stray file",
-         {{"readme.txt", "x"}},
+        {"a store of one bank name and a stray file",
+         {{"readme.txt", "x"}, {"P0/NomPreset", "Zero"}},
          {{"controlMidi", ""},
-          {"P0/NomPreset", "Default_Bank"},
+          {"P0/NomPreset", "Zero"},
           {"P0/B0/NomBanque", "Default_SubBank"},
           {"P0/B0/I0/NomInstrument", "Default_Preset"},
           {"P0/B0/I0/Parametres", ""}},
          {"readme.txt"}},
+        {"the user's notes, folders and a backup copy of a bank",
+         merged({kMidiMap,
+                 bank("P0", "Zero"),
+                 bank("P1", "One"),
+                 bank("P1 backup", "One"),
+                 {{"README.txt", "my notes"},
+                  {"my presets/a/NomInstrument", "Mine"},
+                  {"P1/B0/I0/notes.txt", "warm pad, from 2019"},
+                  {"P0/B0/I1/NomInstrument", "Second"},
+                  {"P0/B0/I1/Parametres/CUT_OFF", "0.5"}}}),
+         merged({kMidiMap,
+                 bank("P0", "Zero"),
+                 bank("P1", "One"),
+                 {{"P0/B0/I1/NomInstrument", "Second"}, {"P0/B0/I1/Parametres", ""}}}),
+         {"P1 backup", "README.txt", "my presets", "P1/B0/I0/notes.txt", "P0/B0/I1/Parametres"}},
         {"gaps at every level",
          merged({kMidiMap,
                  bank("P0", "Zero"),
@@ -194,6 +213,28 @@ TEST(StoreSanitizer, BringsEveryLevelIntoShapeAndTouchesNothingOutsideTheStore)
         EXPECT_EQ(folderContents(outside.path()), withFolders(kOutside));
         for (const std::string& removed : c.logged)
             EXPECT_NE(log.find("removing save/" + removed + " ("), std::string::npos) << removed;
+        // Nothing is lost: every entry taken out of the store lies beside it, byte for byte,
+        // at its path in the store, in one folder for the run.
+        const std::string aside = product.installDir() + "/save-removed";
+        if (c.logged.empty())
+        {
+            EXPECT_FALSE(fs::exists(aside));
+        }
+        else
+        {
+            FolderContents removed;
+            for (const auto& [path, what] : withFolders(placed(c.before, outside.path())))
+                for (const std::string& entry : c.logged)
+                    if (path == entry || path.rfind(entry + "/", 0) == 0)
+                        removed[path] = what;
+            // The folders on the way to an entry are made for it.
+            removed = merged({removed, withFolders(removed)});
+            std::vector<std::string> runs;
+            for (const auto& run : fs::directory_iterator(aside))
+                runs.push_back(run.path().string());
+            ASSERT_EQ(runs.size(), 1u);
+            EXPECT_EQ(folderContents(runs[0]), removed);
+        }
 
         // The tree follows the store it left, and a second run finds nothing to do.
         PresetTree scanned(&product.settings(), PresetTree::kInMemory);
@@ -248,5 +289,58 @@ TEST(StoreSanitizer, LeavesTheStoreAloneUnlessThisProcessIsTheOnlyOneUsingIt)
         writeFolderContents(product.installDir() + "/save", store);
         c.run(product);
         EXPECT_EQ(folderContents(product.installDir() + "/save"), withFolders(store));
+    }
+}
+
+// A store folder that is a link (a store moved to another disk and linked back), and an install
+// folder whose store folder is no store (a registry value naming the wrong folder): the tree
+// reads what it can and changes nothing on disk, and one message says why.
+TEST(StoreSanitizer, AStoreFolderThatIsALinkOrNoStoreIsLeftAsItIs)
+{
+    const FolderContents store =
+        merged({kMidiMap, bank("P0", "Zero"), {{"readme.txt", "x"}, {"P3/NomPreset", "Gap"}}});
+    const FolderContents someoneElses = {{"readme.txt", "x"}, {"photos/cat.jpg", "jpg"}};
+    const struct
+    {
+        const char* what;
+        bool linked;
+        FolderContents contents;
+        const char* banks; // what the tree reads
+    } cases[] = {
+        {"a store folder linked to a store elsewhere", true, store, "Zero ZeroSub[ZeroPreset]"},
+        {"a store folder that holds no store", false, someoneElses, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MessageBoxRecorder boxes;
+        InstalledProduct product;
+        TempFolder elsewhere;
+        const std::string save = product.installDir() + "/save";
+        if (c.linked)
+        {
+            writeFolderContents(elsewhere.path(), c.contents);
+            fs::create_directory_symlink(elsewhere.path(), save);
+        }
+        else
+        {
+            writeFolderContents(save, c.contents);
+        }
+        const FolderContents install = folderContents(product.installDir());
+        const FolderContents target = folderContents(elsewhere.path());
+        {
+            PresetTree tree(&product.settings());
+            EXPECT_EQ(describeTree(tree), c.banks);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(tree.sanitizeStore(), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(tree.createBankFolder("New", 1), kErrOpenFailed);
+            tree.clearLists();
+            tree.close();
+        }
+        EXPECT_EQ(folderContents(product.installDir()), install);
+        EXPECT_EQ(folderContents(elsewhere.path()), target);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(boxes.boxes()[0].text.find(save), std::string::npos);
     }
 }

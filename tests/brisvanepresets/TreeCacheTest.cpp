@@ -111,7 +111,9 @@ TEST_F(TreeCache, TheExampleStoreIsWrittenByteForByteAndReadsBackToTheSameTree)
     EXPECT_EQ(bass.getPreset(1)->getIndex(), 1);
     EXPECT_EQ(view.getBank(0)->getIndex(), 0);
     EXPECT_EQ(bass.getIndex(), 0);
-    EXPECT_TRUE(boxes.boxes().empty());
+    // Without its store folder the install holds no store: one message says so.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("holds no preset store"), std::string::npos);
 }
 
 TEST_F(TreeCache, ACacheReplacesTheBanksOnlyWhenItReadsWhole)
@@ -248,4 +250,23 @@ TEST_F(TreeCache, TheChunkCodecAnswersItsCodes)
         EXPECT_EQ(chunk.getInt(&value), kChunkOk);
         EXPECT_EQ(value, n.value);
     }
+}
+
+// A link planted at the name the new cache is written under: the cache is written into a file
+// of its own, and the link's target is never touched.
+TEST_F(TreeCache, ALinkAtTheNewCachesNameIsNeverWrittenThrough)
+{
+    store.write({{"Analog FACTORY", {{"Bass", {"Fat", "Thin"}}}}});
+    TempFolder elsewhere;
+    const std::string target = elsewhere.path() + "/precious.txt";
+    writeTextFile(target, "the user's own");
+    fs::create_symlink(target, installed("ptcf.dat.new"));
+    {
+        PresetTree tree(&product.settings());
+        tree.clearLists();
+        tree.close();
+    }
+    EXPECT_EQ(readTextFile(target), "the user's own");
+    EXPECT_EQ(cacheBytes(), kExampleCache);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(installed("ptcf.dat.new"))));
 }

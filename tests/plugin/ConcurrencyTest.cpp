@@ -248,3 +248,41 @@ TEST(Concurrency, TheEditorBindsAndQueuesWhileControllersLearnAndGlide)
     EXPECT_EQ(t.getAssignedController(Param::CUT_OFF), 20);
     EXPECT_EQ(t.getParameter(Param::CUT_OFF), 1.0f);
 }
+
+// A host restoring chunks on one thread while another selects the program and reads its name:
+// the index and the name are never raced (this is what ThreadSanitizer watches), and the name
+// read is always one of the names restored.
+TEST(Concurrency, TheProgramIndexAndNameMeetASecondThreadSafely)
+{
+    InstrumentHarness harness;
+    Tessaphon& t = harness.instrument();
+    std::vector<unsigned char> first = chunkOf(t);
+    std::vector<unsigned char> second = first;
+    std::memcpy(first.data() + 690, "first", 6);
+    std::memcpy(second.data() + 690, "second", 7);
+    std::atomic<bool> stop{false};
+    std::thread host(
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                std::vector<unsigned char>& chunk = i % 2 == 0 ? first : second;
+                t.setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), false);
+            }
+        });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    int odd = 0;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        t.dispatcher(effSetProgram, 0, 0, nullptr, 0.0f);
+        EXPECT_EQ(t.dispatcher(effGetProgram, 0, 0, nullptr, 0.0f), 0);
+        char name[kVstMaxProgNameLen + 1] = {};
+        t.dispatcher(effGetProgramName, 0, 0, name, 0.0f);
+        const std::string text = name;
+        odd += text.empty() || std::strlen(name) > 6 ? 1 : 0;
+        harness.process(64);
+    }
+    stop = true;
+    host.join();
+    EXPECT_EQ(odd, 0);
+}

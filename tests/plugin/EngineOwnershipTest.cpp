@@ -28,10 +28,14 @@ TEST(EngineOwnership, TheSampleRateChangesAtTheNextRender)
     harness.process(64);
     EXPECT_EQ(harness.engine().sampleRate(), 48000.0f);
 
-    // Nonsense rates run the engine at 1 Hz rather than at an undefined rate.
-    harness.instrument().setSampleRate(std::numeric_limits<float>::quiet_NaN());
-    harness.process(64);
-    EXPECT_EQ(harness.engine().sampleRate(), 1.0f);
+    // Rates no host can mean are ignored: the last good rate stays.
+    for (float nonsense : {0.0f, -44100.0f, 7999.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity()})
+    {
+        harness.instrument().setSampleRate(nonsense);
+        harness.process(64);
+        EXPECT_EQ(harness.engine().sampleRate(), 48000.0f) << nonsense;
+    }
 }
 
 TEST(EngineOwnership, ANoteFromTheKeyboardIsToldAtOnceAndPlayedAtTheNextRender)

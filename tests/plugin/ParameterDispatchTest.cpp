@@ -130,9 +130,10 @@ TEST(ParameterDispatch, SlotChoicesAreAppliedOnlyWhileTheSlotsAreSwitchedOn)
     Tessaphon& t = h.instrument();
     const SynthEngine& e = h.engine();
 
-    // Switched off: stored as given, routed nowhere.
+    // Switched off: stored (a choice outside its list as "Off"), routed nowhere.
     apply(h, {{Param::MODULATION03_OUTPUT, 11.0f}, {Param::MODULATION03_INPUT, 20.0f}});
-    EXPECT_EQ(t.getParameter(Param::MODULATION03_INPUT), 20.0f);
+    EXPECT_EQ(t.getParameter(Param::MODULATION03_OUTPUT), 11.0f);
+    EXPECT_EQ(t.getParameter(Param::MODULATION03_INPUT), 12.0f);
     EXPECT_FALSE(routedAnywhere(e, srcModSlot1 + 2));
 
     // Switched on: every slot is applied from the program; a choice outside its list is
@@ -364,10 +365,11 @@ TEST(ParameterDispatch, AProgramChangeToTheSelectedPresetLeavesNoLoadArmed)
     EXPECT_FALSE(h.instrument().presetLoadIsArmed());
 }
 
-TEST(ParameterDispatch, ValuesFromAChunkThatAreNotNumbersCountAsZero)
+TEST(ParameterDispatch, ValuesFromAChunkThatAreNotNumbersTakeTheirDefaults)
 {
     // Item parameters read as indexes: the voice count item, the zone, the MIDI channel, the
-    // slots' choices and the selection.
+    // slots' choices and the selection. Each takes the default program's value (0 where it
+    // writes none).
     InstrumentHarness h;
     Tessaphon& t = h.instrument();
     Chunk chunk = chunkOf(t);
@@ -385,14 +387,20 @@ TEST(ParameterDispatch, ValuesFromAChunkThatAreNotNumbersCountAsZero)
     restore(t, chunk);
     h.process(44);
 
-    EXPECT_EQ(h.engine().activeVoiceCount(), 1);       // item 0
+    EXPECT_EQ(h.engine().activeVoiceCount(), 2);       // item 1
     EXPECT_EQ(h.engine().controlState().voiceMode, 4); // zone 0
     EXPECT_EQ(t.midiChannelFilter(), 0);
-    EXPECT_TRUE(inEveryVoice(h.engine(), dstOsc1Fm, srcModSlot1)); // choice 0
-    EXPECT_TRUE(inEveryVoice(h.engine(), dstModSlot1In, srcOsc3));
-    for (Param::Id id : {Param::NBR_VOIES, Param::MODE_ZONE, Param::MIDI_CHANNEL,
-                         Param::MODULATION01_OUTPUT, Param::FICHIER_MENU})
-        EXPECT_EQ(t.getParameter(id), 0.0f) << "parameter " << id;
+    EXPECT_FALSE(routedAnywhere(h.engine(), srcModSlot1)); // both ends Off
+    EXPECT_TRUE(inputFreeInEveryVoice(h.engine(), dstModSlot1In));
+    const std::pair<Param::Id, float> expected[] = {
+        {Param::NBR_VOIES, 1.0f},
+        {Param::MODE_ZONE, 0.0f},
+        {Param::MIDI_CHANNEL, 0.0f},
+        {Param::MODULATION01_OUTPUT, 32.0f}, // 38, applied as Off
+        {Param::MODULATION01_INPUT, 12.0f},
+        {Param::FICHIER_MENU, 0.0f}};
+    for (const auto& [id, value] : expected)
+        EXPECT_EQ(t.getParameter(id), value) << "parameter " << id;
 }
 
 TEST(ParameterDispatch, ARestoredProgramKeepsItsWidthsAndANewWaveformBringsItsDefault)

@@ -8,6 +8,7 @@
 #include "FileLock.h"
 #include "InstalledProduct.h"
 #include "InstrumentHarness.h"
+#include "MessageBoxRecorder.h"
 #include "OfflineInstrument.h"
 #include "ParameterTable.h"
 #include "PresetStoreFixture.h"
@@ -15,12 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -117,41 +122,79 @@ TEST(PresetCreation, StartsOnTheAllBanksSecondSubBankWithItsIndexesWrapped)
     EXPECT_FLOAT_EQ(synth.offlineHost().getParameter(Param::INSTRUMENT_MENU), 0.0f);
 }
 
-// Creation needs the MIDI-learn map and a start preset. While this process alone uses the
-// store, its sanitiser makes both (an empty map; a bank of one preset for an empty store), so
-// the map goes missing only while another process runs; without the install folder there is no
-// start preset at all.
-TEST(PresetCreation, FailsWithoutTheMidiMapOrAStartPresetAndSucceedsOnceTheyAreThere)
+// Creation fails only where the product is not installed. A MIDI-learn map or a preset that
+// cannot be read (gone, unreadable, a link to nowhere, a pipe, a device) is reported once and
+// the instance comes up all the same, on an empty map or the default program, so that a host
+// can always restore a project that uses it. A map that could not be read is never written
+// back.
+TEST(PresetCreation, ComesUpWhateverOfTheStoreCannotBeReadAndFailsOnlyWithoutAnInstall)
 {
+    const auto startText = [](FixtureInstall& i)
+    { return i.store.presetFolder(0, 1, 0) + "/Parametres"; };
+    const auto firstText = [](FixtureInstall& i)
+    { return i.store.presetFolder(0, 0, 0) + "/Parametres"; };
     struct Case
     {
         const char* what;
-        bool otherProcess; // another process holds its running marker
-        void (*take)(FixtureInstall&);
-        void (*give)(FixtureInstall&);
+        bool otherProcess; // another process holds its running marker: no sanitiser runs
+        std::function<void(FixtureInstall&)> take;
+        const char* path; // what the instance starts on
+        float cutOff;     // and the cutoff it holds
+        bool mapBound;    // controller 74 still moves the cutoff
+        bool reported = true;
     };
     const Case cases[] = {
-        {"no MIDI-learn map", true,
+        {"no MIDI-learn map while another process runs", true,
          [](FixtureInstall& i) { fs::remove(i.store.storeFolder() + "/controlMidi"); },
-         [](FixtureInstall& i) { writeTextFile(i.store.storeFolder() + "/controlMidi", ""); }},
-        {"no install folder", false, [](FixtureInstall& i) { i.product.unregisterValue(); },
-         [](FixtureInstall& i) { i.product.registerInstallDir(i.install()); }},
-        // A store whose sub-banks hold no preset, which the sanitiser does not complete while
-        // another process runs: there is nothing to start on.
-        {"no start preset", true,
+         "All/Lead/Solo", 0.21f, false},
+        {"a MIDI-learn map that is a pipe", true,
          [](FixtureInstall& i)
          {
-             for (int bank = 0; bank < 2; ++bank)
-                 for (int sub = 0; sub < 2; ++sub)
-                     for (int preset = 0; preset < 3; ++preset)
-                         fs::remove_all(i.store.presetFolder(bank, sub, preset));
+             fs::remove(i.store.storeFolder() + "/controlMidi");
+             ASSERT_EQ(mkfifo((i.store.storeFolder() + "/controlMidi").c_str(), 0644), 0);
          },
-         [](FixtureInstall& i) { i.store.write(kStore); }},
+         "All/Lead/Solo", 0.21f, false},
+        {"a start preset that is a link to nowhere", false,
+         [=](FixtureInstall& i)
+         {
+             fs::remove(startText(i));
+             fs::create_symlink(i.install() + "/nowhere", startText(i));
+         },
+         "Analog/Bass/Fat", 0.5f, true},
+        {"a start preset that is a link to /dev/zero", false,
+         [=](FixtureInstall& i)
+         {
+             fs::remove(startText(i));
+             fs::create_symlink("/dev/zero", startText(i));
+         },
+         "Analog/Bass/Fat", 0.5f, true},
+        {"a first preset that is a pipe", false,
+         [=](FixtureInstall& i)
+         {
+             fs::remove(firstText(i));
+             ASSERT_EQ(mkfifo(firstText(i).c_str(), 0644), 0);
+         },
+         "All/Lead/Solo", 0.21f, true},
+        {"a start preset above 1 MiB", false,
+         [=](FixtureInstall& i)
+         { writeTextFile(startText(i), std::string((1 << 20) + 1, ' ') + "CUT_OFF 0.9\n"); },
+         "Analog/Bass/Fat", 0.5f, true},
+        {"a trusted cache that lists a preset no longer on disk", false,
+         [](FixtureInstall& i)
+         {
+             {
+                 OfflineInstrument earlier; // leaves a cache and the clean-shutdown marker
+             }
+             fs::remove_all(i.store.presetFolder(0, 1, 0));
+             fs::rename(i.store.presetFolder(0, 1, 1), i.store.presetFolder(0, 1, 0));
+         },
+         "All/Lead/Sync", 0.22f, true, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         FixtureInstall install;
+        writeTextFile(install.store.storeFolder() + "/controlMidi", "AUTO_CUT_OFF 74\n");
         std::optional<platform::FileLock> other;
         if (c.otherProcess)
         {
@@ -159,18 +202,132 @@ TEST(PresetCreation, FailsWithoutTheMidiMapOrAStartPresetAndSucceedsOnceTheyAreT
             other.emplace(platform::createLockedFile(install.install() + "/running1", &taken));
             ASSERT_TRUE(other->held());
         }
-        const int othersMarkers = c.otherProcess ? 1 : 0;
         c.take(install);
+        MessageBoxRecorder boxes;
+        const auto start = std::chrono::steady_clock::now();
         {
-            OfflineInstrument synth;
-            EXPECT_FALSE(synth.loaded());
+            InstrumentHarness harness;
+            ASSERT_TRUE(harness.created());
+            EXPECT_LT(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                1.0);
+            Tessaphon& t = harness.instrument();
+            EXPECT_EQ(presetNameOf(t), c.path);
+            EXPECT_FLOAT_EQ(t.getParameter(Param::CUT_OFF), c.cutOff);
+            EXPECT_EQ(t.getAssignedController(Param::CUT_OFF), c.mapBound ? 74 : -1);
+            t.assignController(Param::EMPHASIS, 20); // a change, saved at the end if it may be
         }
-        EXPECT_EQ(install.runningMarkers(), othersMarkers); // the failed creation closed its tree
-        c.give(install);
-        OfflineInstrument synth;
-        EXPECT_TRUE(synth.loaded()) << synth.error();
-        EXPECT_EQ(pathOf(synth), "All/Lead/Solo");
+        if (c.reported)
+        {
+            EXPECT_GE(boxes.boxes().size(), 1u);
+            EXPECT_LE(boxes.boxes().size(), 2u); // the file refused, and what it cost
+        }
+        else
+        {
+            EXPECT_TRUE(boxes.boxes().empty()); // the store, scanned again, holds what it names
+        }
+        if (c.otherProcess)
+        {
+            EXPECT_FALSE(fs::is_regular_file(install.store.storeFolder() + "/controlMidi"))
+                << "a map that could not be read is not written back";
+        }
     }
+
+    // Not installed: no instance.
+    FixtureInstall install;
+    install.product.unregisterValue();
+    InstrumentHarness harness;
+    EXPECT_FALSE(harness.created());
+    EXPECT_EQ(install.runningMarkers(), 0);
+}
+
+// A pipe, or a link to a device that never ends, in place of any file the instrument reads at
+// creation: nothing waits on it and nothing reads it; the creation finishes at once and says
+// which file it refused.
+TEST(PresetCreation, APipeOrADeviceInPlaceOfAFileHoldsNothingUp)
+{
+    const auto registryValue = [](FixtureInstall& i)
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(i.product.registryDir()))
+            if (entry.path().filename() == "installdir")
+                return entry.path().string();
+        return std::string();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<std::string(FixtureInstall&)> file;
+        bool installed; // the instance comes up
+    } files[] = {
+        {"the tree cache", [](FixtureInstall& i) { return i.install() + "/ptcf.dat"; }, true},
+        {"the clean-shutdown marker",
+         [](FixtureInstall& i) { return i.install() + "/session.dat"; }, true},
+        {"a bank's name file",
+         [](FixtureInstall& i) { return i.store.bankFolder(1) + "/NomPreset"; }, true},
+        {"the MIDI-learn map",
+         [](FixtureInstall& i) { return i.store.storeFolder() + "/controlMidi"; }, true},
+        {"the start preset's text",
+         [](FixtureInstall& i) { return i.store.presetFolder(0, 1, 0) + "/Parametres"; }, true},
+        {"the registry value", registryValue, false},
+    };
+    for (const auto& f : files)
+    {
+        for (const bool pipe : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << f.what << (pipe ? " as a pipe" : " as /dev/zero"));
+            FixtureInstall install;
+            const std::string path = f.file(install);
+            ASSERT_FALSE(path.empty());
+            fs::remove(path);
+            if (pipe)
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+            else
+                fs::create_symlink("/dev/zero", path);
+            MessageBoxRecorder boxes;
+            const auto start = std::chrono::steady_clock::now();
+            {
+                InstrumentHarness harness;
+                EXPECT_EQ(harness.created(), f.installed);
+            }
+            EXPECT_LT(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                1.0);
+            bool told = false;
+            for (const RecordedBox& box : boxes.boxes())
+                told = told ||
+                       box.text.find(f.installed ? path : kTestInstallError) != std::string::npos;
+            EXPECT_TRUE(told);
+        }
+    }
+}
+
+// A start preset planted with values far outside every range (the chorus on at a speed that
+// once froze every host loading the instrument): the values are held to their ranges as they
+// are read, and the instance plays at once, finite and at its normal level.
+TEST(PresetCreation, AStartPresetWithValuesFarOutOfRangePlaysNormally)
+{
+    std::vector<StoreBank> banks = kStore;
+    banks[0].subBanks[1].presets[0].parameters =
+        "Nom Solo\nON_CHORUS 1\nSPEED_CHORUS 1e30\nDETUNE_VOIES 1000\nAMOUNT 1e30\n"
+        "DRY_WET_CHORUS 3.4e38\nLEVEL_OSC1 nan\nNBR_VOIES -7\nMODULATION07_OUTPUT 1e9\n";
+    const FixtureInstall install(banks);
+    const auto start = std::chrono::steady_clock::now();
+    OfflineInstrument synth;
+    ASSERT_TRUE(synth.loaded()) << synth.error();
+    EXPECT_EQ(pathOf(synth), "All/Lead/Solo");
+    const std::pair<int, float> held[] = {
+        {Param::SPEED_CHORUS, 1.0f},   {Param::DETUNE_VOIES, 1.0f}, {Param::AMOUNT, 1.0f},
+        {Param::DRY_WET_CHORUS, 1.0f}, {Param::LEVEL_OSC1, 0.5f}, // the default stays
+        {Param::NBR_VOIES, 0.0f}};
+    for (const auto& [id, value] : held)
+        EXPECT_EQ(synth.offlineHost().getParameter(id), value) << "parameter " << id;
+    synth.warmUp();
+    synth.press({48, 55, 60, 64});
+    const std::vector<float> out = synth.render(44100);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_TRUE(measure::allFinite(out));
+    EXPECT_GT(measure::rms(out), 1e-3);
+    EXPECT_LT(measure::peak(out), 4.0);
 }
 
 TEST(PresetCreation, InstancesShareOneTreeWhichTheLastOneClosesAndTheNextBuildsAgain)

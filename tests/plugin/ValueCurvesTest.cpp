@@ -180,12 +180,14 @@ TEST(ValueCurves, ValuesOutsideTheRangeGiveTheEndsAndNonNumbersCountAsZero)
         EXPECT_EQ(c.curve(nan), c.curve(0.0f));
         EXPECT_EQ(c.curve(inf), c.curve(0.0f));
         EXPECT_EQ(c.curve(-inf), c.curve(0.0f));
-        // The tuning curves read their halves from the middle; the rest are flat past the ends.
-        if (c.curve != masterTuneCurve && c.curve != fineTuneCurve && c.curve != delayTimeCurve &&
-            c.curve != chorusRateCurve)
+        // The tuning curves read their halves from the middle; the rest are flat past the ends,
+        // so no rate, time or gain lies beyond what the knob's travel gives.
+        if (c.curve != masterTuneCurve && c.curve != fineTuneCurve)
         {
             EXPECT_EQ(c.curve(-0.5f), c.curve(0.0f));
             EXPECT_EQ(c.curve(1.5f), c.curve(1.0f));
+            EXPECT_EQ(c.curve(1e30f), c.curve(1.0f));
+            EXPECT_EQ(c.curve(-3.4e38f), c.curve(0.0f));
         }
     }
     EXPECT_EQ(masterTuneCurve(-1.0f), masterTuneCurve(0.0f));
