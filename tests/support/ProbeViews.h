@@ -2,7 +2,7 @@
 
 // Views that record what reaches them, for tests of frames and containers.
 
-#include "CView.h"
+#include "CControl.h"
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #include "AEffGUIEditor.h"
+#include "AudioEffectX.h"
 #include "CBitmap.h"
 #include "CFrame.h"
 #include "COptionMenu.h"
@@ -352,4 +353,105 @@ TEST_F(X11Frame, UnknownParentGivesAHeadlessFrame)
         EXPECT_EQ(frame.getContext()->getPixel(1, 1), kWhiteCColor);
     }
     EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+namespace
+{
+std::vector<std::pair<VstInt32, VstInt32>> gHostCalls; // opcode, index
+
+VstIntPtr recordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
+{
+    gHostCalls.emplace_back(opcode, index);
+    return 0;
+}
+
+// A view that takes keys and, on a press, tells the host of a gesture on parameter 7.
+class GestureView : public CView
+{
+public:
+    using CView::CView;
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(CColor{200, 10, 10, 255});
+        context->fillRect(size);
+    }
+    void mouse(CDrawContext*, CPoint&, long) override
+    {
+        getFrame()->getEditor()->beginEdit(7);
+        getFrame()->getEditor()->endEdit(7);
+    }
+    bool onKeyDown(VstKeyCode& key) override
+    {
+        keys.push_back(key.character);
+        return true;
+    }
+    std::vector<VstInt32> keys;
+};
+
+class FrameEditor : public AEffGUIEditor
+{
+public:
+    explicit FrameEditor(AudioEffect* effect) : AEffGUIEditor(effect)
+    {
+        rect = ERect{0, 0, 150, 200};
+    }
+    bool open(void* parent) override
+    {
+        AEffGUIEditor::open(parent);
+        frame = new CFrame(CRect(0, 0, 200, 150), parent, this);
+        view = new GestureView(CRect(0, 0, 200, 150));
+        frame->addView(view);
+        return true;
+    }
+    void close() override
+    {
+        delete frame;
+        frame = nullptr;
+        view = nullptr;
+        AEffGUIEditor::close();
+    }
+    GestureView* view = nullptr;
+};
+
+class FramePlugin : public AudioEffectX
+{
+public:
+    FramePlugin() : AudioEffectX(recordingHost, 1, 8) { setEditor(new FrameEditor(this)); }
+    void processReplacing(float**, float**, VstInt32) override {}
+};
+} // namespace
+
+TEST_F(X11Frame, EditorOpcodesOpenDriveAndCloseTheWindow)
+{
+    XTestWindow parent(240, 180);
+    FramePlugin plugin;
+    auto* editor = static_cast<FrameEditor*>(plugin.getEditor());
+    AEffect* effect = plugin.getAeffect();
+    auto dispatch = [&](VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+    { return effect->dispatcher(effect, opcode, index, value, ptr, opt); };
+    gHostCalls.clear();
+
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect, 0), 1);
+    EXPECT_EQ(rect->right, 200);
+    EXPECT_EQ(rect->bottom, 150);
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parent.handle(), 0), 1);
+    EXPECT_EQ(parent.childCount(), 1);
+    dispatch(effEditIdle, 0, 0, nullptr, 0);
+    EXPECT_EQ(parent.pixels(100, 100, 1, 1), std::vector<unsigned int>{0xC80A0Au});
+
+    EXPECT_EQ(dispatch(effEditKeyDown, 'q', 0, nullptr, 0), 1);
+    EXPECT_EQ(editor->view->keys, std::vector<VstInt32>{'q'});
+    EXPECT_EQ(dispatch(effSetEditKnobMode, 0, 2, nullptr, 0), 1);
+    EXPECT_EQ(AEffGUIEditor::getKnobMode(), 2);
+    dispatch(effSetEditKnobMode, 0, 0, nullptr, 0);
+
+    auto tool = startXdotool({"mousemove", "50", "50", "sleep", "0.05", "click", "1"});
+    idleWhile(*editor->getFrame(), *tool);
+    const std::vector<std::pair<VstInt32, VstInt32>> gesture{{audioMasterBeginEdit, 7},
+                                                             {audioMasterEndEdit, 7}};
+    EXPECT_EQ(gHostCalls, gesture);
+
+    dispatch(effEditClose, 0, 0, nullptr, 0);
+    EXPECT_EQ(parent.childCount(), 0);
 }
