@@ -17,11 +17,7 @@ CControl::~CControl()
 
 void CControl::setBackground(CBitmap* bitmap)
 {
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (background != nullptr)
-        background->forget();
-    background = bitmap;
+    holdReference(background, bitmap);
 }
 
 void CControl::setDirty(bool state)

@@ -25,11 +25,7 @@ COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag
                          CBitmap* background, CBitmap* backgroundWhenClicked, long style)
     : CControl(size, listener, tag, background), style(style)
 {
-    if (backgroundWhenClicked != nullptr)
-    {
-        backgroundWhenClicked->remember();
-        this->backgroundWhenClicked = backgroundWhenClicked;
-    }
+    holdReference(this->backgroundWhenClicked, backgroundWhenClicked);
 }
 
 COptionMenu::~COptionMenu()

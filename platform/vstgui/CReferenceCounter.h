@@ -21,3 +21,13 @@ public:
 private:
     long nbReference = 1;
 };
+
+// Makes slot hold one reference of object (null allowed), releasing the one it held before.
+template <class T> void holdReference(T*& slot, T* object)
+{
+    if (object != nullptr)
+        object->remember();
+    if (slot != nullptr)
+        slot->forget();
+    slot = object;
+}
