@@ -8,8 +8,8 @@
 // as the rest of the bank, the sound plays as many notes at once as its kind needs (pads 32,
 // other polyphonic sounds 16, basses and leads one), and a held note sounds at the pitch and the
 // octave its oscillators' ranges and coarse tunings give, with the oscillators that beat against
-// each other only a few cents apart. What each sound must do is read from its own parameters,
-// never from its name. The figures of every sound are printed.
+// each other only a few cents apart. What each sound must do is read from its own parameters and
+// its sub-bank, never from its name. The figures of every sound are printed.
 //
 // The store is laid into an install folder of the test's own, and each preset is selected in a
 // new instance, which loads it from there.
