@@ -1,8 +1,8 @@
 #include "ContourGenerator.h"
 
 #include "GateEvent.h"
-#include "TargetClones.h"
 #include "VoiceLanes.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +63,7 @@ struct DecayLanes
 // Four lanes in one vector; the default build splits it in two.
 using Lanes4 = double __attribute__((vector_size(32)));
 
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+TESSAPHON_CLONES(avx512f)
 void decayLanes(DecayLanes& d, float* out, int count) noexcept
 {
     constexpr int kVectors = kDecayLanes / 4;
@@ -106,7 +106,7 @@ void decayLanes(DecayLanes& d, float* out, int count) noexcept
 }
 
 // The lanes of each group of eight back into the voices' blocks.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void lanesToBlocks(const float* lanes, float* const* rows, int groups, int count) noexcept
 {
     voicelanes::groupLanesToRows(lanes, rows, groups, count);

@@ -4,7 +4,7 @@
 #include "EngineTables.h"
 #include "FilterCorrection.h"
 #include "LadderKernel.h"
-#include "TargetClones.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +157,7 @@ struct CoefficientRun
 // The divisions of a cutoff that moves sample by sample, side by side in vector registers.
 // The coefficients go to g, k, p and q, kCoefficientRun of each. With `unitDivisors` every
 // divisor of the run is 1 (the table's own rate), and the corner needs no division by it.
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+TESSAPHON_CLONES(avx512f)
 void runCoefficients(const CoefficientRun& run, float e, double rate8, bool unitDivisors,
                      double* __restrict g, double* __restrict k, double* __restrict p,
                      double* __restrict q) noexcept
@@ -434,11 +434,9 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
                           lane + 3 * laneLength,
                           lane + 4 * laneLength,
                           lane + 5 * laneLength};
-#if defined(__x86_64__)
-    canGather = __builtin_cpu_supports("avx2");
+    canGather = simd::hasAvx2();
     gathers = canGather;
     vectorKernel = canGather;
-#endif
     ratioTable = s.ratioTable;
     if (ratioTable == nullptr)
     {

@@ -6,7 +6,7 @@
 #include "Chaos.h"
 #include "EngineTables.h"
 #include "OscillatorBankRing.h"
-#include "TargetClones.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <array>
@@ -260,7 +260,7 @@ struct TriangleLanes
 // side; a lane whose width or period moved takes its new gain by a select, so that the others
 // keep theirs. Built for AVX2 as well as the x86-64 baseline (which splits the double vectors
 // in two); the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate) noexcept
 {
     constexpr int mask = OscillatorBank::kRingMask;

@@ -3,7 +3,7 @@
 
 #include "SynthEngine.h"
 
-#include "TargetClones.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +48,7 @@ template <typename Run>
 
 // Adds every voice's block, times its gains, into the two sides. Built for AVX2 as well as the
 // x86-64 baseline; the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void addVoices(const float* const* outputs, const float* gainsLeft, const float* gainsRight,
                int count, float* left, float* right, int block) noexcept
 {

@@ -1,7 +1,7 @@
 #include "VoiceAmp.h"
 
-#include "TargetClones.h"
 #include "VoiceLanes.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,20 +131,20 @@ template <bool lowPass> [[gnu::always_inline]] inline void ampLanes(const AmpLan
 
 // These kernels are built for AVX2 as well as the x86-64 baseline; the loader picks what the
 // processor has.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void amplifyAndLowPass(const AmpLanes& a, int groups) noexcept
 {
     ampLanes<true>(a, groups);
 }
 
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void amplify(const AmpLanes& a, int groups) noexcept
 {
     ampLanes<false>(a, groups);
 }
 
 // The second output alone, over a main output that came back from the saturator.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void lowPass(const AmpLanes& signals, int groups) noexcept
 {
     const AmpLanes a = signals;

@@ -1,7 +1,7 @@
 #include "VoiceMixer.h"
 
-#include "TargetClones.h"
 #include "VoiceLanes.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,7 +126,7 @@ bool limitExternal(float* __restrict out, int count) noexcept
 // the x86-64 baseline; the loader picks what the processor has.
 static_assert(VoiceMixer::kLaneGroup == voicelanes::kWidth, "a lane group is one vector");
 
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void glideLanes(float* __restrict level, const float* __restrict target, float coefficient,
                 int lanes, int block, float* __restrict gains, float* const* rows) noexcept
 {
