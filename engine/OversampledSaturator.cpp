@@ -1,6 +1,6 @@
 #include "OversampledSaturator.h"
 
-#include "TargetClones.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <array>
@@ -289,7 +289,7 @@ void laneToRows(const double* lane, float* rows) noexcept
 // lane, so that the results are those of the plain sample-by-sample loop to the last bit and
 // every voice comes out as it would alone. Built for AVX-512 and AVX2 as well as the x86-64
 // baseline; the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+TESSAPHON_CLONES(avx512f)
 void saturateQuad(float* __restrict lanes, int stride, int count, float outputScale,
                   double* __restrict past, const Curve& curve) noexcept
 {
@@ -336,6 +336,55 @@ void saturateQuad(float* __restrict lanes, int stride, int count, float outputSc
     copyHistory(x + moved, past);
     copyHistory(shapedEven + moved, past + kPast);
     copyHistory(shapedOdd + moved, past + 2 * kPast);
+}
+
+// The plain kernel: one voice sample by sample, each sum over its taps in the written order. The
+// reference the lanes' kernel is held to, bit for bit. The histories are those of the voice's
+// rows, oldest first.
+[[gnu::always_inline]] inline double shapedValue(double sum, const Curve& curve) noexcept
+{
+    const float branch = 2.0f * static_cast<float>(sum);
+    const float position = tablePosition(branch);
+    const int at = static_cast<int>(position);
+    const float f = position - static_cast<float>(at);
+    const float inside = (1.0f - f) * curve.points[static_cast<std::size_t>(at)] +
+                         f * curve.points[static_cast<std::size_t>(at) + 1];
+    return limit(branch, inside, curve.points[0], curve.points[kCurveLast]);
+}
+
+void saturatePlain(float* block, int count, float outputScale, float* input, float* even,
+                   float* odd, const Curve& curve) noexcept
+{
+    const double* h = kFilter.data();
+    for (int n = 0; n < count; ++n)
+    {
+        // Both interpolator branches from the kHistory inputs before this one.
+        double evenSum = 0.0;
+        double oddSum = 0.0;
+        for (int k = 0; k < kBranchTaps; ++k)
+        {
+            evenSum += static_cast<double>(input[k]) * h[63 - 2 * k];
+            oddSum += static_cast<double>(input[k]) * h[64 - 2 * k];
+        }
+        const double newEven = shapedValue(evenSum, curve);
+        const double newOdd = shapedValue(oddSum, curve);
+
+        // The decimator over the branches' histories and their new values.
+        double y = 0.0;
+        for (int k = 0; k < kPairs; ++k)
+        {
+            y += (k < kHistory ? static_cast<double>(even[k]) : newEven) * h[65 - 2 * k];
+            y += (k < kHistory ? static_cast<double>(odd[k]) : newOdd) * h[64 - 2 * k];
+        }
+
+        std::copy(input + 1, input + kHistory, input);
+        input[kHistory - 1] = block[n];
+        std::copy(even + 1, even + kHistory, even);
+        even[kHistory - 1] = static_cast<float>(newEven);
+        std::copy(odd + 1, odd + kHistory, odd);
+        odd[kHistory - 1] = static_cast<float>(newOdd);
+        block[n] = static_cast<float>(y) * outputScale;
+    }
 }
 } // namespace
 
@@ -432,6 +481,12 @@ void OversampledSaturator::process(float* block, int count, int voice, float out
     const int v = clampVoice(voice);
     if (voiceSlot[v] >= 0)
         leaveSlot(voiceSlot[v]);
+    if (plainKernel)
+    {
+        saturatePlain(block, count, outputScale, inputHistory(v), evenHistory(v), oddHistory(v),
+                      sharedCurve());
+        return;
+    }
     // The voice runs in the first lane of a quad of its own, beside three silent lanes.
     double past[3 * kHistory * kQuad] = {};
     rowsToLane(inputHistory(v), past);
@@ -455,6 +510,11 @@ void OversampledSaturator::processLanes(float* lanes, int count, int groups, con
     if (storage.empty())
         return;
     const int slots = std::clamp(groups, 0, kNumVoices / kLaneWidth) * kLaneWidth;
+    if (plainKernel)
+    {
+        processLanesPlain(lanes, count, slots, voices, outputScale);
+        return;
+    }
     // A voice's history stays in its lane while it keeps the lane. Voices that leave theirs go
     // back to their rows first, so that a voice moving to another lane finds its history there.
     for (int s = 0; s < kNumVoices; ++s)
@@ -477,5 +537,32 @@ void OversampledSaturator::processLanes(float* lanes, int count, int groups, con
         for (int done = 0; done < count; done += kChunk)
             saturateQuad(quad + done * kLaneWidth, kLaneWidth, std::min(kChunk, count - done),
                          outputScale, quadHistory(s), c);
+    }
+}
+
+void OversampledSaturator::processLanesPlain(float* lanes, int count, int slots, const int* voices,
+                                             float outputScale) noexcept
+{
+    for (int s = 0; s < kNumVoices; ++s)
+        leaveSlot(s);
+    const std::size_t groupLength = static_cast<std::size_t>(count) * kLaneWidth;
+    for (int s = 0; s < slots; ++s)
+    {
+        float* lane =
+            lanes + static_cast<std::size_t>(s / kLaneWidth) * groupLength + s % kLaneWidth;
+        float silence[3 * kHistory] = {}; // the histories of a lane without a voice
+        const int v = voices[s] < 0 ? -1 : clampVoice(voices[s]);
+        float* past = v < 0 ? silence : inputHistory(v);
+        for (int done = 0; done < count; done += kChunk)
+        {
+            const int n = std::min(kChunk, count - done);
+            float block[kChunk];
+            for (int i = 0; i < n; ++i)
+                block[i] = lane[static_cast<std::size_t>(done + i) * kLaneWidth];
+            saturatePlain(block, n, outputScale, past, past + kHistory, past + 2 * kHistory,
+                          sharedCurve());
+            for (int i = 0; i < n; ++i)
+                lane[static_cast<std::size_t>(done + i) * kLaneWidth] = block[i];
+        }
     }
 }
