@@ -5,6 +5,7 @@
 #include "FilterCorrection.h"
 #include "LadderKernel.h"
 #include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,34 +355,27 @@ struct TableIndex
 }
 #endif
 
-// Written as a select, so that the loops that flush do not branch on the signal.
-float flushed(float value)
+using simd::flushed;
+
+// Four lanes' outputs over four samples, from rows of [sample][lane] into each lane's own run
+// of samples, as floats flushed: four conversions, a transpose and four stores in place of
+// sixteen of each.
+[[gnu::always_inline]] inline void handBackFour(const double* rows, float* const* out,
+                                                int n) noexcept
 {
-    return std::fabs(value) < kFlushThreshold ? 0.0f : value;
+    simd::Float4 v[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        simd::Double4 row;
+        simd::load(row, rows + (n + i) * kNumVoices);
+        v[i] = __builtin_convertvector(row, simd::Float4);
+    }
+    simd::transpose(v);
+    for (int j = 0; j < 4; ++j)
+        simd::store(out[j] + n, simd::flushed(v[j]));
 }
 
 #if defined(__x86_64__)
-// Four lanes' outputs over four samples, from rows of [sample][lane] into each lane's own run
-// of samples, as floats flushed as flushed() does: four conversions, a transpose and four
-// stores in place of sixteen of each.
-inline void handBackFour(const double* rows, float* const* out, int n) noexcept
-{
-    __m128 v[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const double* row = rows + (n + i) * kNumVoices;
-        v[i] = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(row)), _mm_cvtpd_ps(_mm_loadu_pd(row + 2)));
-    }
-    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 threshold = _mm_set1_ps(kFlushThreshold);
-    for (int j = 0; j < 4; ++j)
-    {
-        const __m128 tiny = _mm_cmplt_ps(_mm_and_ps(v[j], magnitude), threshold);
-        _mm_storeu_ps(out[j] + n, _mm_andnot_ps(tiny, v[j]));
-    }
-}
-
 // Four lanes' coefficients over four samples, from each lane's own run (`stride` apart) into
 // rows of [sample][lane]: four loads, a transpose and four stores in place of sixteen of each.
 [[gnu::target("avx2")]] void handOverFour(const double* from, std::size_t stride, double* rows,
@@ -390,19 +384,13 @@ inline void handBackFour(const double* rows, float* const* out, int n) noexcept
     int n = 0;
     for (; n + 4 <= block; n += 4)
     {
-        const __m256d r0 = _mm256_loadu_pd(from + n);
-        const __m256d r1 = _mm256_loadu_pd(from + stride + n);
-        const __m256d r2 = _mm256_loadu_pd(from + 2 * stride + n);
-        const __m256d r3 = _mm256_loadu_pd(from + 3 * stride + n);
-        const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
-        const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
-        const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
-        const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+        simd::Double4 r[4];
+        for (int j = 0; j < 4; ++j)
+            simd::load(r[j], from + j * stride + n);
+        simd::transpose(r);
         double* row = rows + static_cast<std::size_t>(n) * kNumVoices;
-        _mm256_storeu_pd(row, _mm256_permute2f128_pd(t0, t2, 0x20));
-        _mm256_storeu_pd(row + kNumVoices, _mm256_permute2f128_pd(t1, t3, 0x20));
-        _mm256_storeu_pd(row + 2 * kNumVoices, _mm256_permute2f128_pd(t0, t2, 0x31));
-        _mm256_storeu_pd(row + 3 * kNumVoices, _mm256_permute2f128_pd(t1, t3, 0x31));
+        for (int i = 0; i < 4; ++i)
+            simd::store(row + i * kNumVoices, r[i]);
     }
     for (; n < block; ++n)
         for (int j = 0; j < 4; ++j)

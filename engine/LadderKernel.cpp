@@ -1,5 +1,7 @@
 #include "LadderKernel.h"
 
+#include "simd/Vectors.h"
+
 #include "FastMath.h"
 
 #include <cmath>
@@ -155,28 +157,20 @@ runPlainGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals
 namespace
 {
 // Four lanes side by side in one AVX2 vector.
-using Lanes = double __attribute__((vector_size(32)));
-using LaneBits = long long __attribute__((vector_size(32)));
+using simd::Double4;
+using simd::load;
+using simd::Long4;
+using simd::store;
 constexpr int kWidth = 4;
 constexpr int kGroupVectors = LadderFilter::kLaneGroup / kWidth;
-
-[[gnu::always_inline]] inline void load(Lanes& v, const double* from) noexcept
-{
-    std::memcpy(&v, from, sizeof v);
-}
-
-[[gnu::always_inline]] inline void store(double* to, Lanes v) noexcept
-{
-    std::memcpy(to, &v, sizeof v);
-}
 
 // The ladder state of the lanes in use while a block runs, [section][vector], with what one
 // sample reads: its coefficients.
 template <int vectors> struct Ladder
 {
-    Lanes y[4][vectors]; // each section's output
-    Lanes u[4][vectors]; // each section's input at the previous sub-step
-    Lanes g[vectors], k[vectors], p[vectors], q[vectors];
+    Double4 y[4][vectors]; // each section's output
+    Double4 u[4][vectors]; // each section's input at the previous sub-step
+    Double4 g[vectors], k[vectors], p[vectors], q[vectors];
 };
 
 // One sub-step of one group's vectors, from vector `first` on: the input less the fed-back
@@ -189,26 +183,25 @@ template <int vectors> struct Ladder
 // zero of the fourth output's sign. Otherwise every lane takes it, and in a lane without
 // feedback +0 times it gives that same zero.
 template <int vectors, bool feedback>
-[[gnu::always_inline]] inline void groupSubStep(Ladder<vectors>& s, const Lanes* in, Lanes* sum,
+[[gnu::always_inline]] inline void groupSubStep(Ladder<vectors>& s, const Double4* in, Double4* sum,
                                                 int first) noexcept
 {
     constexpr int n = kGroupVectors;
-    Lanes driven[n];
+    Double4 driven[n];
     if (feedback)
     {
-        Lanes bent[n];
-        fastAtanLanes<Lanes, LaneBits, n>(s.y[3] + first, bent);
+        Double4 bent[n];
+        fastAtanLanes<Double4, Long4, n>(s.y[3] + first, bent);
 #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
             driven[i] = in[first + i] * s.g[first + i] - s.k[first + i] * bent[i];
     }
     else
     {
-        const LaneBits sign = LaneBits{} + static_cast<long long>(0x8000000000000000ull);
+        const Long4 sign = Long4{} + static_cast<int64_t>(0x8000000000000000ull);
 #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
-            driven[i] =
-                in[first + i] * s.g[first + i] - (Lanes)((LaneBits)s.y[3][first + i] & sign);
+            driven[i] = in[first + i] * s.g[first + i] - (Double4)((Long4)s.y[3][first + i] & sign);
     }
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j)
@@ -216,8 +209,8 @@ template <int vectors, bool feedback>
         for (int i = 0; i < n; ++i)
         {
             const int v = first + i;
-            const Lanes input = j == 0 ? driven[i] : s.y[j - 1][v];
-            const Lanes next = (s.u[j][v] + input - s.p[v] * s.y[j][v]) * s.q[v];
+            const Double4 input = j == 0 ? driven[i] : s.y[j - 1][v];
+            const Double4 next = (s.u[j][v] + input - s.p[v] * s.y[j][v]) * s.q[v];
             s.u[j][v] = input;
             s.y[j][v] = next;
         }
@@ -255,7 +248,7 @@ template <int groups, bool feedback>
 {
     constexpr int vectors = groups * kGroupVectors;
     Ladder<vectors> s;
-    Lanes x1[vectors], x2[vectors];
+    Double4 x1[vectors], x2[vectors];
 #pragma GCC unroll 16
     for (int i = 0; i < vectors; ++i)
     {
@@ -279,17 +272,17 @@ template <int groups, bool feedback>
         if (moving && n > 0)
             readCoefficients<groups>(s, signals, groupStride, n);
         const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
-        Lanes in[4][vectors], sum[vectors];
+        Double4 in[4][vectors], sum[vectors];
 #pragma GCC unroll 16
         for (int i = 0; i < vectors; ++i)
         {
-            Lanes x;
+            Double4 x;
             load(x, now + i * kWidth);
             in[0][i] = 0.28125 * x2[i] + 0.875 * x1[i] - 0.03125 * x;
             in[1][i] = 0.125 * x2[i] + 1.5 * x1[i] - 0.125 * x;
             in[2][i] = 0.03125 * x2[i] + 2.375 * x1[i] - 0.25125 * x;
             in[3][i] = x;
-            sum[i] = Lanes{};
+            sum[i] = Double4{};
             x2[i] = x1[i];
             x1[i] = x;
         }

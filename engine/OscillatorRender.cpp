@@ -7,6 +7,7 @@
 #include "EngineTables.h"
 #include "OscillatorBankRing.h"
 #include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <array>
@@ -49,10 +50,7 @@ int64_t roundTicks(double x) noexcept
     return whole + static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
 }
 
-float flushed(float value)
-{
-    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
-}
+using simd::flushed;
 
 // ring[start + i] += height * points[i] for `count` slots from `start` (taken modulo the ring),
 // or height * (points[i] - 1) for the samples that already hold the jump (LessOne); eight at
@@ -87,21 +85,11 @@ bool masterWrapped(int32_t before, int32_t now, int64_t quarter, int64_t lowest)
     return static_cast<int64_t>(before) - now > quarter && now < quarter && now > lowest;
 }
 
-using Double4 = double __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-using Long4 = int64_t __attribute__((vector_size(32)));
-
-// Whether any lane of a comparison's mask is set: on x86-64 the lanes' sign bits in one move
-// to a register, elsewhere the lanes one by one.
-bool anyLane(Int4 mask) noexcept
-{
-#if defined(__x86_64__)
-    return __builtin_ia32_movmskps(reinterpret_cast<Float4>(mask)) != 0;
-#else
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-#endif
-}
+using simd::anyLane;
+using simd::Double4;
+using simd::Float4;
+using simd::Int4;
+using simd::Long4;
 
 // The samples of the block at which the sync master wraps, bit n for sample n. Four samples at
 // a time where the quarter period and the lowest count fit well within 32 bits: there, with
@@ -120,7 +108,6 @@ uint64_t masterWraps(const int32_t* master, int64_t quarter, int64_t lowest) noe
                 wraps |= uint64_t{1} << n;
         return wraps;
     }
-    using Unsigned4 = uint32_t __attribute__((vector_size(16)));
     const Int4 q = Int4{} + static_cast<int32_t>(quarter);
     const Int4 low = Int4{} + static_cast<int32_t>(lowest);
     for (int n = 0; n < kEngineBlockSize; n += 4)
@@ -129,8 +116,8 @@ uint64_t masterWraps(const int32_t* master, int64_t quarter, int64_t lowest) noe
         std::memcpy(&before, master + n - 1, sizeof before);
         std::memcpy(&now, master + n, sizeof now);
         // Wrapping where the count is at or above the quarter, and the sum unused there.
-        const Int4 sum = reinterpret_cast<Int4>(reinterpret_cast<Unsigned4>(now) +
-                                                reinterpret_cast<Unsigned4>(q));
+        const Int4 sum = reinterpret_cast<Int4>(reinterpret_cast<simd::Bits4>(now) +
+                                                reinterpret_cast<simd::Bits4>(q));
         const Int4 wrapped = (now < q) & (now > low) & (before > sum);
         if (anyLane(wrapped))
             for (int k = 0; k < 4; ++k)

@@ -1,6 +1,7 @@
 #include "OversampledSaturator.h"
 
 #include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <array>
@@ -116,28 +117,26 @@ template <int total>
         at[j] = static_cast<int>(position[j]);
         fraction[j] = position[j] - static_cast<float>(at[j]);
     }
-    // Eight values at a time, their points and neighbours put together in registers: stored
+    // simd::Float8 values at a time, their points and neighbours put together in registers: stored
     // and read back as vectors, the reads would wait for the single stores they span.
-    typedef std::uint64_t PairQuad __attribute__((vector_size(32)));
-    typedef float Eight __attribute__((vector_size(32)));
-    typedef int EightOrder __attribute__((vector_size(32)));
     static_assert(total % 8 == 0, "whole groups of eight");
     float inside[total];
     for (int j = 0; j < total; j += 8)
     {
-        const PairQuad first = {curve.pairAt(at[j]), curve.pairAt(at[j + 1]),
-                                curve.pairAt(at[j + 2]), curve.pairAt(at[j + 3])};
-        const PairQuad second = {curve.pairAt(at[j + 4]), curve.pairAt(at[j + 5]),
-                                 curve.pairAt(at[j + 6]), curve.pairAt(at[j + 7])};
-        Eight a;
-        Eight b;
+        const simd::ULong4 first = {curve.pairAt(at[j]), curve.pairAt(at[j + 1]),
+                                    curve.pairAt(at[j + 2]), curve.pairAt(at[j + 3])};
+        const simd::ULong4 second = {curve.pairAt(at[j + 4]), curve.pairAt(at[j + 5]),
+                                     curve.pairAt(at[j + 6]), curve.pairAt(at[j + 7])};
+        simd::Float8 a;
+        simd::Float8 b;
         std::memcpy(&a, &first, sizeof a);
         std::memcpy(&b, &second, sizeof b);
-        const Eight point = __builtin_shuffle(a, b, EightOrder{0, 2, 4, 6, 8, 10, 12, 14});
-        const Eight neighbour = __builtin_shuffle(a, b, EightOrder{1, 3, 5, 7, 9, 11, 13, 15});
-        Eight f;
+        const simd::Float8 point = __builtin_shuffle(a, b, simd::Int8{0, 2, 4, 6, 8, 10, 12, 14});
+        const simd::Float8 neighbour =
+            __builtin_shuffle(a, b, simd::Int8{1, 3, 5, 7, 9, 11, 13, 15});
+        simd::Float8 f;
         std::memcpy(&f, fraction + j, sizeof f);
-        const Eight value = (1.0f - f) * point + f * neighbour;
+        const simd::Float8 value = (1.0f - f) * point + f * neighbour;
         std::memcpy(inside + j, &value, sizeof value);
     }
     const float lowest = curve.points[0];
@@ -153,39 +152,28 @@ template <int total>
 constexpr int kQuad = 4;
 constexpr int kSlide = 4;
 static_assert(kChunk % kSlide == 0, "a chunk is whole passes");
-typedef double Four __attribute__((vector_size(32)));
-typedef float FourFloats __attribute__((vector_size(16)));
-
-// Vectors pass by reference: returned by value, they would change the baseline build's ABI.
-[[gnu::always_inline]] inline void loadFour(Four& to, const double* from) noexcept
-{
-    std::memcpy(&to, from, sizeof to);
-}
-
-[[gnu::always_inline]] inline void storeFour(double* to, const Four& v) noexcept
-{
-    std::memcpy(to, &v, sizeof v);
-}
+using simd::Double4;
+using simd::Float4;
 
 // A window of n consecutive quads of a line, from `first` on.
 template <int n>
-[[gnu::always_inline]] inline void startWindow(Four (&window)[n], const double* line,
+[[gnu::always_inline]] inline void startWindow(Double4 (&window)[n], const double* line,
                                                int first) noexcept
 {
 #pragma GCC unroll 8
     for (int j = 0; j < n; ++j)
-        loadFour(window[j], line + (first + j) * kQuad);
+        simd::load(window[j], line + (first + j) * kQuad);
 }
 
 // The window from `first` on moves one quad along.
 template <int n>
-[[gnu::always_inline]] inline void slideWindow(Four (&window)[n], const double* line,
+[[gnu::always_inline]] inline void slideWindow(Double4 (&window)[n], const double* line,
                                                int first) noexcept
 {
 #pragma GCC unroll 8
     for (int j = 0; j + 1 < n; ++j)
         window[j] = window[j + 1];
-    loadFour(window[n - 1], line + (first + n) * kQuad);
+    simd::load(window[n - 1], line + (first + n) * kQuad);
 }
 
 // Both interpolator branches of outputs m0 ... m0 + kSlide - 1, each sum over its taps in the
@@ -195,17 +183,17 @@ template <int n>
                                                     double* __restrict odd) noexcept
 {
     const double* h = kFilter.data();
-    Four e[kSlide] = {};
-    Four o[kSlide] = {};
-    Four w[kSlide];
+    Double4 e[kSlide] = {};
+    Double4 o[kSlide] = {};
+    Double4 w[kSlide];
     startWindow(w, x, m0);
 #pragma GCC unroll 1
     for (int k = 0; k < kBranchTaps; ++k)
     {
         const double c0 = h[63 - 2 * k];
         const double c1 = h[64 - 2 * k];
-        const Four ce = {c0, c0, c0, c0};
-        const Four co = {c1, c1, c1, c1};
+        const Double4 ce = {c0, c0, c0, c0};
+        const Double4 co = {c1, c1, c1, c1};
 #pragma GCC unroll 4
         for (int j = 0; j < kSlide; ++j)
         {
@@ -218,8 +206,8 @@ template <int n>
 #pragma GCC unroll 4
     for (int j = 0; j < kSlide; ++j)
     {
-        storeFour(even + (m0 + j) * kQuad, e[j]);
-        storeFour(odd + (m0 + j) * kQuad, o[j]);
+        simd::store(even + (m0 + j) * kQuad, e[j]);
+        simd::store(odd + (m0 + j) * kQuad, o[j]);
     }
 }
 
@@ -231,21 +219,21 @@ template <int n>
                                                  double* __restrict out) noexcept
 {
     const double* h = kFilter.data();
-    Four y[n] = {};
-    Four w[n];
+    Double4 y[n] = {};
+    Double4 w[n];
     startWindow(w, even, m0);
 #pragma GCC unroll 1
     for (int k = 0; k < kPairs; ++k)
     {
         const double c0 = h[65 - 2 * k];
         const double c1 = h[64 - 2 * k];
-        const Four he = {c0, c0, c0, c0};
-        const Four ho = {c1, c1, c1, c1};
+        const Double4 he = {c0, c0, c0, c0};
+        const Double4 ho = {c1, c1, c1, c1};
 #pragma GCC unroll 8
         for (int j = 0; j < n; ++j)
         {
-            Four v;
-            loadFour(v, odd + (m0 + j + k) * kQuad);
+            Double4 v;
+            simd::load(v, odd + (m0 + j + k) * kQuad);
             y[j] += w[j] * he;
             y[j] += v * ho;
         }
@@ -254,7 +242,7 @@ template <int n>
     }
 #pragma GCC unroll 8
     for (int j = 0; j < n; ++j)
-        storeFour(out + (m0 + j) * kQuad, y[j]);
+        simd::store(out + (m0 + j) * kQuad, y[j]);
 }
 
 // A history of four lanes, copied as vectors: a loop the compiler would make a string copy.
@@ -264,9 +252,9 @@ template <int n>
 #pragma GCC unroll 32
     for (int i = 0; i < kHistory; ++i)
     {
-        Four v;
-        loadFour(v, from + i * kQuad);
-        storeFour(to + i * kQuad, v);
+        Double4 v;
+        simd::load(v, from + i * kQuad);
+        simd::store(to + i * kQuad, v);
     }
 }
 
@@ -303,11 +291,11 @@ void saturateQuad(float* __restrict lanes, int stride, int count, float outputSc
     copyHistory(past + 2 * kPast, shapedOdd);
     for (int n = 0; n < kChunk; ++n)
     {
-        FourFloats in{};
+        Float4 in{};
         if (n < count)
             std::memcpy(&in, lanes + n * stride, sizeof in);
-        const Four wide = __builtin_convertvector(in, Four);
-        storeFour(x + kPast + n * kQuad, wide);
+        const Double4 wide = __builtin_convertvector(in, Double4);
+        simd::store(x + kPast + n * kQuad, wide);
     }
 
     double sums[2 * kChunk * kQuad]; // the even branch, then the odd
@@ -327,9 +315,9 @@ void saturateQuad(float* __restrict lanes, int stride, int count, float outputSc
 
     for (int n = 0; n < count; ++n)
     {
-        Four sum;
-        loadFour(sum, out + n * kQuad);
-        const FourFloats y = __builtin_convertvector(sum, FourFloats) * outputScale;
+        Double4 sum;
+        simd::load(sum, out + n * kQuad);
+        const Float4 y = __builtin_convertvector(sum, Float4) * outputScale;
         std::memcpy(lanes + n * stride, &y, sizeof y);
     }
     const int moved = count * kQuad;

@@ -4,6 +4,7 @@
 #include "SynthEngine.h"
 
 #include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,10 @@ constexpr float kReferenceLevel = 0.25f;
 constexpr float kVoiceSumGain = 0.25f;
 constexpr int kKeyTrackCentreNote = 41;
 
-float flushed(float value)
-{
-    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
-}
+using simd::flushed;
 
-using Float8 = float __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
+using simd::Float4;
+using simd::Float8;
 
 // Samples [n, n + width) of the voice sum: the run of both sides stays in registers while
 // every voice adds into it, in voice order, as the sample-by-sample sum would.

@@ -2,6 +2,7 @@
 
 #include "VoiceLanes.h"
 #include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +18,10 @@ constexpr float kLevelModLimit = 1.1f;
 constexpr float kSaturatorDrive = 0.25f; // into the saturator, undone after it
 constexpr float kSmallVolume = 1e-8f;
 
-float flushed(float value)
-{
-    return std::fabs(value) < kFlushThreshold ? 0.0f : value;
-}
+using simd::flushed;
 
-using voicelanes::Float8;
+using simd::Float8;
 using voicelanes::kWidth;
-using voicelanes::Mask8;
 
 using AmpLanes = VoiceAmp::LaneSignals;
 static_assert(VoiceAmp::kLaneGroup == kWidth, "a lane group is one vector");
@@ -34,14 +31,14 @@ static_assert(VoiceAmp::kLaneGroup == kWidth, "a lane group is one vector");
 // times the gain and the volume, is the main output (0 for a voice without an input).
 [[gnu::always_inline]] inline void amplifySample(const AmpLanes& a, Float8& level,
                                                  const Float8& target, Float8& dc,
-                                                 const Mask8& mute, std::size_t at,
+                                                 const simd::Int8& mute, std::size_t at,
                                                  Float8& main) noexcept
 {
     const Float8 zero{};
     const Float8 one = zero + 1.0f;
     Float8 in, gain;
-    voicelanes::load(in, a.input + at);
-    voicelanes::load(gain, a.gain + at);
+    simd::load(in, a.input + at);
+    simd::load(gain, a.gain + at);
     level = level - (level - target) * a.coefficient;
     gain = gain > one ? one : gain;
     const Float8 product = gain * level;
@@ -72,16 +69,16 @@ template <int kGroups, bool lowPass>
     // constants stay in registers.
     const AmpLanes a = signals;
     Float8 level[kGroups], target[kGroups], dc[kGroups], lastIn[kGroups], lastOut[kGroups];
-    Mask8 mute[kGroups];
+    simd::Int8 mute[kGroups];
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g)
     {
         std::memcpy(&mute[g], a.mute + g * kWidth, sizeof mute[g]);
-        voicelanes::load(level[g], a.level + g * kWidth);
-        voicelanes::load(target[g], a.target + g * kWidth);
-        voicelanes::load(dc[g], a.dc + g * kWidth);
-        voicelanes::load(lastIn[g], a.lastIn + g * kWidth);
-        voicelanes::load(lastOut[g], a.lastOut + g * kWidth);
+        simd::load(level[g], a.level + g * kWidth);
+        simd::load(target[g], a.target + g * kWidth);
+        simd::load(dc[g], a.dc + g * kWidth);
+        simd::load(lastIn[g], a.lastIn + g * kWidth);
+        simd::load(lastOut[g], a.lastOut + g * kWidth);
     }
     const std::size_t groupLength = static_cast<std::size_t>(a.block) * kWidth;
     for (int n = 0; n < a.block; ++n)
@@ -92,21 +89,21 @@ template <int kGroups, bool lowPass>
             const std::size_t at = g * groupLength + static_cast<std::size_t>(n) * kWidth;
             Float8 main;
             amplifySample(a, level[g], target[g], dc[g], mute[g], at, main);
-            voicelanes::store(a.main + at, main);
+            simd::store(a.main + at, main);
             if (lowPass)
             {
                 lowPassSample(a, main, lastIn[g], lastOut[g]);
-                voicelanes::store(a.second + at, lastOut[g]);
+                simd::store(a.second + at, lastOut[g]);
             }
         }
     }
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g)
     {
-        voicelanes::store(a.level + g * kWidth, level[g]);
-        voicelanes::store(a.dc + g * kWidth, dc[g]);
-        voicelanes::store(a.lastIn + g * kWidth, lastIn[g]);
-        voicelanes::store(a.lastOut + g * kWidth, lastOut[g]);
+        simd::store(a.level + g * kWidth, level[g]);
+        simd::store(a.dc + g * kWidth, dc[g]);
+        simd::store(a.lastIn + g * kWidth, lastIn[g]);
+        simd::store(a.lastOut + g * kWidth, lastOut[g]);
     }
 }
 
@@ -152,18 +149,18 @@ void lowPass(const AmpLanes& signals, int groups) noexcept
     for (int g = 0; g < groups; ++g)
     {
         Float8 lastIn, lastOut;
-        voicelanes::load(lastIn, a.lastIn + g * kWidth);
-        voicelanes::load(lastOut, a.lastOut + g * kWidth);
+        simd::load(lastIn, a.lastIn + g * kWidth);
+        simd::load(lastOut, a.lastOut + g * kWidth);
         for (int n = 0; n < a.block; ++n)
         {
             const std::size_t at = g * groupLength + static_cast<std::size_t>(n) * kWidth;
             Float8 main;
-            voicelanes::load(main, a.main + at);
+            simd::load(main, a.main + at);
             lowPassSample(a, main, lastIn, lastOut);
-            voicelanes::store(a.second + at, lastOut);
+            simd::store(a.second + at, lastOut);
         }
-        voicelanes::store(a.lastIn + g * kWidth, lastIn);
-        voicelanes::store(a.lastOut + g * kWidth, lastOut);
+        simd::store(a.lastIn + g * kWidth, lastIn);
+        simd::store(a.lastOut + g * kWidth, lastOut);
     }
 }
 
