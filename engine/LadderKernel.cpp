@@ -45,7 +45,7 @@ template <int groups>
 [[gnu::always_inline]] inline void plainSubStep(PlainLadder& s, const double* in,
                                                 const bool* withoutFeedback) noexcept
 {
-    constexpr int kGroup = LadderFilter::kLaneGroup;
+    constexpr int kGroup = kLadderLaneGroup;
     constexpr int width = groups * kGroup;
     double driven[kNumVoices];
     for (int group = 0; group < groups; ++group)
@@ -77,10 +77,10 @@ template <int groups>
 // groups, so that every loop runs a known number of lanes, which the compiler vectorises.
 template <int groups>
 [[gnu::always_inline]] inline void
-runPlainGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-               const int* groupStride, const bool* withoutFeedback, int block) noexcept
+runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
+               const bool* withoutFeedback, int block) noexcept
 {
-    constexpr int width = groups * LadderFilter::kLaneGroup;
+    constexpr int width = groups * kLadderLaneGroup;
     PlainLadder s;
     double x1[kNumVoices];
     double x2[kNumVoices];
@@ -105,10 +105,10 @@ runPlainGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals
         const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
         for (int group = 0; group < groups && (n == 0 || moving); ++group)
         {
-            const int first = group * LadderFilter::kLaneGroup;
+            const int first = group * kLadderLaneGroup;
             const std::size_t at =
                 static_cast<std::size_t>(n) * static_cast<std::size_t>(groupStride[group]) + first;
-            for (int j = 0; j < LadderFilter::kLaneGroup; ++j)
+            for (int j = 0; j < kLadderLaneGroup; ++j)
             {
                 s.g[first + j] = signals.gain[at + j];
                 s.k[first + j] = signals.feedback[at + j];
@@ -162,7 +162,7 @@ using simd::load;
 using simd::Long4;
 using simd::store;
 constexpr int kWidth = 4;
-constexpr int kGroupVectors = LadderFilter::kLaneGroup / kWidth;
+constexpr int kGroupVectors = kLadderLaneGroup / kWidth;
 
 // The ladder state of the lanes in use while a block runs, [section][vector], with what one
 // sample reads: its coefficients.
@@ -222,7 +222,7 @@ template <int vectors, bool feedback>
 // The coefficients of sample n; a group that holds its coefficients has them in the first row.
 template <int groups>
 [[gnu::always_inline]] inline void readCoefficients(Ladder<groups * kGroupVectors>& s,
-                                                    const LadderFilter::LaneSignals& signals,
+                                                    const LadderLaneSignals& signals,
                                                     const int* groupStride, int n) noexcept
 {
 #pragma GCC unroll 16
@@ -242,8 +242,7 @@ template <int groups>
 // interpolate between the last three input samples. Made for each count of groups, so that every
 // loop runs a known number of vectors.
 template <int groups, bool feedback>
-[[gnu::always_inline]] inline void runGroups(LadderFilter::LadderLanes& lanes,
-                                             const LadderFilter::LaneSignals& signals,
+[[gnu::always_inline]] inline void runGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
                                              const int* groupStride, int block) noexcept
 {
     constexpr int vectors = groups * kGroupVectors;
@@ -312,9 +311,9 @@ template <int groups, bool feedback>
 }
 
 template <int groups>
-[[gnu::always_inline]] inline void
-runGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-          const int* groupStride, const bool* withoutFeedback, int block) noexcept
+[[gnu::always_inline]] inline void runGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
+                                             const int* groupStride, const bool* withoutFeedback,
+                                             int block) noexcept
 {
     bool feedback = false;
     for (int group = 0; group < groups; ++group)
@@ -334,8 +333,8 @@ runGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& sig
 // that it always runs at the better place. Measure both again when the kernel changes.
 template <int groups>
 [[gnu::target("avx2"), gnu::aligned(64)]] void
-runVectorGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-                const int* groupStride, const bool* withoutFeedback, int block) noexcept
+runVectorGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
+                const bool* withoutFeedback, int block) noexcept
 {
     if constexpr (groups == 4)
         asm volatile(".skip 32, 0x90");
@@ -343,9 +342,8 @@ runVectorGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignal
 }
 
 template <int groups>
-void runLanes(bool vectors, LadderFilter::LadderLanes& lanes,
-              const LadderFilter::LaneSignals& signals, const int* groupStride,
-              const bool* withoutFeedback, int block) noexcept
+void runLanes(bool vectors, LadderLanes& lanes, const LadderLaneSignals& signals,
+              const int* groupStride, const bool* withoutFeedback, int block) noexcept
 {
     if (vectors)
         runVectorGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
@@ -355,9 +353,8 @@ void runLanes(bool vectors, LadderFilter::LadderLanes& lanes,
 } // namespace
 #pragma GCC pop_options
 
-void runLadderLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-                    const int* groupStride, const bool* withoutFeedback, int groups, int block,
-                    bool vectors) noexcept
+void runLadderLanes(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
+                    const bool* withoutFeedback, int groups, int block, bool vectors) noexcept
 {
     switch (groups)
     {
@@ -374,4 +371,117 @@ void runLadderLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSi
         runLanes<4>(vectors, lanes, signals, groupStride, withoutFeedback, block);
         break;
     }
+}
+
+namespace
+{
+constexpr double kSectionFlush = 1e-38;
+
+double flushedSection(double value)
+{
+    return std::fabs(value) < kSectionFlush ? 0.0 : value;
+}
+
+// Four lanes' outputs over four samples, from rows of [sample][lane] into each lane's own run
+// of samples, as floats flushed: four conversions, a transpose and four stores in place of
+// sixteen of each.
+[[gnu::always_inline]] inline void handBackFour(const double* rows, float* const* out,
+                                                int n) noexcept
+{
+    simd::Float4 v[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        simd::Double4 row;
+        simd::load(row, rows + (n + i) * kNumVoices);
+        v[i] = __builtin_convertvector(row, simd::Float4);
+    }
+    simd::transpose(v);
+    for (int j = 0; j < 4; ++j)
+        simd::store(out[j] + n, simd::flushed(v[j]));
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void handOverFour(const double* from, std::size_t stride, double* rows,
+                                          int block) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= block; n += 4)
+    {
+        simd::Double4 r[4];
+        for (int j = 0; j < 4; ++j)
+            simd::load(r[j], from + j * stride + n);
+        simd::transpose(r);
+        double* row = rows + static_cast<std::size_t>(n) * kNumVoices;
+        for (int i = 0; i < 4; ++i)
+            simd::store(row + i * kNumVoices, r[i]);
+    }
+    for (; n < block; ++n)
+        for (int j = 0; j < 4; ++j)
+            rows[static_cast<std::size_t>(n) * kNumVoices + j] = from[j * stride + n];
+}
+#endif
+} // namespace
+
+void packLanes(const LadderLanes& byVoice, LadderLanes& byLane, const int* laneVoice,
+               int laneCount) noexcept
+{
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const int v = laneVoice[l];
+        for (int j = 0; j < 4; ++j)
+        {
+            byLane.y[j * kNumVoices + l] = byVoice.y[j * kNumVoices + v];
+            byLane.u[j * kNumVoices + l] = byVoice.u[j * kNumVoices + v];
+        }
+        for (int j = 0; j < 2; ++j)
+            byLane.x[j * kNumVoices + l] = byVoice.x[j * kNumVoices + v];
+    }
+}
+
+void unpackLanes(const LadderLanes& byLane, LadderLanes& byVoice, const int* laneVoice,
+                 int laneCount) noexcept
+{
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const int v = laneVoice[l];
+        for (int j = 0; j < 4; ++j)
+        {
+            byVoice.y[j * kNumVoices + v] = flushedSection(byLane.y[j * kNumVoices + l]);
+            byVoice.u[j * kNumVoices + v] = byLane.u[j * kNumVoices + l];
+        }
+        for (int j = 0; j < 2; ++j)
+            byVoice.x[j * kNumVoices + v] = byLane.x[j * kNumVoices + l];
+    }
+}
+
+void handOverFourLanes(const double* from, std::size_t stride, double* rows, int block,
+                       bool vectors) noexcept
+{
+#if defined(__x86_64__)
+    if (vectors)
+    {
+        handOverFour(from, stride, rows, block);
+        return;
+    }
+#endif
+    (void)vectors;
+    for (int j = 0; j < 4; ++j)
+        for (int n = 0; n < block; ++n)
+            rows[static_cast<std::size_t>(n) * kNumVoices + j] = from[j * stride + n];
+}
+
+void handBackOutputs(const double* output, float* const* out, int laneCount, int block) noexcept
+{
+    int l = 0;
+#if defined(__x86_64__)
+    if (block % 4 == 0)
+    {
+        for (; l + 4 <= laneCount; l += 4)
+            for (int n = 0; n < block; n += 4)
+                handBackFour(output + l, out + l, n);
+    }
+#endif
+    for (; l < laneCount; ++l)
+        for (int n = 0; n < block; ++n)
+            out[l][n] = simd::flushed(static_cast<float>(output[n * kNumVoices + l]));
 }
