@@ -361,7 +361,8 @@ const float* LadderFilter::modulationOf(int v) const noexcept
 }
 
 // At -O2 GCC vectorises a loop only when it needs no check at run time; the offset's loops read
-// records that might overlap the buffer, so this function lets it check.
+// records that might overlap the buffer, so this function lets it check (bench/README.md,
+// "Steering options").
 #pragma GCC push_options
 #pragma GCC optimize("vect-cost-model=cheap")
 void LadderFilter::sumCutoffModulation(int v) noexcept

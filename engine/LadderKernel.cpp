@@ -150,7 +150,8 @@ runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* 
 // The kernel is written as stages that each run across a group's vectors (below). At -O2 GCC
 // would undo that order: it expands every single-use value where it is used (TER), which turns
 // the stages back into one long chain per vector, and it schedules nothing before allocating
-// registers. Here it keeps the written order and schedules for the pipelines, minding pressure.
+// registers. Here it keeps the written order and schedules for the pipelines, minding pressure
+// (without it the filter runs 15-30 % slower: bench/README.md, "Steering options").
 #pragma GCC push_options
 #pragma GCC optimize("schedule-insns", "sched-pressure", "no-tree-ter")
 
@@ -325,19 +326,11 @@ template <int groups>
 }
 
 // The vector kernel, for processors with AVX2 (AVX-512 among them).
-// Its loop over the samples is some 17 KB of code, and how that code falls on the 64-byte lines
-// the processor decodes and caches changes its speed: on Zen 3 the four-group loop runs 10-15 %
-// faster with the function 32 bytes past a line than at a line's start, and the linker would
-// place it at either (or between) as the code before it grows or shrinks. The function starts
-// on a line and the four-group kernel skips 32 bytes of no-operations (run once a block), so
-// that it always runs at the better place. Measure both again when the kernel changes.
 template <int groups>
-[[gnu::target("avx2"), gnu::aligned(64)]] void
-runVectorGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
-                const bool* withoutFeedback, int block) noexcept
+[[gnu::target("avx2")]] void runVectorGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
+                                             const int* groupStride, const bool* withoutFeedback,
+                                             int block) noexcept
 {
-    if constexpr (groups == 4)
-        asm volatile(".skip 32, 0x90");
     runGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
 }
 
