@@ -382,6 +382,7 @@ double flushedSection(double value)
                                                 int n) noexcept
 {
     simd::Float4 v[4];
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
     {
         simd::Double4 row;
@@ -389,6 +390,7 @@ double flushedSection(double value)
         v[i] = __builtin_convertvector(row, simd::Float4);
     }
     simd::transpose(v);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j)
         simd::store(out[j] + n, simd::flushed(v[j]));
 }
@@ -401,10 +403,12 @@ double flushedSection(double value)
     for (; n + 4 <= block; n += 4)
     {
         simd::Double4 r[4];
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j)
             simd::load(r[j], from + j * stride + n);
         simd::transpose(r);
         double* row = rows + static_cast<std::size_t>(n) * kNumVoices;
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i)
             simd::store(row + i * kNumVoices, r[i]);
     }

@@ -64,7 +64,8 @@ template <typename Vector, typename Mask>
 
 [[gnu::always_inline]] inline Float4 flushed(Float4 v) noexcept
 {
-    return (v > -kFlushThreshold && v < kFlushThreshold) ? Float4{} : v;
+    const Float4 magnitude = reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & 0x7fffffff);
+    return magnitude < kFlushThreshold ? Float4{} : v;
 }
 
 // r[j][k] and r[k][j] change places: pairs interleave, then quadruples, then halves.
