@@ -449,6 +449,12 @@ void ContourGenerator::runDecays() noexcept
         ++moving;
     }
 
+    if (!decaysInLanes)
+    {
+        for (int i = 0; i < moving; ++i)
+            decaySegment(decayVoices[i], decayBlocks[i], reached);
+        return;
+    }
     for (int first = 0; first < moving; first += kDecayLanes)
     {
         const int lanes = std::min(kDecayLanes, moving - first);
@@ -482,6 +488,29 @@ void ContourGenerator::runDecays() noexcept
                 stages[v] = holdFlag[v] ? kStageRelease : reached;
         }
     }
+}
+
+void ContourGenerator::decaySegment(int v, float* out, int32_t reached) noexcept
+{
+    // One lane of decayLanes, sample by sample, in the same operations.
+    const double goal = sustain[v] * level[v];
+    const double switchAt = goal + kSwitchThreshold;
+    const double aim = goal - kUndershoot * peakScale[v];
+    double c = decayInUse[v];
+    double value = flushedState(y[v]);
+    bool below = false;
+    for (int n = 0; n < block; ++n)
+    {
+        const double next = value + (aim - value) * c;
+        const bool now = next < switchAt;
+        value = now ? goal : next;
+        c = now ? 0.0 : c;
+        below = below || now;
+        out[n] = static_cast<float>(value);
+    }
+    y[v] = value;
+    if (below)
+        stages[v] = holdFlag[v] ? kStageRelease : reached;
 }
 
 void ContourGenerator::releaseSegment(int v, float* out) noexcept

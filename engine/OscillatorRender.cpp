@@ -327,7 +327,7 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
     {
         if (moving)
             moving = updateFrequency(v, in, n);
-        if (!moving && in.phaseNeeded)
+        if (!moving && in.phaseNeeded && plainRuns)
         {
             const int run = renderRun(v, in, n, remaining);
             n += run;

@@ -271,7 +271,7 @@ void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
 void OscillatorBank::renderTriangles() noexcept
 {
     int i = 0;
-    for (; i + kTriangleLanes <= triangleSpanCount; i += kTriangleLanes)
+    for (; triangleLanes && i + kTriangleLanes <= triangleSpanCount; i += kTriangleLanes)
         renderTriangleLanes(triangleSpans + i);
     for (; i + 2 <= triangleSpanCount; i += 2)
     {

@@ -393,5 +393,31 @@ void SynthEngine::sumVoices(float* __restrict left, float* __restrict right) noe
         gainsRight[count] = kVoiceSumGain * voices.panRight[v];
         ++count;
     }
-    addVoices(outputs, gainsLeft, gainsRight, count, left, right, block);
+    if (!plainVoiceSum)
+    {
+        addVoices(outputs, gainsLeft, gainsRight, count, left, right, block);
+        return;
+    }
+    for (int n = 0; n < block; ++n)
+        for (int i = 0; i < count; ++i)
+        {
+            left[n] += outputs[i][n] * gainsLeft[i];
+            right[n] += outputs[i][n] * gainsRight[i];
+        }
+}
+
+void SynthEngine::setPlainPaths(bool on) noexcept
+{
+    for (OscillatorBank& bank : osc)
+    {
+        bank.setPlainRuns(!on);
+        bank.setTriangleLanes(!on);
+    }
+    filter.setVectorKernel(!on);
+    filter.setGatheredReadings(!on);
+    filterContour.setDecayLanes(!on);
+    loudnessContour.setDecayLanes(!on);
+    mixer.setPlainSaturators(on);
+    amp.setPlainSaturator(on);
+    plainVoiceSum = on;
 }

@@ -59,6 +59,8 @@ public:
     void setSampleRate(float rate) noexcept;
     void process() noexcept; // audio thread
     void release() noexcept;
+    // The saturator in its plain one-voice kernel (see OversampledSaturator).
+    void setPlainSaturator(bool on) noexcept { saturator.setPlainKernel(on); }
 
     // The record of one voice's output of the given kind (voice limited to 0-31). Counts a use,
     // which is never counted down: the engine takes every main output for its voice sum.

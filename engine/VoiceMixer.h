@@ -50,6 +50,12 @@ public:
     void release() noexcept;
 
     int takeOverload() noexcept; // the overload flag, cleared by the reading
+    // The channels' saturators in their plain one-voice kernel (see OversampledSaturator).
+    void setPlainSaturators(bool on) noexcept
+    {
+        for (OversampledSaturator& s : saturators)
+            s.setPlainKernel(on);
+    }
 
     // Matrix side. Channel 0's output is the voice's bus A, channel 5's its bus B. Channels and
     // voices outside their ranges are held at the nearest.

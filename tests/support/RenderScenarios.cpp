@@ -235,6 +235,46 @@ StereoBlock renderScenario(const std::string& modulePath, const RenderScenario& 
     return out;
 }
 
+StereoBlock renderScenarioInProcess(const RenderScenario& scenario, bool plainPaths)
+{
+    InstrumentHarness harness;
+    if (!harness.created())
+        return {};
+    if (scenario.hostTempo)
+    {
+        ScriptedHost& host = harness.host();
+        host.giveTime = true;
+        host.time.sampleRate = scenario.rate;
+        host.time.tempo = 120.0;
+        host.time.flags = kVstTempoValid;
+    }
+    Tessaphon& instrument = harness.instrument();
+    instrument.setSampleRate(scenario.rate);
+    instrument.resume();
+    for (const auto& [id, value] : scenario.settings)
+        instrument.setParameter(id, value);
+    harness.usePlainPaths(plainPaths);
+    MidiBlock midi;
+    for (int key : scenario.keys)
+        midi.noteOn(key, 100, 0);
+
+    StereoBlock out;
+    std::uint32_t sizes = 12345u;
+    for (int done = 0; done < scenario.frames;)
+    {
+        const int block =
+            scenario.hostBlock == kRandomHostBlocks ? nextBlock(sizes) : scenario.hostBlock;
+        const int n = std::min(block, scenario.frames - done);
+        harness.process(midi, n);
+        midi = MidiBlock{};
+        out.left.insert(out.left.end(), harness.leftOutput().begin(), harness.leftOutput().end());
+        out.right.insert(out.right.end(), harness.rightOutput().begin(),
+                         harness.rightOutput().end());
+        done += n;
+    }
+    return out;
+}
+
 std::uint64_t fingerprint(const StereoBlock& render)
 {
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a

@@ -36,6 +36,10 @@ const std::vector<RenderScenario>& renderScenarios();
 // An empty render when the module does not load.
 StereoBlock renderScenario(const std::string& modulePath, const RenderScenario& scenario);
 
+// The same scenario on an instance linked into the test (InstrumentHarness), its engine running
+// its plain paths or its fast ones.
+StereoBlock renderScenarioInProcess(const RenderScenario& scenario, bool plainPaths);
+
 // A checksum of every bit of both channels, frame by frame.
 std::uint64_t fingerprint(const StereoBlock& render);
 
