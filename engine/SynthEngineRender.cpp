@@ -418,6 +418,8 @@ void SynthEngine::setPlainPaths(bool on) noexcept
     filterContour.setDecayLanes(!on);
     loudnessContour.setDecayLanes(!on);
     mixer.setPlainSaturators(on);
+    mixer.setPlainGlides(on);
     amp.setPlainSaturator(on);
+    amp.setPlainLanes(on);
     plainVoiceSum = on;
 }

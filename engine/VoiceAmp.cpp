@@ -164,6 +164,45 @@ void lowPass(const AmpLanes& signals, int groups) noexcept
     }
 }
 
+// The lanes one at a time, sample by sample, in the same operations as the kernels above: the
+// main output (with `main`) and the second output over it (with `second`).
+void plainLanes(const AmpLanes& a, int groups, bool main, bool second) noexcept
+{
+    const std::size_t groupLength = static_cast<std::size_t>(a.block) * kWidth;
+    for (int l = 0; l < groups * kWidth; ++l)
+    {
+        const std::size_t first = static_cast<std::size_t>(l / kWidth) * groupLength + l % kWidth;
+        const float target = a.target[l];
+        const bool mute = a.mute[l] != 0;
+        float level = a.level[l], dc = a.dc[l], lastIn = a.lastIn[l], lastOut = a.lastOut[l];
+        for (int n = 0; n < a.block; ++n)
+        {
+            const std::size_t at = first + static_cast<std::size_t>(n) * kWidth;
+            if (main)
+            {
+                level = level - (level - target) * a.coefficient;
+                const float gain = a.gain[at] > 1.0f ? 1.0f : a.gain[at];
+                const float product = gain * level;
+                const float g = product < 0.0f ? 0.0f : product;
+                const float x = -a.input[at];
+                const float y = a.keep * dc + a.take * x;
+                dc = y;
+                const float out = (x - y) * g * a.scale;
+                a.main[at] = mute ? 0.0f : out;
+            }
+            if (second)
+            {
+                lastOut = (a.main[at] + lastIn - a.pole * lastOut) * a.lowPassScale;
+                lastIn = a.main[at];
+                a.second[at] = lastOut;
+            }
+        }
+        a.level[l] = level;
+        a.dc[l] = dc;
+        a.lastIn[l] = lastIn;
+        a.lastOut[l] = lastOut;
+    }
+}
 } // namespace
 
 VoiceAmp::VoiceAmp()
@@ -332,7 +371,10 @@ void VoiceAmp::process() noexcept
     if (!saturation)
     {
         lanes.scale = volume;
-        amplifyAndLowPass(lanes, groups);
+        if (plainLaneKernels)
+            plainLanes(lanes, groups, true, true);
+        else
+            amplifyAndLowPass(lanes, groups);
         voicelanes::fromLaneGroups(lanes.main, mainRows, groups, block);
     }
     else
@@ -340,10 +382,16 @@ void VoiceAmp::process() noexcept
         // The saturator works on the lanes in place, before the main output goes out to the
         // rows and the second output follows it.
         lanes.scale = volume * kSaturatorDrive;
-        amplify(lanes, groups);
+        if (plainLaneKernels)
+            plainLanes(lanes, groups, true, false);
+        else
+            amplify(lanes, groups);
         saturateLanes(count, groups);
         voicelanes::fromLaneGroups(lanes.main, mainRows, groups, block);
-        lowPass(lanes, groups);
+        if (plainLaneKernels)
+            plainLanes(lanes, groups, false, true);
+        else
+            lowPass(lanes, groups);
     }
     voicelanes::fromLaneGroups(lanes.second, secondRows, groups, block);
     for (int l = 0; l < count; ++l)

@@ -365,7 +365,20 @@ void VoiceMixer::glideVoices(int c, int count) noexcept
         laneLevels[l] = used ? smoothed[c][glidingVoices[l]] : 0.0f;
         laneTargets[l] = used ? glideTargets[glidingVoices[l]] : 0.0f;
     }
-    glideLanes(laneLevels, laneTargets, coefficient, lanes, block, glide.data(), glideRows);
+    if (!plainGlides)
+    {
+        glideLanes(laneLevels, laneTargets, coefficient, lanes, block, glide.data(), glideRows);
+    }
+    else
+    {
+        // One lane at a time, sample by sample, in the same operations.
+        for (int l = 0; l < lanes; ++l)
+            for (int n = 0; n < block; ++n)
+            {
+                laneLevels[l] -= (laneLevels[l] - laneTargets[l]) * coefficient;
+                glideRows[l][n] = laneLevels[l];
+            }
+    }
     for (int l = 0; l < count; ++l)
     {
         const int v = glidingVoices[l];

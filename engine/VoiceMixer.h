@@ -50,6 +50,8 @@ public:
     void release() noexcept;
 
     int takeOverload() noexcept; // the overload flag, cleared by the reading
+    // Gliding levels one voice at a time, sample by sample, instead of side by side in lanes.
+    void setPlainGlides(bool on) noexcept { plainGlides = on; }
     // The channels' saturators in their plain one-voice kernel (see OversampledSaturator).
     void setPlainSaturators(bool on) noexcept
     {
@@ -105,6 +107,7 @@ private:
     bool busMember[kMixerChannels] = {};
     bool saturation[kMixerChannels] = {};
     OversampledSaturator saturators[kMixerChannels];
+    bool plainGlides = false;
     SingleInput inputs[kMixerChannels][kNumVoices];
     InputSlots levelMods[kMixerChannels][kNumVoices];
     float levels[kMixerChannels][kNumVoices];
