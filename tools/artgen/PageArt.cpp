@@ -130,9 +130,9 @@ const char* labelFor(int parameter)
     case 140:
         return "FLT MOD";
     case 141:
-        return "KEY 1";
+        return "KB 1";
     case 142:
-        return "KEY 2";
+        return "KB 2";
     case 144:
         return "LEGATO";
     case 145:
@@ -508,10 +508,11 @@ private:
             const double cy = (b.y0 + b.y1) / 2;
             const Box below = {cx - tw / 2, b.y1 + 1, cx + tw / 2, b.y1 + 1 + th};
             const Box above = {cx - tw / 2, b.y0 - 1 - th, cx + tw / 2, b.y0 - 1};
-            const Box right = {b.x1 + 2, cy - th / 2, b.x1 + 4 + tw, cy + th / 2};
-            const Box left = {b.x0 - 4 - tw, cy - th / 2, b.x0 - 2, cy + th / 2};
-            const Box order[4] = {preferAbove ? above : below, preferAbove ? below : above, right,
-                                  left};
+            const Box right = {b.x1 + 1, cy - th / 2, b.x1 + 1 + tw, cy + th / 2};
+            const Box left = {b.x0 - 1 - tw, cy - th / 2, b.x0 - 1, cy + th / 2};
+            const Box rightLow = {b.x1 + 1, b.y1 - th, b.x1 + 1 + tw, b.y1 - 1};
+            const Box order[5] = {preferAbove ? above : below, preferAbove ? below : above, right,
+                                  left, rightLow};
             for (const Box& c : order)
                 if (place(c, area))
                 {
@@ -680,7 +681,7 @@ private:
             if (i > 0)
             {
                 dividers.push_back({left - 1, row.titleTop + 1, left - 1, row.bottom});
-                obstacles.push_back({left - 1, row.titleTop, left + 1, row.bottom});
+                obstacles.push_back({left - 1, row.titleTop, left, row.bottom});
             }
             const TextStyle s = fitText(cr, row.sections[i].title, titleStyle(), right - left - 8);
             const double cx = (left + right) / 2;
@@ -760,8 +761,9 @@ private:
                     4);
         cairo_stroke(cr);
         TextStyle name;
-        name.size = 15;
-        name.tracking = 2.2;
+        name.size = 14;
+        name.tracking = 1.6;
+        name = fitText(cr, "TESSAPHON", name, logo.x1 - logo.x0 - 14);
         drawText(cr, "TESSAPHON", (logo.x0 + logo.x1) / 2, logo.y0 + 28, name);
         TextStyle sub = titleStyle();
         sub.size = 7.5;
