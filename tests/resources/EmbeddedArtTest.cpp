@@ -138,3 +138,31 @@ TEST(ArtGenerator, TwoRunsWriteTheSameBytes)
     EXPECT_EQ(compared, layout::kBitmapCount);
     EXPECT_EQ(readTextFile(folder / "manifest.txt"), readTextFile(kArtDir + "/manifest.txt"));
 }
+
+TEST(EmbeddedArt, OpaqueStripsCarryThePageUnderTheirWidgetInEveryFrame)
+{
+    const PngPixels pages[] = {embedded(layout::kClosedBackground),
+                               embedded(layout::kOpenBackground)};
+    int checked = 0;
+    for (int i = 0; i < layout::kBitmapCount; ++i)
+    {
+        const layout::BitmapInfo& b = layout::kBitmaps[i];
+        const layout::Placement place = layout::findPlacement(b);
+        if (b.transparent || place.widget == nullptr)
+            continue;
+        SCOPED_TRACE(testing::Message() << "bitmap " << b.id);
+        const PngPixels& page = pages[place.panel == &layout::kOpenControlPanel ? 1 : 0];
+        const PngPixels strip = embedded(b.id);
+        const int x = place.widget->x;
+        const int y = place.widget->y + place.panel->backgroundTop;
+        // The corners lie outside every round knob, wheel and lamp.
+        for (int f = 0; f < b.frameCount; ++f)
+            for (const auto& [cx, cy] :
+                 {std::pair{0, 0}, std::pair{b.width - 1, 0}, std::pair{0, b.frameHeight - 1},
+                  std::pair{b.width - 1, b.frameHeight - 1}})
+                EXPECT_EQ(strip.at(cx, f * b.frameHeight + cy), page.at(x + cx, y + cy))
+                    << "frame " << f << " corner " << cx << "," << cy;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}

@@ -130,9 +130,9 @@ const char* labelFor(int parameter)
     case 140:
         return "FLT MOD";
     case 141:
-        return "KB 1";
+        return "1";
     case 142:
-        return "KB 2";
+        return "2";
     case 144:
         return "LEGATO";
     case 145:
@@ -491,7 +491,8 @@ private:
     }
 
     // Places `text` beside `b`: below, above, right or left, where it covers nothing.
-    void label(const std::string& text, const Box& b, const Box& area, bool preferAbove = false)
+    void label(const std::string& text, const Box& b, const Box& area, bool preferAbove = false,
+               bool preferRight = false)
     {
         TextStyle s = labelStyle();
         if (b.x1 - b.x0 < 30)
@@ -500,10 +501,10 @@ private:
             s.condense = 0.8;
             s.tracking = 0;
         }
-        for (int attempt = 0; attempt < 2; ++attempt)
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
             const double tw = std::ceil(textWidth(cr, text, s));
-            const double th = 8;
+            const double th = 7.5;
             const double cx = (b.x0 + b.x1) / 2;
             const double cy = (b.y0 + b.y1) / 2;
             const Box below = {cx - tw / 2, b.y1 + 1, cx + tw / 2, b.y1 + 1 + th};
@@ -511,8 +512,11 @@ private:
             const Box right = {b.x1 + 1, cy - th / 2, b.x1 + 1 + tw, cy + th / 2};
             const Box left = {b.x0 - 1 - tw, cy - th / 2, b.x0 - 1, cy + th / 2};
             const Box rightLow = {b.x1 + 1, b.y1 - th, b.x1 + 1 + tw, b.y1 - 1};
-            const Box order[5] = {preferAbove ? above : below, preferAbove ? below : above, right,
-                                  left, rightLow};
+            const Box order[5] = {preferRight   ? right
+                                  : preferAbove ? above
+                                                : below,
+                                  preferAbove || preferRight ? below : above,
+                                  preferRight ? above : right, left, rightLow};
             for (const Box& c : order)
                 if (place(c, area))
                 {
@@ -520,8 +524,9 @@ private:
                     obstacles.push_back(c);
                     return;
                 }
-            s.size = 8.5;
-            s.condense = 0.84;
+            // Smaller, then smaller still, before giving up.
+            s.size = attempt == 0 ? 8.5 : 7.5;
+            s.condense = attempt == 0 ? 0.84 : 0.8;
             s.tracking = 0;
         }
         std::fprintf(stderr, "artgen: no room for the label %s\n", text.c_str());
@@ -613,7 +618,8 @@ private:
             else if (w.parameter == 102 || w.parameter == 103)
                 pedalLabel(w.parameter == 102 ? "GLIDE" : "RELEASE", b);
             else if (const char* text = labelFor(w.parameter))
-                label(text, b, area);
+                // The keyboard-follow switches are numbered beside them, under one caption.
+                label(text, b, area, false, w.parameter == 141 || w.parameter == 142);
         }
     }
 
@@ -625,8 +631,10 @@ private:
             int first;
             int second;
             const char* text;
+            bool below;
         };
-        for (const Group& g : {Group{7, 9, "TIME"}, Group{8, 10, "FEEDBACK"}})
+        for (const Group& g : {Group{7, 9, "TIME", false}, Group{8, 10, "FEEDBACK", false},
+                               Group{141, 142, "KEYBOARD", true}})
         {
             Box span = {1e9, 1e9, -1e9, -1e9};
             for (int i = 0; i < panel.count; ++i)
@@ -640,7 +648,8 @@ private:
                 continue;
             TextStyle s = labelStyle();
             s.size = 8.5;
-            drawText(cr, g.text, (span.x0 + span.x1) / 2, span.y0 - 3, s);
+            s = fitText(cr, g.text, s, span.x1 - span.x0 + 4);
+            drawText(cr, g.text, (span.x0 + span.x1) / 2, g.below ? span.y1 + 8.5 : span.y0 - 3, s);
         }
     }
 
