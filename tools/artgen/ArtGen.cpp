@@ -351,6 +351,7 @@ private:
     bool writeEmbedding(const fs::path& out);
     bool writeManifest(const fs::path& out);
     bool writeContactSheet(const fs::path& out);
+    Surface composePage(bool open, bool varied);
     bool writePageRender(const fs::path& out, bool open);
 };
 
@@ -579,9 +580,10 @@ const Picture* findPicture(const std::vector<Picture>& pictures, int id)
     return nullptr;
 }
 
-bool Generator::writePageRender(const fs::path& out, bool open)
+Surface Generator::composePage(bool open, bool varied)
 {
-    // The page as a player first sees it: every widget at a resting frame over the background.
+    // Every widget over the background: at rest (knobs at their middle frame, switches off), or
+    // with values spread as a sound would set them.
     Surface page = makeImage(layout::kWindowWidth, layout::kWindowHeight);
     copyRect(open ? openPage.get() : closedPage.get(), 0, 0, layout::kWindowWidth,
              layout::kWindowHeight, page.get(), 0, 0);
@@ -608,18 +610,21 @@ bool Generator::writePageRender(const fs::path& out, bool open)
             if (w.table == layout::StyleTable::Knob)
             {
                 const layout::KnobStyleRow& k = layout::kKnobStyles[w.style];
-                const int frame = (k.frameCount * (3 + shown++ % 5)) / 8 % k.frameCount;
+                const int frame = varied ? (k.frameCount * (3 + shown++ % 5)) / 8 % k.frameCount
+                                         : (k.frameCount - 1) / 2;
                 blit(findPicture(pictures, k.bitmap), w.parameter == 12 ? k.frameCount / 2 : frame,
                      w.x, y, w.width, w.height, k.transparent);
             }
             else if (w.table == layout::StyleTable::Switch)
             {
                 const layout::SwitchStyleRow& s = layout::kSwitchStyles[w.style];
-                blit(findPicture(pictures, s.bitmap), (shown++ % 3 == 0) ? 1 : 0, w.x, y, w.width,
-                     w.height, !s.lamp);
+                const int state = varied && shown++ % 3 == 0 ? 1 : 0;
+                blit(findPicture(pictures, s.bitmap), s.reversed ? s.states - 1 - state : state,
+                     w.x, y, w.width, w.height, !s.lamp);
             }
             else if (w.table == layout::StyleTable::Slider)
-                blit(findPicture(pictures, 200), 0, w.x, y + 9 * (shown++ % 5), 19, 10, true);
+                blit(findPicture(pictures, 200), 0, w.x, y + (varied ? 9 * (shown++ % 5) : 0), 19,
+                     10, true);
             else if (w.kind == layout::WidgetKind::Keyboard)
             {
                 // Octave k starts at 132 + 231 (k - 1): C, D, E, F, G, A, B; the partial
@@ -629,18 +634,18 @@ bool Generator::writePageRender(const fs::path& out, bool open)
                 const int kx = w.x, ky = y;
                 blit(findPicture(pictures, 7005), 0, kx, ky, 33, 190, true);
                 blit(findPicture(pictures, 7006), 0, kx + 33, ky, 33, 190, true);
-                blit(findPicture(pictures, 7007), 1, kx + 66, ky, 33, 190, true);
+                blit(findPicture(pictures, 7007), varied ? 1 : 0, kx + 66, ky, 33, 190, true);
                 blit(findPicture(pictures, 7004), 0, kx + 99, ky, 33, 190, true);
                 for (int k = 1; k <= 3; ++k)
                     for (int n = 0; n < 7; ++n)
-                        blit(findPicture(pictures, kWhite[n]), (k == 2 && n == 2) ? 1 : 0,
+                        blit(findPicture(pictures, kWhite[n]), varied && k == 2 && n == 2 ? 1 : 0,
                              kx + 132 + 231 * (k - 1) + 33 * n, ky, 33, 190, true);
                 blit(findPicture(pictures, 7002), 0, kx + 825, ky, 32, 190, true);
                 for (int off : {19, 56, 92})
                     blit(findPicture(pictures, 7009), 0, kx + off, ky, 32, 115, true);
                 for (int k = 1; k <= 3; ++k)
                     for (int off : kBlackOffsets)
-                        blit(findPicture(pictures, 7009), (k == 1 && off == 118) ? 1 : 0,
+                        blit(findPicture(pictures, 7009), varied && k == 1 && off == 118 ? 1 : 0,
                              kx + 132 + 231 * (k - 1) + off, ky, 32, 115, true);
             }
         }
@@ -653,6 +658,12 @@ bool Generator::writePageRender(const fs::path& out, bool open)
         blit(findPicture(pictures, id), frame, c.left, c.top, c.right - c.left, c.bottom - c.top,
              false);
     }
+    return page;
+}
+
+bool Generator::writePageRender(const fs::path& out, bool open)
+{
+    const Surface page = composePage(open, true);
     return writePng(page.get(), (out / (open ? "page-open.png" : "page-closed.png")).string());
 }
 
@@ -676,6 +687,14 @@ bool Generator::run(const fs::path& out)
         pictures[i].frames.resize(layout::kBitmaps[i].frameCount);
         draw(pictures[i]);
     }
+    // The fold shows both panels with their widgets at rest: while it runs, the frames are all
+    // there is to see.
+    const Surface closedAtRest = composePage(false, false);
+    const Surface openAtRest = composePage(true, false);
+    for (Picture& pic : pictures)
+        if (pic.info->kind == layout::BitmapKind::FoldFrame)
+            pic.surface = drawFoldFrame(pic.info->id - layout::kFirstFoldFrame, closedAtRest.get(),
+                                        openAtRest.get());
     if (!placeProbes() || !measureMasks())
         return false;
     for (const Picture& pic : pictures)
