@@ -618,8 +618,11 @@ private:
             else if (w.parameter == 102 || w.parameter == 103)
                 pedalLabel(w.parameter == 102 ? "GLIDE" : "RELEASE", b);
             else if (const char* text = labelFor(w.parameter))
-                // The keyboard-follow switches are numbered beside them, under one caption.
-                label(text, b, area, false, w.parameter == 141 || w.parameter == 142);
+                // The keyboard-follow switches are numbered beside them, under one caption; the
+                // mixer's on switches are named beside them, a column of words.
+                label(text, b, area, false,
+                      w.parameter == 141 || w.parameter == 142 ||
+                          (w.parameter >= 134 && w.parameter <= 138));
         }
     }
 
