@@ -39,9 +39,9 @@ bool isMember(const Section& s, const layout::WidgetRow& w)
 TextStyle labelStyle()
 {
     TextStyle s;
-    s.size = 9.5;
-    s.condense = 0.92;
-    s.tracking = 0.3;
+    s.size = 10.5;
+    s.condense = 0.88;
+    s.tracking = 0.2;
     return s;
 }
 
@@ -214,14 +214,15 @@ void drawSelectorPositions(cairo_t* cr, const layout::WidgetRow& w, int top,
         if (w.parameter >= 123 && w.parameter <= 125)
         {
             TextStyle s = labelStyle();
-            s.size = 8;
-            s.condense = 0.85;
+            s.size = w.parameter == 125 ? 7.2 : 8;
+            s.condense = w.parameter == 125 ? 0.8 : 0.85;
             s.tracking = 0;
             s.colour = palette::kLabel;
             const std::string text = w.parameter == 125 ? kRanges3[k] : kRanges[k];
             const double tw = textWidth(cr, text, s);
             // Words on the left end at the tick, words on the right start there.
-            const double x = dx < -0.3 ? px + 3 - tw / 2 : dx > 0.3 ? px - 3 + tw / 2 : px;
+            const double tuck = w.parameter == 125 ? 4.5 : 3;
+            const double x = dx < -0.3 ? px + tuck - tw / 2 : dx > 0.3 ? px - tuck + tw / 2 : px;
             drawText(cr, text, x, py + 3, s);
             lettering.push_back({x - tw / 2, py - 4, x + tw / 2, py + 4});
         }
@@ -342,7 +343,7 @@ private:
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             const double tw = std::ceil(textWidth(cr, text, s));
-            const double th = 7.5;
+            const double th = 8;
             const double cx = (b.x0 + b.x1) / 2;
             const double cy = (b.y0 + b.y1) / 2;
             const Box below = {cx - tw / 2, b.y1 + 1, cx + tw / 2, b.y1 + 1 + th};
