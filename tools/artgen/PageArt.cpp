@@ -331,9 +331,15 @@ private:
 
     // Places `text` beside `b`: below, above, right or left, where it covers nothing.
     void label(const std::string& text, const Box& b, const Box& area, bool preferAbove = false,
-               bool preferRight = false)
+               bool preferRight = false, bool compact = false)
     {
         TextStyle s = labelStyle();
+        if (compact)
+        {
+            s.size = 8.5;
+            s.condense = 0.84;
+            s.tracking = 0;
+        }
         if (b.x1 - b.x0 < 30)
         {
             s.size = 8;
@@ -448,7 +454,8 @@ private:
             {
                 const bool source = w.style == 0;
                 const int slot = source ? (w.parameter - 151) / 2 : (w.parameter - 150) / 2;
-                label(std::string(source ? "SOURCE " : "DEST ") + char('0' + slot), b, area, true);
+                label(std::string(source ? "SOURCE " : "DEST ") + char('0' + slot), b, area, true,
+                      false, true);
             }
             else if (w.kind == layout::WidgetKind::Lamp)
                 label("CLIP", b, area);
