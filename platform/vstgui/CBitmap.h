@@ -6,6 +6,7 @@
 
 #include "CDrawContext.h"
 #include "CRect.h"
+#include "CReferenceCounter.h"
 
 #include <cstddef>
 #include <cstdint>

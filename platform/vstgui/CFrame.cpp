@@ -186,6 +186,14 @@ void CFrame::present(const CRect& frameRect)
     window->present(area);
 }
 
+bool CFrame::takeQueuedPress(CPoint& where, long& buttons)
+{
+    if (window == nullptr || !window->takePress(where, buttons))
+        return false;
+    where.offset(size.left, size.top);
+    return true;
+}
+
 void CFrame::idle()
 {
     if (window != nullptr && mouseDepth == 0)

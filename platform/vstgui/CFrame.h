@@ -72,6 +72,10 @@ public:
 
     CPoint childOrigin() const override { return CPoint(0, 0); }
 
+    // A modal loop's road to presses too short for polling: takes the first press waiting for
+    // the window (where in frame coordinates); false when none waits or headless.
+    bool takeQueuedPress(CPoint& where, long& buttons);
+
     // Puts an area of the image (frame coordinates) to the window; nothing when headless.
     void present(const CRect& frameRect);
 

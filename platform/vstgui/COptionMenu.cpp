@@ -25,11 +25,7 @@ COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag
                          CBitmap* background, CBitmap* backgroundWhenClicked, long style)
     : CControl(size, listener, tag, background), style(style)
 {
-    if (backgroundWhenClicked != nullptr)
-    {
-        backgroundWhenClicked->remember();
-        this->backgroundWhenClicked = backgroundWhenClicked;
-    }
+    holdReference(this->backgroundWhenClicked, backgroundWhenClicked);
 }
 
 COptionMenu::~COptionMenu()
@@ -153,7 +149,8 @@ long showOptionMenuInFrame(COptionMenu& menu, CDrawContext*)
     };
 
     // Modal: the press that opened the menu ends first, then the next press and release
-    // choose the entry under the pointer, or nothing outside the menu.
+    // choose the entry under the pointer, or nothing outside the menu. A click shorter than a
+    // poll is seen through its queued press.
     CPoint where;
     long highlighted = -2;
     bool released = false;
@@ -161,7 +158,15 @@ long showOptionMenuInFrame(COptionMenu& menu, CDrawContext*)
     for (;;)
     {
         frame->getCurrentLocation(where);
-        const long buttons = frame->getMouseButtons() & 7;
+        long buttons = frame->getMouseButtons() & 7;
+        CPoint pressedAt;
+        long pressButtons = 0;
+        if (released && !pressed && frame->takeQueuedPress(pressedAt, pressButtons))
+        {
+            pressed = true;
+            if (buttons == 0)
+                where = pressedAt;
+        }
         const long under = itemAt(where);
         if (under != highlighted)
         {

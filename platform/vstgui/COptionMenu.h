@@ -4,7 +4,7 @@
 // mouse() opens it modally; when it closes the menu's value is the chosen entry's index, or -1
 // when nothing was chosen, and the listener hears valueChanged either way.
 
-#include "CView.h"
+#include "CControl.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "CView.h"
 
-#include "CBitmap.h"
 #include "CFrame.h"
 
 CView::CView(const CRect& rect) : size(rect)
@@ -51,43 +50,4 @@ void CView::removed()
 {
     parentView = nullptr;
     parentFrame = nullptr;
-}
-
-CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
-    : CView(size), listener(listener), tag(tag)
-{
-    setBackground(background);
-}
-
-CControl::~CControl()
-{
-    if (background != nullptr)
-        background->forget();
-}
-
-void CControl::setBackground(CBitmap* bitmap)
-{
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (background != nullptr)
-        background->forget();
-    background = bitmap;
-}
-
-void CControl::setDirty(bool state)
-{
-    CView::setDirty(state);
-    if (!state)
-        drawnValue = value;
-}
-
-bool CControl::isDirty() const
-{
-    return dirty || value != drawnValue;
-}
-
-void CControl::doIdleStuff()
-{
-    if (parentFrame != nullptr)
-        parentFrame->doIdleStuff();
 }

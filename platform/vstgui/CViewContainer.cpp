@@ -59,11 +59,7 @@ CView* CViewContainer::getView(long index) const
 
 void CViewContainer::setBackground(CBitmap* bitmap)
 {
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (background != nullptr)
-        background->forget();
-    background = bitmap;
+    holdReference(background, bitmap);
 }
 
 void CViewContainer::attached(CViewContainer* parent, CFrame* frame)

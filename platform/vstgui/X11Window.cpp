@@ -319,6 +319,21 @@ void X11Window::readEvents(Events& events)
         events.exposed();
 }
 
+bool X11Window::takePress(CPoint& where, long& buttons)
+{
+    XEvent event;
+    if (!XCheckTypedWindowEvent(impl->display, window, ButtonPress, &event))
+        return false;
+    const XButtonEvent& b = event.xbutton;
+    where = CPoint(b.x, b.y);
+    buttons = (b.button == Button1   ? 1
+               : b.button == Button2 ? 2
+               : b.button == Button3 ? 4
+                                     : 0) |
+              modifierBits(b.state);
+    return true;
+}
+
 void X11Pointer::query(CPoint& where, long& buttons)
 {
     CPoint inWindow(where.x - origin.x, where.y - origin.y);

@@ -39,6 +39,8 @@ public:
     // Window pixels and VSTGUI bits.
     void queryPointer(CPoint& where, long& buttons);
     void readEvents(Events& events);
+    // Takes the first press waiting in the queue: where (window pixels) and its VSTGUI bits.
+    bool takePress(CPoint& where, long& buttons);
 
 private:
     X11Window() = default;

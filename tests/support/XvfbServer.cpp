@@ -14,7 +14,7 @@ const char* const kXvfb = "/usr/bin/Xvfb";
 const char* const kXdotool = "/usr/bin/xdotool";
 } // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const std::vector<std::string>& options)
 {
     if (access(kXvfb, X_OK) != 0)
     {
@@ -28,8 +28,10 @@ XvfbServer::XvfbServer()
     }
     // -displayfd: the server takes the first free display number and writes it on its standard
     // output once it accepts connections.
-    server = std::make_unique<ChildProcess>(std::vector<std::string>{
-        kXvfb, "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
+    std::vector<std::string> command{kXvfb,        "-displayfd", "1",   "-screen", "0",
+                                     "640x480x24", "-nolisten",  "tcp", "-noreset"};
+    command.insert(command.end(), options.begin(), options.end());
+    server = std::make_unique<ChildProcess>(command);
     if (!server->started())
     {
         reason = "Xvfb did not start";

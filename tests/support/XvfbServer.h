@@ -13,7 +13,9 @@
 class XvfbServer
 {
 public:
-    XvfbServer(); // started() tells whether it came up within a few seconds
+    // started() tells whether it came up within a few seconds; options go to the server (e.g.
+    // "-extension", "MIT-SHM" to leave shared memory out).
+    explicit XvfbServer(const std::vector<std::string>& options = {});
     ~XvfbServer();
 
     bool started() const { return !display.empty(); }

@@ -2,6 +2,7 @@
 #include "CFrame.h"
 #include "COptionMenu.h"
 #include "ImageTools.h"
+#include "ProbeViews.h"
 #include "ScriptedPointer.h"
 
 #include <gtest/gtest-spi.h>
@@ -33,42 +34,6 @@ public:
     CColor colour;
     int* destroyed;
     int draws = 0;
-};
-
-// A view that tracks a press as the toolkit frame does: while the buttons read back equal those
-// of the start, it polls the location and keeps the host alive.
-class DragView : public CControl
-{
-public:
-    explicit DragView(const CRect& size) : CControl(size) {}
-    void mouse(CDrawContext* context, CPoint& where, long buttons) override
-    {
-        ++presses;
-        pressButtons = buttons;
-        pressAt = where;
-        contexts.push_back(context);
-        const long held = context->getMouseButtons();
-        while ((held & 5) != 0 && context->getMouseButtons() == held)
-        {
-            CPoint at;
-            context->getMouseLocation(at);
-            if (locations.empty() || locations.back() != at)
-                locations.push_back(at);
-            doIdleStuff();
-        }
-    }
-    bool onWheel(CDrawContext* context, const CPoint&, float distance) override
-    {
-        contexts.push_back(context);
-        wheel += distance;
-        return true;
-    }
-    int presses = 0;
-    long pressButtons = 0;
-    CPoint pressAt;
-    std::vector<CPoint> locations;
-    std::vector<CDrawContext*> contexts;
-    float wheel = 0;
 };
 
 constexpr CColor kRed = {255, 0, 0, 255};
@@ -112,7 +77,7 @@ TEST(ViewTree, NestedViewsDrawAndTakePressesInTheirContainersCoordinates)
     CFrame frame(CRect(0, 25, 100, 125), nullptr, nullptr);
     auto* bar = new CViewContainer(CRect(20, 35, 80, 65), &frame);
     bar->setBackgroundColor(kBlue);
-    auto* view = new DragView(CRect(10, 5, 20, 15));
+    auto* view = new DragProbe(CRect(10, 5, 20, 15));
     bar->addView(view);
     frame.addView(bar);
     frame.draw();
@@ -163,7 +128,7 @@ TEST(ViewTree, DirtyViewsWaitForTheIdleAndRedrawIsAtOnce)
 TEST(ViewTree, EveryCallOfTheFrameCarriesItsOneContext)
 {
     CFrame frame(CRect(0, 0, 40, 40), nullptr, nullptr);
-    auto* view = new DragView(CRect(0, 0, 40, 40));
+    auto* view = new DragProbe(CRect(0, 0, 40, 40));
     frame.addView(view);
     ScriptedPointer pointer({{0, 5, 5}});
     frame.setPointer(&pointer);
