@@ -165,7 +165,7 @@ void drawWheel(cairo_t* cr, int w, int h, double value, bool centreDetent)
     const double step = 0.16;
     for (int k = -12; k <= 12; ++k)
     {
-        const double phi = k * step - turn;
+        const double phi = k * step + turn;
         if (std::fabs(phi) >= 1.45)
             continue;
         const double y = cy - radius * std::sin(phi);
@@ -180,8 +180,9 @@ void drawWheel(cairo_t* cr, int w, int h, double value, bool centreDetent)
         cairo_line_to(cr, x1 - 1, y - 0.5);
         cairo_stroke(cr);
     }
-    // The marker: a lit band turning with the wheel (at the middle for the pitch wheel's rest).
-    const double phi = -turn + (centreDetent ? 0.0 : 0.0);
+    // The marker: a band turning with the wheel, up as the value rises; ivory on the pitch wheel,
+    // whose rest is the middle, amber on the modulation wheel.
+    const double phi = turn;
     const double y = cy - radius * std::sin(phi);
     cairo_set_line_width(cr, 2.2);
     setColour(cr, centreDetent ? palette::kLabel : palette::kAccent, std::cos(phi));

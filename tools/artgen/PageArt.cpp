@@ -2,6 +2,7 @@
 
 #include "ControlArt.h"
 #include "PanelLayout.h"
+#include "PanelWords.h"
 #include "StyleRows.h"
 
 #include <algorithm>
@@ -22,169 +23,6 @@ struct Box
     bool inside(const Box& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
 };
 
-// What the panel calls each control, by parameter id.
-const char* labelFor(int parameter)
-{
-    switch (parameter)
-    {
-    case 0:
-        return "VOLUME";
-    case 1:
-        return "GLIDE";
-    case 2:
-        return "TUNE";
-    case 3:
-        return "DETUNE";
-    case 4:
-        return "SPEED";
-    case 5:
-        return "DEPTH";
-    case 6:
-        return "MIX";
-    case 7:
-    case 8:
-        return "L";
-    case 9:
-    case 10:
-        return "R";
-    case 11:
-        return "WET";
-    case 12:
-        return "PITCH";
-    case 13:
-        return "MOD";
-    case 15:
-        return "MOD MIX";
-    case 16:
-        return "OSC 2";
-    case 17:
-        return "OSC 3";
-    case 18:
-        return "OSC 1";
-    case 19:
-        return "OSC 2";
-    case 20:
-        return "OSC 3";
-    case 24:
-        return "NOISE";
-    case 25:
-        return "EXT IN";
-    case 26:
-        return "CUTOFF";
-    case 27:
-        return "EMPHASIS";
-    case 28:
-        return "CONTOUR";
-    case 29:
-    case 32:
-        return "ATTACK";
-    case 30:
-    case 33:
-        return "DECAY";
-    case 31:
-    case 34:
-        return "SUSTAIN";
-    case 35:
-        return "RATE";
-    case 100:
-        return "ON";
-    case 104:
-        return "A-440";
-    case 105:
-        return "MODE";
-    case 106:
-        return "SPEED";
-    case 107:
-        return "SYNC";
-    case 108:
-        return "HOLD";
-    case 109:
-        return "OCT";
-    case 110:
-        return "PLAY";
-    case 111:
-        return "REP";
-    case 114:
-        return "TYPE";
-    case 116:
-        return "SYNC";
-    case 117:
-        return "RANGE";
-    case 118:
-        return "BEND";
-    case 131:
-        return "KBD";
-    case 132:
-        return "OSC MOD";
-    case 133:
-        return "SYNC";
-    case 134:
-    case 135:
-    case 136:
-    case 137:
-        return "ON";
-    case 138:
-        return "EXT";
-    case 139:
-        return "PINK";
-    case 140:
-        return "FLT MOD";
-    case 141:
-        return "1";
-    case 142:
-        return "2";
-    case 144:
-        return "LEGATO";
-    case 145:
-        return "POLY";
-    case 146:
-        return "UNISON";
-    case 149:
-        return "SOFT";
-    case 151:
-        return "SYNC";
-    default:
-        return nullptr;
-    }
-}
-
-struct Section
-{
-    const char* title;
-    std::vector<int> members; // parameter ids; -2 stands for the panel's lamp
-};
-
-struct SectionRow
-{
-    double titleTop; // window rows of the title band
-    double bottom;
-    std::vector<Section> sections;
-};
-
-std::vector<SectionRow> sectionRows(Page page)
-{
-    const std::vector<Section> main = {
-        {"CONTROLLERS", {1, 2, 15, 132, 131}},
-        {"OSCILLATORS", {123, 124, 125, 133, 16, 17, 126, 127, 128}},
-        {"MIXER", {18, 19, 20, 134, 138, 135, 137, 136, 25, 24, 139, -2}},
-        {"FILTER AND CONTOURS", {140, 141, 142, 26, 27, 28, 29, 30, 31, 32, 33, 34}},
-        {"OUTPUT", {0, 104, 3}},
-        {"VOICES", {146, 145, 149}},
-    };
-    if (page == Page::Closed)
-        return {{142, 356, main}};
-    return {
-        {28,
-         117,
-         {{"MODULATION MATRIX",
-           {36, 37, 38, 39, 40, 41, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163}},
-          {"LFO", {35, 150, 151}},
-          {"ARPEGGIATOR", {107, 106, 110, 108, 105, 109, 111}},
-          {"CHORUS", {114, 4, 5, 6}},
-          {"DELAY", {7, 9, 8, 10, 11, 116}}}},
-        {170, 356, main}};
-}
-
 Box widgetBox(const layout::WidgetRow& w, int top)
 {
     return {double(w.x), double(w.y + top), double(w.x + w.width), double(w.y + top + w.height)};
@@ -201,9 +39,9 @@ bool isMember(const Section& s, const layout::WidgetRow& w)
 TextStyle labelStyle()
 {
     TextStyle s;
-    s.size = 9.5;
-    s.condense = 0.92;
-    s.tracking = 0.3;
+    s.size = 10.5;
+    s.condense = 0.88;
+    s.tracking = 0.2;
     return s;
 }
 
@@ -376,14 +214,15 @@ void drawSelectorPositions(cairo_t* cr, const layout::WidgetRow& w, int top,
         if (w.parameter >= 123 && w.parameter <= 125)
         {
             TextStyle s = labelStyle();
-            s.size = 8;
-            s.condense = 0.85;
+            s.size = w.parameter == 125 ? 7.2 : 8;
+            s.condense = w.parameter == 125 ? 0.8 : 0.85;
             s.tracking = 0;
             s.colour = palette::kLabel;
             const std::string text = w.parameter == 125 ? kRanges3[k] : kRanges[k];
             const double tw = textWidth(cr, text, s);
             // Words on the left end at the tick, words on the right start there.
-            const double x = dx < -0.3 ? px + 3 - tw / 2 : dx > 0.3 ? px - 3 + tw / 2 : px;
+            const double tuck = w.parameter == 125 ? 4.5 : 3;
+            const double x = dx < -0.3 ? px + tuck - tw / 2 : dx > 0.3 ? px - tuck + tw / 2 : px;
             drawText(cr, text, x, py + 3, s);
             lettering.push_back({x - tw / 2, py - 4, x + tw / 2, py + 4});
         }
@@ -492,9 +331,15 @@ private:
 
     // Places `text` beside `b`: below, above, right or left, where it covers nothing.
     void label(const std::string& text, const Box& b, const Box& area, bool preferAbove = false,
-               bool preferRight = false)
+               bool preferRight = false, bool compact = false)
     {
         TextStyle s = labelStyle();
+        if (compact)
+        {
+            s.size = 8.5;
+            s.condense = 0.84;
+            s.tracking = 0;
+        }
         if (b.x1 - b.x0 < 30)
         {
             s.size = 8;
@@ -504,7 +349,7 @@ private:
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             const double tw = std::ceil(textWidth(cr, text, s));
-            const double th = 7.5;
+            const double th = 8;
             const double cx = (b.x0 + b.x1) / 2;
             const double cy = (b.y0 + b.y1) / 2;
             const Box below = {cx - tw / 2, b.y1 + 1, cx + tw / 2, b.y1 + 1 + th};
@@ -609,7 +454,8 @@ private:
             {
                 const bool source = w.style == 0;
                 const int slot = source ? (w.parameter - 151) / 2 : (w.parameter - 150) / 2;
-                label(std::string(source ? "SOURCE " : "DEST ") + char('0' + slot), b, area, true);
+                label(std::string(source ? "SOURCE " : "DEST ") + char('0' + slot), b, area, true,
+                      false, true);
             }
             else if (w.kind == layout::WidgetKind::Lamp)
                 label("CLIP", b, area);
@@ -821,52 +667,4 @@ Surface drawPageBackground(Page page)
     return surface;
 }
 
-Surface drawFoldFrame(int index, cairo_surface_t* closedPage, cairo_surface_t* openPage)
-{
-    const int width = layout::kWindowWidth;
-    const int height = 338;
-    const double f = (index + 1) / 10.0;
-    Surface surface = makeImage(width, height);
-    Context context = drawOn(surface);
-    cairo_t* cr = context.get();
-    const int bar = layout::kBarHeight;
-    const double seam = std::round(f * height);
-
-    // The open page comes down from the top at its own scale...
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, width, seam);
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, openPage, 0, -bar - (height - seam));
-    cairo_paint(cr);
-    cairo_restore(cr);
-    // ...while the closed panel tilts away below it, squashed and darkening as it turns.
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, seam, width, height - seam);
-    cairo_clip(cr);
-    cairo_translate(cr, 0, seam);
-    cairo_scale(cr, 1, (height - seam) / height);
-    cairo_set_source_surface(cr, closedPage, 0, -bar);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_pattern_t* shade = cairo_pattern_create_linear(0, seam, 0, height);
-    cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0, 0.25 + 0.5 * f);
-    cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0.10 + 0.4 * f);
-    cairo_set_source(cr, shade);
-    cairo_rectangle(cr, 0, seam, width, height - seam);
-    cairo_fill(cr);
-    cairo_pattern_destroy(shade);
-    // The fold's edge: a lit hinge line with a shadow cast under it.
-    cairo_pattern_t* edge = cairo_pattern_create_linear(0, seam - 8, 0, seam);
-    cairo_pattern_add_color_stop_rgba(edge, 0, 0, 0, 0, 0);
-    cairo_pattern_add_color_stop_rgba(edge, 1, 0, 0, 0, 0.55);
-    cairo_set_source(cr, edge);
-    cairo_rectangle(cr, 0, seam - 8, width, 8);
-    cairo_fill(cr);
-    cairo_pattern_destroy(edge);
-    cairo_set_source_rgba(cr, 1, 0.85, 0.6, 0.55);
-    cairo_rectangle(cr, 0, seam, width, 1);
-    cairo_fill(cr);
-    return surface;
-}
 } // namespace artgen
