@@ -10,8 +10,9 @@
 #include <vector>
 
 // Another thread notifies without pause while the user-interface thread builds panels of
-// registered probes, lets the notifications in, redraws what they invalidated, and takes the
-// panels down again. The sanitizers see every race and every use of a probe after its end.
+// registered probes, lets the notifications in, redraws what they invalidated, moves one
+// registration while they flow, and takes the panels down again. The sanitizers see every race and
+// every use of a probe after its end.
 TEST(RegistryConcurrency, NotificationsNeverMeetAPanelBeingBuiltOrTakenDown)
 {
     constexpr int kPanels = 200;
@@ -53,6 +54,11 @@ TEST(RegistryConcurrency, NotificationsNeverMeetAPanelBeingBuiltOrTakenDown)
                 heard += probe->heard.load();
         }
         panelsThatHeard += heard > 0 ? 1 : 0;
+
+        // A widget that changes its parameter while notifications flow.
+        gui.unregisterReceptor(0, probes[0].get());
+        gui.registerReceptor(0, probes[0].get());
+        surface.frame->mouseMoved(build % 50, 31);
 
         gui.stopNotifying();
         surface.root->removeChild(panel.get());
