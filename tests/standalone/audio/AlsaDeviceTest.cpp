@@ -2,9 +2,12 @@
 #include "AlsaManager.h"
 #include "Audio.h"
 #include "FrequencyAnalysis.h"
-#include "OfflineInstrument.h"
+#include "ParameterSettings.h"
+#include "ProductRegistry.h"
+#include "RegisteredProducts.h"
 #include "SignalMeasure.h"
 #include "TempFolder.h"
+#include "VstInstrument.h"
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
@@ -124,7 +127,9 @@ TEST(AlsaFileCapture, TheHintedDeviceIsListedAndRecordsSixteenBitPairs)
 
     // The ring's opening silence (the latency), then nothing but the callback's pairs.
     const std::vector<int16_t> samples = readSamples(home.capturePath());
-    ASSERT_GE(samples.size(), size_t(2 * (4400 + 44100)));
+    // The silence, then what the callback wrote less what the ring still held at the stop (at
+    // most the latency): 44100 frames at least.
+    ASSERT_GE(samples.size(), size_t(2 * 44100));
     ASSERT_EQ(samples.size() % 2, 0u);
     size_t silent = 0;
     while (silent < samples.size() && samples[silent] == 0)
@@ -136,38 +141,46 @@ TEST(AlsaFileCapture, TheHintedDeviceIsListedAndRecordsSixteenBitPairs)
     EXPECT_EQ(wrong, 0u);
 }
 
-TEST(AlsaFileCapture, AHeldA4OfTheInstrumentRecordsAt440Hz)
+TEST(AlsaFileCapture, AHeldA4OfTheHostedInstrumentRecordsAt440Hz)
 {
-    // The instrument renders on the timer thread, in the periods the refills ask for.
+    // The instrument plays on the timer thread, in the periods the refills ask for, as the
+    // program plays it: the callback hands the device channels to the hosted instrument.
     struct Played
     {
-        OfflineHost* host;
+        VstInstrument* instrument;
         std::atomic<long> frames{0};
 
-        static int callback(float**, int, float** out, int, int frames, void* user)
+        static int callback(float** in, int inCount, float** out, int outCount, int frames,
+                            void* user)
         {
             auto& self = *static_cast<Played*>(user);
-            self.host->processReplacing(out[0], out[1], frames);
+            self.instrument->process(in, inCount, out, outCount, frames);
             self.frames.fetch_add(frames);
             return 0;
         }
     };
     AlsaHome home;
-    OfflineInstrument synth;
-    ASSERT_TRUE(synth.loaded()) << synth.error();
-    synth.set(plainVoice());
-    synth.warmUp();
-    synth.press({69});
+    ProductRegistry registry;
+    registry.addTessaphon();
+    scanRegisteredProducts();
+    VstInstrument synth(0);
+    ASSERT_EQ(synth.load("tessaphon"), 0);
+    synth.setSampleRate(44100.0f);
+    for (const auto& [id, value] : plainVoice())
+        synth.setParameter(id, value);
+    synth.filterMidi(0, 0x90 | 69 << 8 | 100 << 16); // A4 on
+
     Audio audio;
     audio.init();
-    Played played{&synth.offlineHost()};
+    Played played{&synth};
     audio.setCallback(Played::callback, &played);
     ASSERT_EQ(audio.selectDriver(driverNamed(audio, "tesscapture")), 0);
     EXPECT_TRUE(waitFor(played.frames, 44100, std::chrono::seconds(20)));
     EXPECT_EQ(audio.closeDriver(), 0);
+    synth.close();
 
     const std::vector<int16_t> samples = readSamples(home.capturePath());
-    const size_t settled = 4400 + 4410; // past the opening silence and the note's attack
+    const size_t settled = 4400 + 8820; // past the opening silence, the fade-in and the attack
     ASSERT_GE(samples.size(), 2 * (settled + 16384));
     for (size_t channel : {0, 1})
     {
