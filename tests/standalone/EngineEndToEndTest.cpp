@@ -67,15 +67,22 @@ TEST(EngineEndToEnd, MidiClockAt120BeatsAMinuteIsTheTempoTheInstrumentIsTold)
     VstInstrument& instrument = *host.application().instrument(slot);
     EXPECT_EQ(hostCallback(instrument.effect(), audioMasterGetTime, 0, 0, nullptr, 0.0f), 0);
 
-    // 24 clocks a beat, two beats' worth: the second 24th clock measures the first beat.
+    // 24 clocks a beat, three beats' worth: wherever the count of 24 stands when they begin,
+    // two 24th clocks of this play measure a beat. A server that ran late may have lost or
+    // moved a clock, and a play spoiled so is played again.
     std::vector<TimedMidi> clocks;
     const double framesPerClock = kRate * 60.0 / 120.0 / 24.0;
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < 72; ++i)
         clocks.push_back({std::lround(i * framesPerClock), 0, {0xF8}});
-    host.play(clocks, std::lround(48 * framesPerClock) + kRate / 10);
-
-    const auto* time = reinterpret_cast<const VstTimeInfo*>(
-        hostCallback(instrument.effect(), audioMasterGetTime, 0, 0, nullptr, 0.0f));
+    const VstTimeInfo* time = nullptr;
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const int xruns = host.play(clocks, std::lround(72 * framesPerClock), 1).xruns;
+        time = reinterpret_cast<const VstTimeInfo*>(
+            hostCallback(instrument.effect(), audioMasterGetTime, 0, 0, nullptr, 0.0f));
+        if (xruns == 0 || (time != nullptr && std::fabs(time->tempo - 120.0) < 1.2))
+            break;
+    }
     ASSERT_NE(time, nullptr);
     EXPECT_NE(time->flags & kVstTempoValid, 0);
     EXPECT_NEAR(time->tempo, 120.0, 1.2);

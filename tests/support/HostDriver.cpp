@@ -76,7 +76,15 @@ int HostDriver::loadTessaphon()
     return slot;
 }
 
-HostRecording HostDriver::play(const std::vector<TimedMidi>& events, long frames)
+HostRecording HostDriver::play(const std::vector<TimedMidi>& events, long frames, int attempts)
+{
+    HostRecording out = playOnce(events, frames);
+    for (int attempt = 1; attempt < attempts && out.xruns > 0; ++attempt)
+        out = playOnce(events, frames);
+    return out;
+}
+
+HostRecording HostDriver::playOnce(const std::vector<TimedMidi>& events, long frames)
 {
     using namespace std::chrono_literals;
     HostRecording out;
@@ -89,6 +97,7 @@ HostRecording HostDriver::play(const std::vector<TimedMidi>& events, long frames
     out.right = capture->channel(1);
     out.left.resize(size_t(frames), 0.0f);
     out.right.resize(size_t(frames), 0.0f);
+    out.xruns = midiSender->xrunsSincePlay();
     const std::vector<float> marks = capture->channel(2);
     const auto first = std::find(marks.begin(), marks.end(), 1.0f);
     if (first != marks.end())

@@ -27,6 +27,8 @@ struct HostRecording
     std::vector<float> right;
     // Where the first event lies in the recording, -1 when it was not recorded.
     long firstEventAt = -1;
+    // Late cycles of the server during the play: MIDI may have been lost or moved.
+    int xruns = 0;
 };
 
 class HostDriver
@@ -49,10 +51,13 @@ public:
     // tessaphon.so in a new slot, at the device's rate, polyphonic, with oscillator 1 alone and
     // no chorus or delay: the slot.
     int loadTessaphon();
-    // Plays the events and records `frames` frames from before the first event.
-    HostRecording play(const std::vector<TimedMidi>& events, long frames);
+    // Plays the events and records `frames` frames from before the first event. A play in
+    // which the server ran late is played again, up to `attempts` plays in all.
+    HostRecording play(const std::vector<TimedMidi>& events, long frames, int attempts = 5);
 
 private:
+    HostRecording playOnce(const std::vector<TimedMidi>& events, long frames);
+
     std::unique_ptr<JackTestServer> server;
     ProductRegistry registry;
     std::unique_ptr<JackMidiSender> midiSender;

@@ -30,6 +30,7 @@ JackMidiSender::JackMidiSender(const std::string& server, int portCount)
     }
     marker = jack_port_register(client, "marker", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(client, process, this);
+    jack_set_xrun_callback(client, xrun, this);
     if (jack_activate(client) != 0)
     {
         jack_client_close(client);
@@ -62,6 +63,7 @@ void JackMidiSender::play(std::vector<TimedMidi> events)
                      [](const TimedMidi& a, const TimedMidi& b) { return a.frame < b.frame; });
     schedule = std::move(events);
     sent.store(0, std::memory_order_relaxed);
+    xruns.store(0);
     start = -1;
     armed.store(true, std::memory_order_release);
 }
@@ -76,6 +78,12 @@ bool JackMidiSender::waitUntilSent(std::chrono::milliseconds timeout) const
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+int JackMidiSender::xrun(void* self)
+{
+    ++static_cast<JackMidiSender*>(self)->xruns;
+    return 0;
 }
 
 int JackMidiSender::process(jack_nframes_t frames, void* self)

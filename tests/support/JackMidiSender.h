@@ -37,9 +37,12 @@ public:
     void play(std::vector<TimedMidi> events);
     // Waits until every event is written; false after timeout.
     bool waitUntilSent(std::chrono::milliseconds timeout) const;
+    // The server's xruns (late cycles, in which MIDI may be lost or moved) since this play.
+    int xrunsSincePlay() const { return xruns.load(); }
 
 private:
     static int process(jack_nframes_t frames, void* self);
+    static int xrun(void* self);
 
     jack_client_t* client = nullptr;
     std::vector<jack_port_t*> ports;
@@ -48,4 +51,5 @@ private:
     std::atomic<bool> armed{false};
     long start = -1; // the server's frame time of the play's frame 0 (the process thread's)
     std::atomic<size_t> sent{0};
+    std::atomic<int> xruns{0};
 };

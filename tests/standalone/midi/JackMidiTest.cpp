@@ -32,6 +32,11 @@ struct Delivered
         std::lock_guard<std::mutex> lock(mutex);
         return messages;
     }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.clear();
+    }
 };
 } // namespace
 
@@ -67,14 +72,21 @@ TEST(JackMidi, TheOtherClientsOutputsArePortsAndNotesArriveOnTheirsWithoutSysex)
     midi.setCallback(&Delivered::record, &delivered);
     EXPECT_TRUE(boxes.boxes().empty());
     // A system-exclusive message, then a note on port 2 (key 60, velocity 64), then a clock and
-    // a program change on port 0 a cycle later.
-    sender.play({{10, 2, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}},
-                 {20, 2, {0x90, 0x3C, 0x40}},
-                 {200, 0, {0xF8}},
-                 {201, 0, {0xC0, 0x05}}});
-    ASSERT_TRUE(sender.waitUntilSent(2s));
-    std::this_thread::sleep_for(50ms);
+    // a program change on port 0 a cycle later. A play in which the server ran late may have
+    // lost a message: it is played again.
     const std::vector<std::pair<int, int>> expected = {{2, 0x403C90}, {0, 0xF8}, {0, 0x05C0}};
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        delivered.clear();
+        sender.play({{10, 2, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}},
+                     {20, 2, {0x90, 0x3C, 0x40}},
+                     {200, 0, {0xF8}},
+                     {201, 0, {0xC0, 0x05}}});
+        ASSERT_TRUE(sender.waitUntilSent(2s));
+        std::this_thread::sleep_for(50ms);
+        if (sender.xrunsSincePlay() == 0)
+            break;
+    }
     EXPECT_EQ(delivered.take(), expected);
 
     // Closed ports deliver nothing.
