@@ -61,7 +61,7 @@ TEST(EngineConcurrency, LoadingGrowingAndUnloadingWhileTheAudioAndMidiThreadsRun
         });
 
     int loads = 0;
-    for (int round = 0; round < 30; ++round)
+    for (int round = 0; round < 100; ++round)
     {
         // Grows the table past 4 and 8 entries, then empties it from both ends.
         std::vector<int> slots;
