@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@ TEST(EngineConcurrency, LoadingGrowingAndUnloadingWhileTheAudioAndMidiThreadsRun
     std::atomic<bool> done{false};
     std::atomic<long> periods{0};
     std::atomic<bool> torn{false};
+    std::atomic<long> messages{0};
     std::thread audio(
         [&]
         {
@@ -55,26 +57,40 @@ TEST(EngineConcurrency, LoadingGrowingAndUnloadingWhileTheAudioAndMidiThreadsRun
             for (int i = 0; !done.load(); ++i)
             {
                 app.dispatchMidi(i % 3, 0x90 | ((i % 128) << 8) | (100 << 16));
+                ++messages;
                 if (i % 16 == 0)
                     std::this_thread::yield();
             }
         });
 
+    // Each round overlaps the callbacks running: it waits (a bounded time) for a period and a
+    // message it has not seen yet.
+    auto overlap = [&]
+    {
+        const long period = periods.load();
+        const long message = messages.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while ((periods.load() == period || messages.load() == message) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    };
     int loads = 0;
     for (int round = 0; round < 100; ++round)
     {
+        overlap();
         // Grows the table past 4 and 8 entries, then empties it from both ends.
         std::vector<int> slots;
         for (int i = 0; i < 3 + round % 8; ++i)
         {
             slots.push_back(app.loadInstrument(fake.productName()));
-            ASSERT_GE(slots.back(), 0);
+            EXPECT_GE(slots.back(), 0);
             ++loads;
         }
         app.panic();
         for (size_t i = 0; i < slots.size(); i += 2)
             app.unloadInstrument(slots[i]);
         app.idle();
+        overlap();
         for (size_t i = 1; i < slots.size(); i += 2)
             app.unloadInstrument(slots[i]);
     }
