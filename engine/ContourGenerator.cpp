@@ -133,7 +133,7 @@ void ContourGenerator::setStartValues() noexcept
         levelInputs[v].clear();
         sustainLevel[v] = 0.0f;
         attackMs[v] = decayMs[v] = 1.0f;
-        holdFlag[v] = false;
+        holdFlag[v] = holdSinceBlock[v] = false;
         attackSet[v] = decaySet[v] = fastRelease[v] = 1.0;
         attackInUse[v] = decayInUse[v] = releaseInUse[v] = 1.0;
         sustain[v] = level[v] = 1.0;
@@ -190,7 +190,7 @@ int ContourGenerator::set(const ContourSettings& s, ContourCode code) noexcept
         decayMs[v] = s.decayMs;
         // The instrument sends a negative third value for a loudness decay at its maximum: the
         // voice then holds its sustain level after the gate ends.
-        holdFlag[v] = s.thirdValue < 0.0f;
+        holdFlag[v] = holdSinceBlock[v] = s.thirdValue < 0.0f;
         computeCoefficients(v);
         break;
     }
@@ -223,6 +223,7 @@ void ContourGenerator::setSampleRate(float rate) noexcept
 
 void ContourGenerator::process() noexcept
 {
+    std::fill(std::begin(holdSinceBlock), std::end(holdSinceBlock), false);
     if (!inUse)
     {
         if (clearRequested)
@@ -544,10 +545,14 @@ int32_t ContourGenerator::stage(int voice) const noexcept
     return inUse ? stages[clampVoice(voice)] : kStageIdle;
 }
 
+// A change clears the hold flags set in earlier blocks. The settings that arrive between two
+// blocks (a program re-sent, a chunk restored, a preset loaded) belong together: the hold they
+// set survives the change of the release switch that comes with them, in either order.
 void ContourGenerator::setReleaseSwitch(int on) noexcept
 {
     if (on != releaseSwitch)
-        std::fill(std::begin(holdFlag), std::end(holdFlag), false);
+        for (int v = 0; v < kNumVoices; ++v)
+            holdFlag[v] = holdFlag[v] && holdSinceBlock[v];
     releaseSwitch = on;
 }
 

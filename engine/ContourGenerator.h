@@ -126,6 +126,9 @@ private:
     float attackMs[kNumVoices];
     float decayMs[kNumVoices];
     bool holdFlag[kNumVoices];
+    // The hold flags set since the last block: a change of the release switch that the next
+    // block sees keeps them, so a sound whose settings set both keeps the hold it asks for.
+    bool holdSinceBlock[kNumVoices];
     double attackSet[kNumVoices];
     double decaySet[kNumVoices];
     double fastRelease[kNumVoices];

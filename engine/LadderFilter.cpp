@@ -443,6 +443,10 @@ void LadderFilter::sumCutoffModulation(int v) noexcept
             fillBlock(m, block, value);
         }
     }
+    // An offset that is not a number (a host's input carries one into the matrix) counts as
+    // none: it would otherwise enter the ladder's input with the control trace and stay in its
+    // sections for good.
+    forEachSample(block, [&](int n) { m[n] = m[n] == m[n] ? m[n] : 0.0f; });
     lastModulation[v] = m[block - 1];
 }
 #pragma GCC pop_options

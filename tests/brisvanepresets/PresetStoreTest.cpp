@@ -127,7 +127,7 @@ TEST_F(PresetStoreOnDisk, ABankNameFileGivesTheFirstWordAndFactoryAsTheSecondMar
         {"Analog FACTORYX", "Analog", false},
         {"Analog FACTORY and more words", "Analog", true},
         {"\r\n  Analog\r\nFACTORY\r\n", "Analog", true}, // written on Windows
-        {"FACTORY", "FACTORY", false},                   // a name, and no second word
+        {"FACTORY", "FACTORY", false}, // no second word: a user bank named FACTORY
         {"Analog", "Analog", false},
         {"back\\slash", "back\\slash", false}, // an ordinary character in a name
         {"", "", false},

@@ -11,10 +11,13 @@ namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-float coefficient(float samplesPerMs, float timeMs)
-{
-    return 1.0f - std::exp(-1.0f / (samplesPerMs * timeMs));
-}
+// One-pole coefficients 1 - e^(-1/(t R/1000)), worked out apart from the engine: glide times of
+// 100 ms at 44.1 and 48 kHz (the engine's single precision keeps four digits of them), and the
+// bend's two smoothing times, 0.02 and 0.8 ms, at 44.1 kHz.
+constexpr float kGlide100MsAt44k = 2.2673166e-4f;
+constexpr float kGlide100MsAt48k = 2.0831163e-4f;
+constexpr float kBendFast = 0.67818771f;
+constexpr float kBendSlow = 0.027946730f;
 
 // One command and what it must leave in the engine.
 struct CommandCase
@@ -154,7 +157,8 @@ TEST(EngineCommands, EachCommandStoresWhatItMust)
          },
          [](const SynthEngine& e, const EngineMessage&)
          {
-             EXPECT_FLOAT_EQ(e.controlState().glideCoefficient, coefficient(44.1f, 100.0f));
+             EXPECT_NEAR(e.controlState().glideCoefficient, kGlide100MsAt44k,
+                         1e-4 * kGlide100MsAt44k);
              EXPECT_EQ(e.controlState().glideSlew, 2000.0f);
              EXPECT_EQ(e.controlState().glideSwitch, 0);
          }},
@@ -536,7 +540,7 @@ TEST(EngineCommands, GlideCoefficientFollowsTheSampleRate)
     auto engine = makeEngine();
     sendCommand(*engine, cmdGlideTime, [](EngineMessage& m) { m.glideMs = 100.0f; });
     sendCommand(*engine, cmdSampleRate, [](EngineMessage& m) { m.sampleRate = 48000.0f; });
-    EXPECT_FLOAT_EQ(engine->controlState().glideCoefficient, coefficient(48.0f, 100.0f));
+    EXPECT_NEAR(engine->controlState().glideCoefficient, kGlide100MsAt48k, 1e-4 * kGlide100MsAt48k);
 }
 
 TEST(EngineCommands, FewerThanFourVoicesRenderEveryVoice)
@@ -565,8 +569,8 @@ TEST(EngineCommands, BendIsSmoothedFastFarFromItsTargetAndSlowNearIt)
 {
     auto engine = makeEngine();
     sendCommand(*engine, cmdPitchBend, [](EngineMessage& m) { m.bend = 1.0f; });
-    const float fast = coefficient(44.1f, 0.02f);
-    const float slow = coefficient(44.1f, 0.8f);
+    const float fast = kBendFast;
+    const float slow = kBendSlow;
     renderBlocks(*engine, 1);
     EXPECT_FLOAT_EQ(engine->controlState().bend, fast);
     renderBlocks(*engine, 1);

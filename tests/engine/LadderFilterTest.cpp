@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -423,26 +425,50 @@ TEST(LadderFilter, AMovingCutoffReadsTheSameByGathersAsSampleBySample)
             }
 }
 
-TEST(LadderFilter, AModulationThatIsNotANumberReadsNoTableOutsideItsRows)
+TEST(LadderFilter, AModulationThatIsNotANumberReadsInsideTheTablesAndTheFilterRecovers)
 {
     // A host's input can carry a NaN into the matrix; the filter must stay inside its tables
     // (the sanitizer builds catch a stray read) and recover once the modulation is a number.
     for (bool gathered : {true, false})
     {
         SCOPED_TRACE(gathered ? "gathered readings" : "sample by sample");
+        // Two filters whose cutoff a contour moves by 108 semitones a unit: one meets the NaN,
+        // the other never does; from then on both hear the same numbers.
+        const auto prepare = [gathered](FilterRig& r, ConstantSource& c)
+        {
+            r.filter.setGatheredReadings(gathered);
+            c.record.constantOverBlock = 0;
+            r.set(1000.0f, 2.0f);
+            r.settings.voice = 0;
+            r.settings.contourAmount = 1.0f;
+            r.filter.set(r.settings, fltSetContourAmount);
+            r.filter.attachMod(kFilterContourInput, &c.record, 0, 1);
+        };
         FilterRig rig(44100.0f);
-        rig.filter.setGatheredReadings(gathered);
         ConstantSource contour(0.0f);
-        contour.record.constantOverBlock = 0;
-        rig.set(1000.0f, 2.0f);
-        rig.settings.voice = 0;
-        rig.settings.contourAmount = 1.0f;
-        rig.filter.set(rig.settings, fltSetContourAmount);
-        rig.filter.attachMod(kFilterContourInput, &contour.record, 0, 1);
+        prepare(rig, contour);
+        FilterRig clean(44100.0f);
+        ConstantSource cleanContour(0.1f);
+        prepare(clean, cleanContour);
         const std::vector<float> input = sine(220.0, 44100.0f, kEngineBlockSize, 0.5f);
         for (int n = 0; n < kEngineBlockSize; ++n)
             contour.record.data[n] = n % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.1f;
         (void)rig.render(input);
+
+        // Within 100 ms every sample is a number again, and the two sound alike.
+        (void)clean.render(input); // the block of the NaN: the noise generators keep step
+        std::fill(std::begin(contour.samples), std::end(contour.samples), 0.1f);
+        std::vector<float> recovered;
+        std::vector<float> reference;
+        for (int b = 0; b < 100; ++b)
+        {
+            recovered = rig.render(input);
+            reference = clean.render(input);
+        }
+        ASSERT_TRUE(measure::allFinite(recovered));
+        EXPECT_GT(measure::rms(reference), 0.05);
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            EXPECT_NEAR(recovered[n], reference[n], 1e-4) << "sample " << n;
     }
 }
 

@@ -12,6 +12,14 @@ namespace
 {
 constexpr std::size_t kSegment = 4096;
 
+// The levels of the two noises. The chaotic map's w = 2x - 1 has the arcsine distribution, of
+// mean square 1/2. White: 0.25 w less its DC, which the 0.99 pole takes out with 1.5 % of the
+// power (1 - 2 x 0.01 + 0.01^2 / (1 - 0.99^2)): 0.25 x sqrt(0.5 x 0.98503). Pink: the same mean
+// square through the six pink-filter poles, the delayed term and the DC removal, the squares of
+// their joint impulse response summed.
+constexpr double kWhiteRms = 0.17545;
+constexpr double kPinkRms = 0.09770;
+
 struct NoiseRig
 {
     NoiseSource noise;
@@ -56,7 +64,7 @@ TEST(NoiseSource, WhiteIsFlatAndPinkFallsThreeDecibelsAnOctaveAtTheirLevels)
 {
     NoiseRig white;
     const std::vector<float> w = white.render(44100 * 10 / kEngineBlockSize);
-    EXPECT_NEAR(20.0 * std::log10(measure::rms(w) / 0.17535), 0.0, 0.2);
+    EXPECT_NEAR(20.0 * std::log10(measure::rms(w) / kWhiteRms), 0.0, 0.2);
     const std::vector<double> flat = octaveBands(w);
     for (std::size_t i = 0; i < flat.size(); ++i)
         EXPECT_NEAR(flat[i], flat[2], 1.0) << "octave band " << i;
@@ -64,7 +72,7 @@ TEST(NoiseSource, WhiteIsFlatAndPinkFallsThreeDecibelsAnOctaveAtTheirLevels)
     NoiseRig pink;
     pink.type(5);
     const std::vector<float> p = pink.render(44100 * 10 / kEngineBlockSize);
-    EXPECT_NEAR(20.0 * std::log10(measure::rms(p) / 0.09745), 0.0, 0.2);
+    EXPECT_NEAR(20.0 * std::log10(measure::rms(p) / kPinkRms), 0.0, 0.2);
     const std::vector<double> falling = octaveBands(p);
     for (std::size_t i = 0; i < falling.size(); ++i)
         EXPECT_NEAR(falling[i] - falling[2], -3.0 * (static_cast<double>(i) - 2.0), 1.0)
@@ -96,7 +104,7 @@ TEST(NoiseSource, PinkStatePausesWhileWhitePlays)
     EXPECT_GT(measure::rms(white), 0.1);
     rig.type(5);
     const std::vector<float> pink = rig.render(400);
-    EXPECT_NEAR(measure::rms(pink), 0.097, 0.02);
+    EXPECT_NEAR(measure::rms(pink), kPinkRms, 0.02);
 }
 
 TEST(NoiseSource, WithoutARouteItRendersNothingAndClearsOnce)

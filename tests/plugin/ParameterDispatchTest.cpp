@@ -7,7 +7,6 @@
 #include "InstrumentHarness.h"
 
 #include "ParameterTable.h"
-#include "ValueCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -272,8 +271,8 @@ TEST(ParameterDispatch, ContoursGetTheirCurvesTimesAndTheLastDecayHoldsTheNote)
         // (hold) at exactly 1, a positive one just below.
         {Param::TEMPS_ATTAQUE_VCA, 1.0f, 18000.0f, 1200.0f, 1200.0f, 0.3921f},
         {Param::TEMPS_DECAY_VCA, 1.0f, 0.52f, 28000.0f, -28000.0f, 0.3921f},
-        {Param::TEMPS_DECAY_VCA, 0.999f, 0.52f, vcaDecayCurve(0.999f), vcaDecayCurve(0.999f),
-         0.3921f},
+        // 0.999 lies 98 % of the way from the curve's 21000 ms to its 28000 ms.
+        {Param::TEMPS_DECAY_VCA, 0.999f, 0.52f, 27860.0f, 27860.0f, 0.3921f},
         {Param::LEVEL_SUSTAIN_VCA, 0.15f, 0.52f, 1200.0f, 1200.0f, 0.0f},
         // Filter: the release follows the decay.
         {Param::TEMPS_DECAY_VCF, 1.0f, 0.52f, 28000.0f, 28000.0f, 0.3921f},

@@ -1,15 +1,14 @@
 // A note played into tessaphon.so through its VST interface sounds through the whole voice chain
 // of the default patch (oscillator, mixer, ladder filter, amplifier shaped by the loudness
 // contour), measured on the rendered output. The expected times come from the contours'
-// one-pole segments and the parameters' value curves; the filter contour is heard as the sweep
-// of the cutoff it drives, read off the spectrum through the four-pole response.
+// one-pole segments and the points of the value curves' tables; the filter contour is heard as
+// the sweep of the cutoff it drives, read off the spectrum through the four-pole response.
 
 #include "FrequencyAnalysis.h"
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
 
 #include "ParameterTable.h"
-#include "ValueCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -68,22 +67,26 @@ protected:
 
 TEST_F(VoiceChain, ANoteRisesWithTheAttackHoldsItsSustainAndReleasesToSilence)
 {
+    // The times and levels from the curves' tables: TEMPS_ATTAQUE_VCA 0.3 and 0.5 are points 6
+    // and 10 of 20 (20 and 272 ms), TEMPS_DECAY_VCA 0.3 and 0.2 points 6 and 4 (135 and
+    // 40.5 ms), LEVEL_SUSTAIN_VCA 0.5 and 0.3 points 5 and 3 of 10 (39.21 % and 10.78 %).
     struct Case
     {
         float attack, decay, sustain; // parameter values
+        double attackMs, decayMs, sustainLevel;
     };
-    for (const Case& c : {Case{0.3f, 0.3f, 0.5f}, Case{0.5f, 0.2f, 0.3f}})
+    for (const Case& c :
+         {Case{0.3f, 0.3f, 0.5f, 20.0, 135.0, 0.3921}, Case{0.5f, 0.2f, 0.3f, 272.0, 40.5, 0.1078}})
     {
-        SCOPED_TRACE(testing::Message()
-                     << vcaAttackCurve(c.attack) << " ms attack, " << vcaDecayCurve(c.decay)
-                     << " ms decay, sustain " << sustainCurve(c.sustain));
+        SCOPED_TRACE(testing::Message() << c.attackMs << " ms attack, " << c.decayMs
+                                        << " ms decay, sustain " << c.sustainLevel);
         synth.set({{Param::TEMPS_ATTAQUE_VCA, c.attack},
                    {Param::TEMPS_DECAY_VCA, c.decay},
                    {Param::LEVEL_SUSTAIN_VCA, c.sustain},
                    {Param::ON_RELEASE, 1.0f}}); // the release takes the decay's time
-        const double attackMs = vcaAttackCurve(c.attack);
-        const double decayMs = vcaDecayCurve(c.decay);
-        const double sustain = sustainCurve(c.sustain);
+        const double attackMs = c.attackMs;
+        const double decayMs = c.decayMs;
+        const double sustain = c.sustainLevel;
         // The segments aim past their goals: 1.05 times the peak in the attack, 0.2 below the
         // sustain level in the decay and below 0 in the release.
         const double peakMs = kBlockMs + attackMs * timeConstantsToCross(0.0, 1.05, 1.0);
