@@ -1,14 +1,15 @@
 #include "Tessaphon.h"
 
-#include "BoundedText.h"
+#include "AEffEditor.h"
 #include "CCPFileIO.h"
 #include "CWinFileIO.h"
-#include "ITessaphonEdit.h"
 #include "MessageBox.h"
-#include "PlaceholderEditor.h"
 #include "PluginSpecific.h"
 #include "PresetTexts.h"
 #include "PresetTree.h"
+#include "interface/EditorFactory.h"
+#include "interface/ITessaphonEdit.h"
+#include "parameters/BoundedText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,14 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     productSettings->setFileTypes(kPresetFileExtension, kPresetFileFilter);
     joinPresetTree();
 
-    setEditor(new PlaceholderEditor(this));
+    // The editor comes from the one creation function; without one there is no instance.
+    setEditor(createEditor({this, this, this, this}));
+    if (editor == nullptr)
+    {
+        failedToConstruct = true;
+        constructing = false;
+        return;
+    }
 
     programs.reset(new ProgramRecord[kNumPrograms]());
 

@@ -24,13 +24,15 @@
 #include "MidiClock.h"
 #include "MidiEventQueue.h"
 #include "MidiLearnMap.h"
-#include "ParameterTable.h"
-#include "PresetSelection.h"
 #include "PresetTreeListener.h"
-#include "ProgramRecord.h"
 #include "ReadGate.h"
 #include "SynthEngine.h"
-#include "VstInstInterface.h"
+#include "interface/EditorHost.h"
+#include "interface/PresetBrowser.h"
+#include "interface/VstInstInterface.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/PresetSelection.h"
+#include "parameters/ProgramRecord.h"
 
 #include <atomic>
 #include <cstddef>
@@ -57,7 +59,11 @@ class PresetTree;
 // the preset's parameter text into the program and re-sends the whole program. On the audio
 // thread (a program change) it reads the text from the texts read ahead at creation and after
 // every reload of the tree, so it opens no file there.
-class Tessaphon : public AudioEffectX, public PresetTreeListener, public VstInstInterface
+class Tessaphon : public AudioEffectX,
+                  public PresetTreeListener,
+                  public VstInstInterface,
+                  public PresetBrowser,
+                  public EditorHost
 {
 public:
     explicit Tessaphon(audioMasterCallback host);
@@ -101,13 +107,13 @@ public:
     VstInt32 processEvents(VstEvents* events) override;
 
     // Host identification, asked by the editor (user-interface thread).
-    virtual bool isHostFXpansion();
-    virtual bool isHostImageLine();
-    virtual bool isHostProTools();
-    virtual bool isHostDigitalPerformer();
-    virtual bool isHostLogic();
-    virtual bool isHostBrisvaneAudioUnit();
-    virtual bool setEditorOrigin(int x, int y);
+    bool isHostFXpansion() override;
+    bool isHostImageLine() override;
+    bool isHostProTools() override;
+    bool isHostDigitalPerformer() override;
+    bool isHostLogic() override;
+    bool isHostBrisvaneAudioUnit() override;
+    bool setEditorOrigin(int x, int y) override;
 
     // The instrument as the user interface sees it.
     void reservedOpA(int, int) override {}
@@ -126,27 +132,24 @@ public:
     PluginSpecific* getPluginSpecific() override;
 
     // The preset selection (user-interface thread, and the audio thread for MIDI).
-    int getBankIndex() const { return bankIndex; }
-    int getSubBankIndex() const { return subBankIndex; }
-    int getPresetIndex() const { return presetIndex; }
-    int getBankCount() const; // real banks and the "All" bank
-    int getSubBankCount(int bank) const;
-    int getPresetCount(int bank, int subBank) const;
-    int getPresetCountCached() const { return presetCount; }
-    // Tree names of up to 255 characters into texts of kTreeNameBytes bytes. A negative bank
-    // (sub-bank) stands for the selected one.
-    void getBankName(char* text, int bank) const;
-    void getSubBankName(char* text, int subBank, int bank) const;
-    void getPresetName(char* text, int preset, int bank, int subBank) const;
-    bool isUserBank(int bank) const;
-    bool bankExists(const char* name) const;
-    bool subBankExists(const char* name, int bank) const;
-    bool presetExists(const char* name, int bank, int subBank) const;
-    void addTreeListener(PresetTreeListener* listener);
-    void removeTreeListener(PresetTreeListener* listener);
-    // Select, with the index wrapped against its count, then load: the load's answer.
-    int selectPreset(int preset);
-    int selectBankSubBankPreset(int bank, int subBank, int preset);
+    int getBankIndex() const override { return bankIndex; }
+    int getSubBankIndex() const override { return subBankIndex; }
+    int getPresetIndex() const override { return presetIndex; }
+    int getBankCount() const override;
+    int getSubBankCount(int bank) const override;
+    int getPresetCount(int bank, int subBank) const override;
+    int getPresetCountCached() const override { return presetCount; }
+    void getBankName(char* text, int bank) const override;
+    void getSubBankName(char* text, int subBank, int bank) const override;
+    void getPresetName(char* text, int preset, int bank, int subBank) const override;
+    bool isUserBank(int bank) const override;
+    bool bankExists(const char* name) const override;
+    bool subBankExists(const char* name, int bank) const override;
+    bool presetExists(const char* name, int bank, int subBank) const override;
+    void addTreeListener(PresetTreeListener* listener) override;
+    void removeTreeListener(PresetTreeListener* listener) override;
+    int selectPreset(int preset) override;
+    int selectBankSubBankPreset(int bank, int subBank, int preset) override;
     // Loads the selected preset: 0, or 1 when its parameter text did not open (the program then
     // holds the defaults, and the engine still plays the previous sound).
     int loadCurrentPreset();
@@ -155,7 +158,6 @@ public:
     void bankListChanged() override { presetTreeChanged(); }
     void subBankListChanged() override { presetTreeChanged(); }
     void presetListChanged() override { presetTreeChanged(); }
-    static constexpr int kTreeNameBytes = 256;
 
     // Preset keys (the preset reader): stores a value read under `key` in the current program;
     // a key that names nothing (or a selection parameter) changes nothing. Nothing is sent.
@@ -176,14 +178,13 @@ public:
     // Writes the bindings when they changed since they were read: 1 when the file cannot be
     // opened or written, else 0.
     int saveMidiMap();
-    // The names of the selection; each text takes kSelectionNameLength bytes.
-    void getSelectionNames(char* bank, char* subBank, char* preset);
+    void getSelectionNames(char* bank, char* subBank, char* preset) override;
 
-    int takeOverload();     // the engine's overload flag, cleared by the reading
-    int takeMidiActivity(); // set by any MIDI event, cleared by the reading
-    void getEditorOrigin(int& x, int& y) const;
-    int getEditorPage() const { return editorPage; }
-    void setEditorPage(int page) { editorPage = page; }
+    int takeOverload() override;
+    int takeMidiActivity() override;
+    void getEditorOrigin(int& x, int& y) const override;
+    int getEditorPage() const override { return editorPage; }
+    void setEditorPage(int page) override { editorPage = page; }
 
     // Read-only inspection for the editor's lamps and for tests.
     const SynthEngine& engineState() const { return engine; }

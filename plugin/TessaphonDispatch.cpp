@@ -8,8 +8,8 @@
 
 #include "Tessaphon.h"
 
-#include "StepSelectors.h"
-#include "ValueCurves.h"
+#include "CommandFields.h"
+#include "parameters/ValueCurves.h"
 
 #include <algorithm>
 #include <cmath>

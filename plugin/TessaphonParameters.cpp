@@ -5,13 +5,13 @@
 #include "Tessaphon.h"
 
 #include "AEffEditor.h"
-#include "BoundedText.h"
-#include "DisplayTexts.h"
-#include "ParameterListener.h"
-#include "ParameterTable.h"
 #include "ThreadMark.h"
-#include "ValueCurves.h"
-#include "ValueRanges.h"
+#include "interface/ParameterListener.h"
+#include "parameters/BoundedText.h"
+#include "parameters/DisplayTexts.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/ValueCurves.h"
+#include "parameters/ValueRanges.h"
 
 #include <cmath>
 

@@ -4,15 +4,15 @@
 #include "Tessaphon.h"
 
 #include "Bank.h"
-#include "BoundedText.h"
 #include "CCPFileIO.h"
-#include "ParameterTable.h"
 #include "PluginSpecific.h"
 #include "Preset.h"
 #include "PresetText.h"
 #include "PresetTexts.h"
 #include "PresetTree.h"
 #include "SubBank.h"
+#include "parameters/BoundedText.h"
+#include "parameters/ParameterTable.h"
 
 #include <cstring>
 #include <mutex>

@@ -3,10 +3,10 @@
 
 #include "Tessaphon.h"
 
-#include "ITessaphonEdit.h"
-#include "ParameterTable.h"
-#include "PresetSelection.h"
 #include "ThreadMark.h"
+#include "interface/ITessaphonEdit.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/PresetSelection.h"
 
 #include <algorithm>
 #include <cmath>

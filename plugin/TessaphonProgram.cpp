@@ -3,9 +3,9 @@
 
 #include "Tessaphon.h"
 
-#include "BoundedText.h"
-#include "ParameterTable.h"
-#include "ValueRanges.h"
+#include "parameters/BoundedText.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/ValueRanges.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 
 #include "InstrumentHarness.h"
 
-#include "ParameterTable.h"
-#include "ValueCurves.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/ValueCurves.h"
 
 #include <gtest/gtest.h>
 

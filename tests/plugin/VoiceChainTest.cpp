@@ -8,8 +8,8 @@
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
 
-#include "ParameterTable.h"
-#include "ValueCurves.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/ValueCurves.h"
 
 #include <gtest/gtest.h>
 
