@@ -148,7 +148,7 @@ void Tessaphon::initEngine()
     // A failed init leaves an engine that ignores every command and renders nothing; the
     // instrument then answers silence.
     (void)engine.init(message);
-    resetRouteMemory();
+    dispatch.resetRoutes();
     message.sampleRate = ownSampleRate;
     engine.command(message, cmdSampleRate);
 

@@ -24,6 +24,7 @@
 #include "MidiClock.h"
 #include "MidiEventQueue.h"
 #include "MidiLearnMap.h"
+#include "ParameterDispatch.h"
 #include "PresetTreeListener.h"
 #include "ReadGate.h"
 #include "SynthEngine.h"
@@ -39,10 +40,7 @@
 #include <memory>
 #include <mutex>
 
-constexpr int kNumParameters = 42; // the host-automatable parameters 0-41
 constexpr int kNumPrograms = 1;
-constexpr int kFirstInternalParameter = 100; // the internal settings are 100-163
-constexpr int kLastParameter = 163;
 constexpr VstInt32 kTessaphonUniqueId = 0x00515A4B;
 constexpr VstInt32 kTessaphonVendorVersion = 1600;
 constexpr int kTessaphonOutputs = 2;
@@ -63,7 +61,8 @@ class Tessaphon : public AudioEffectX,
                   public PresetTreeListener,
                   public VstInstInterface,
                   public PresetBrowser,
-                  public EditorHost
+                  public EditorHost,
+                  private DispatchHost
 {
 public:
     explicit Tessaphon(audioMasterCallback host);
@@ -193,6 +192,14 @@ public:
     int midiChannelFilter() const { return channelFilter; }
 
 private:
+    // What the parameter dispatch asks of the instance.
+    ProgramRecord& dispatchedProgram() override { return currentProgram(); }
+    double storedTempo() const override { return tempo(); }
+    void setMidiChannelFilter(int channel) override { channelFilter = channel; }
+    // The selection parameters turned back into indexes, each level narrowing the next; an
+    // armed load (a MIDI program change) then loads the preset.
+    void selectFromParameters(int32_t id, float bank, float subBank, float preset) override;
+
     // A change from a thread that does not own the engine, waiting for the next render.
     struct ControlEvent
     {
@@ -234,40 +241,6 @@ private:
     void resendAllParameters();
     void resendProgram();
 
-    // Parameter dispatch (TessaphonDispatch.cpp), engine owner only: a change becomes engine
-    // commands and matrix routes. The shared commands read the program's values through a
-    // DispatchValues, which answers the dispatched change's own value for its id.
-    class DispatchValues;
-    void dispatchParameter(VstInt32 id, float value, bool programResend);
-    void dispatchHostParameter(VstInt32 id, const DispatchValues& v);
-    void dispatchInternalParameter(VstInt32 id, const DispatchValues& v);
-    void sendPerVoice(EngineCommand command); // the message's fields, voice by voice
-    void sendContour(int32_t index, float attackMs, float decayMs, float releaseMs,
-                     float sustainLevel);
-    void updateDetune(const DispatchValues& v);
-    void sendChorus(const DispatchValues& v);
-    void sendDelayLine(const DispatchValues& v, EngineCommand command, Param::Id speed,
-                       Param::Id depth);
-    void sendDelayMix(const DispatchValues& v);
-    void sendLfo(const DispatchValues& v);
-    void sendArpeggiator(const DispatchValues& v);
-    void sendModSection(const DispatchValues& v);
-    void sendMixerLevels(const DispatchValues& v);
-    float chooseWave(int oscillator, const DispatchValues& v, bool applyDefaults);
-    void sendWave(int oscillator, const DispatchValues& v, float width, int voice);
-    void sendOscillator(int oscillator, const DispatchValues& v);
-    void sendVoiceConfiguration(const DispatchValues& v);
-    void applySelection(VstInt32 id, const DispatchValues& v);
-    enum class SlotEnd
-    {
-        Destination, // where the slot's output goes
-        Source       // what feeds the slot's input
-    };
-    void applySlotChoice(int slot, SlotEnd end, float value);
-    void applyModulationSwitch(const DispatchValues& v);
-    void switchRoute(bool& connected, bool on, int32_t source, int32_t destination);
-    void routeExternalInput(const DispatchValues& v);
-
     // The single program: the table holds one, so the current program is always program 0.
     ProgramRecord& currentProgram() { return programs[0]; }
     void setDefaultProgram();
@@ -302,29 +275,9 @@ private:
     char longNameText[64] = {};               // editor thread: the last getParameterLongName
     ProgramRecord chunkCopy{};                // host thread: what the last getChunk handed out
     std::atomic<int32_t> freqEcoutCounter{0}; // parameter 112, kept beside the program
-    bool bulkResend = false; // engine owner: a program's internal parameters are dispatched
 
-    // What the dispatch remembers of the routes it made in the engine's matrix (engine owner).
-    // It starts as the engine's default patch leaves them.
-    enum class ExternalFeed : int32_t
-    {
-        None,          // nothing into the fifth mixer channel
-        ExternalInput, // the host's input
-        AmpOutput      // the amplifier's second output, fed back
-    };
-    static constexpr int kModulationSlots = 6;
-    static constexpr int kOscillators = 3;
-    struct RouteMemory
-    {
-        int32_t slotDestination[kModulationSlots]; // ModDestination, -1 for none
-        int32_t slotSource[kModulationSlots];      // ModSource, -1 for none
-        bool oscillatorConnected[kOscillators];
-        bool noiseConnected;
-        ExternalFeed externalFeed;
-        float previousWave[kOscillators]; // each oscillator's last wave value
-    };
-    RouteMemory routeMemory{};
-    void resetRouteMemory();
+    // Parameter changes into engine commands (engine owner), wired to this instance.
+    ParameterDispatch dispatch{engine, message, *this};
 
     // Engine ownership and the changes waiting for it.
     bool constructing = true;

@@ -46,7 +46,7 @@ void Tessaphon::setParameter(VstInt32 id, float value)
         listener->setParameter(id, value);
     const bool programResend = ProgramResend::holds(this);
     if (ownsEngine())
-        dispatchParameter(id, value, programResend);
+        dispatch.dispatch(id, value, programResend);
     else if (!controlQueue.push(ControlEvent{programResend ? ControlEvent::ProgramParameter
                                                            : ControlEvent::Parameter,
                                              id, value}))
@@ -81,7 +81,7 @@ void Tessaphon::resendAllParameters()
     const ParameterInfo* rows = parameterRows();
     for (int i = 0; i < kParameterCount; ++i)
         if (rows[i].slot >= 0)
-            dispatchParameter(rows[i].id, loadValue(currentProgram(), rows[i].slot), false);
+            dispatch.dispatch(rows[i].id, loadValue(currentProgram(), rows[i].slot), false);
 }
 
 void Tessaphon::getParameterName(VstInt32 id, char* text)

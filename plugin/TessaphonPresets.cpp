@@ -360,3 +360,25 @@ void Tessaphon::presetTreeChanged()
     // The audio thread's loads read the texts of the tree as it now stands.
     (void)readPresetTextsAhead();
 }
+
+void Tessaphon::selectFromParameters(int32_t id, float bank, float subBank, float preset)
+{
+    // Each level narrows the next: a bank change re-reads its sub-bank count, a sub-bank change
+    // its preset count.
+    if (id == Param::FICHIER_MENU)
+    {
+        bankIndex = selectionIndex(bank, bankCount);
+        subBankCount = getSubBankCount(bankIndex);
+    }
+    if (id != Param::INSTRUMENT_MENU)
+    {
+        subBankIndex = selectionIndex(subBank, subBankCount);
+        presetCount = getPresetCount(bankIndex, subBankIndex);
+    }
+    presetIndex = selectionIndex(preset, presetCount);
+    if (presetLoadArmed)
+    {
+        presetLoadArmed = false;
+        (void)loadCurrentPreset();
+    }
+}

@@ -163,7 +163,7 @@ void Tessaphon::applyPendingControls()
         }
         else
         {
-            dispatchParameter(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
+            dispatch.dispatch(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
         }
         controlQueue.pop();
     }
