@@ -62,8 +62,6 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
         return;
     }
 
-    programs.reset(new ProgramRecord[kNumPrograms]());
-
     ownSampleRate = kInitialSampleRate;
     inverseSampleRate = 1.0f / ownSampleRate;
     outputCount = kTessaphonOutputs;
@@ -136,7 +134,6 @@ Tessaphon::~Tessaphon()
     (void)saveMidiMap(); // only when the bindings changed
     leavePresetTree();
     forgetPresetTexts();
-    programs.reset();
     engine.release();
 }
 

@@ -26,6 +26,7 @@
 #include "MidiLearnMap.h"
 #include "ParameterDispatch.h"
 #include "PresetTreeListener.h"
+#include "ProgramStore.h"
 #include "ReadGate.h"
 #include "SynthEngine.h"
 #include "interface/EditorHost.h"
@@ -40,7 +41,7 @@
 #include <memory>
 #include <mutex>
 
-constexpr int kNumPrograms = 1;
+constexpr int kNumPrograms = ProgramStore::kPrograms;
 constexpr VstInt32 kTessaphonUniqueId = 0x00515A4B;
 constexpr VstInt32 kTessaphonVendorVersion = 1600;
 constexpr int kTessaphonOutputs = 2;
@@ -158,15 +159,14 @@ public:
     void subBankListChanged() override { presetTreeChanged(); }
     void presetListChanged() override { presetTreeChanged(); }
 
-    // Preset keys (the preset reader): stores a value read under `key` in the current program;
-    // a key that names nothing (or a selection parameter) changes nothing. Nothing is sent.
-    void setValueByKey(const char* key, float value);
-    // The MIDI-learn map writer's question: for a host parameter `index` is the id (0-41),
-    // otherwise the id minus 100. Writes the key (empty for 120-122) and the current value, and
-    // "None" as the label; for an id without a key, key and value are left as they are.
-    // Returns 0.
+    // Preset keys (the preset reader and the MIDI-learn map writer): see ProgramStore.
+    void setValueByKey(const char* key, float value) { program.setValueByKey(key, value); }
     int getParameterKey(int index, bool isHostParameter, char* key, std::size_t keyCapacity,
-                        float& value, char* label, std::size_t labelCapacity);
+                        float& value, char* label, std::size_t labelCapacity)
+    {
+        return program.getParameterKey(index, isHostParameter, key, keyCapacity, value, label,
+                                       labelCapacity);
+    }
     // The MIDI-learn map file of the product settings, opened for reading ("r") or writing
     // ("w"); nothing without settings or when it cannot be opened.
     std::unique_ptr<CCPFileIO> openMidiMapForReading();
@@ -242,11 +242,7 @@ private:
     void resendProgram();
 
     // The single program: the table holds one, so the current program is always program 0.
-    ProgramRecord& currentProgram() { return programs[0]; }
-    void setDefaultProgram();
-    void setDefaultModulationSlot(int triplet);
-    void joinPresetPath();
-    void splitPresetPath();
+    ProgramRecord& currentProgram() { return program.current(); }
     void selectFromMidi(VstInt32 id, int index, int count, bool loadPreset);
 
     // The presets (TessaphonPresets.cpp).
@@ -260,7 +256,7 @@ private:
 
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
-    std::unique_ptr<ProgramRecord[]> programs;
+    ProgramStore program;    // the program table, its chunk and its keys
     std::atomic<float> ownSampleRate{kInitialSampleRate}; // finite, at least 8000
     std::atomic<float> inverseSampleRate{1.0f / kInitialSampleRate};
     int outputCount = kTessaphonOutputs;
@@ -271,10 +267,8 @@ private:
     int editorOriginX = 0;
     int editorOriginY = 0;
     int editorPage = 0;
-    char displayText[64] = {};                // editor thread: the last getParameterDisplayText
-    char longNameText[64] = {};               // editor thread: the last getParameterLongName
-    ProgramRecord chunkCopy{};                // host thread: what the last getChunk handed out
-    std::atomic<int32_t> freqEcoutCounter{0}; // parameter 112, kept beside the program
+    char displayText[64] = {};  // editor thread: the last getParameterDisplayText
+    char longNameText[64] = {}; // editor thread: the last getParameterLongName
 
     // Parameter changes into engine commands (engine owner), wired to this instance.
     ParameterDispatch dispatch{engine, message, *this};

@@ -249,7 +249,7 @@ void Tessaphon::silenceForLoad()
 int Tessaphon::loadCurrentPreset()
 {
     silenceForLoad();
-    setDefaultProgram();
+    program.setDefaultProgram();
     if (presetTree == nullptr)
         return 1;
     // The audio thread reads the text read ahead and opens no file; it must not allocate, so
@@ -318,7 +318,7 @@ int Tessaphon::loadCurrentPreset()
         copyText(selectionNames.preset, kSelectionNameLength,
                  view.getPresetName(bankIndex, subBankIndex, presetIndex));
         savedNames = selectionNames;
-        joinPresetPath();
+        program.joinPresetPath(selectionNames);
 
         loadedBank = bankIndex;
         loadedSubBank = subBankIndex;
