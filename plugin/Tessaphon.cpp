@@ -5,8 +5,6 @@
 #include "CWinFileIO.h"
 #include "MessageBox.h"
 #include "PluginSpecific.h"
-#include "PresetTexts.h"
-#include "PresetTree.h"
 #include "interface/EditorFactory.h"
 #include "interface/ITessaphonEdit.h"
 #include "parameters/BoundedText.h"
@@ -51,7 +49,7 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     productSettings = std::make_unique<PluginSpecific>(kEffectName, kFirstChunkName);
     productSettings->setInstallInfo(kRegistryKey, kInstallError);
     productSettings->setFileTypes(kPresetFileExtension, kPresetFileFilter);
-    joinPresetTree();
+    presets.joinTree(*productSettings, this);
 
     // The editor comes from the one creation function; without one there is no instance.
     setEditor(createEditor({this, this, this, this}));
@@ -96,27 +94,13 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
                "written back");
     }
     __atomic_store_n(&curProgram, 0, __ATOMIC_RELAXED);
-    presetLoadArmed = false;
+    presets.armLoad(false);
 
     // The first preset of the first bank, then the start selection, both loaded.
-    bankIndex = 0;
-    subBankIndex = 0;
-    presetIndex = 0;
-    bankCount = getBankCount();
-    subBankCount = getSubBankCount(bankIndex);
-    presetCount = getPresetCount(bankIndex, subBankIndex);
-    // A tree that names a preset whose text is gone (a cache trusted after the store changed)
-    // is built again from the store, once.
-    if (readPresetTextsAhead() > 0 && presetTree != nullptr)
-    {
-        (void)presetTree->writeCacheFile(true);
-        bankCount = getBankCount();
-        subBankCount = getSubBankCount(bankIndex);
-        presetCount = getPresetCount(bankIndex, subBankIndex);
-    }
+    presets.selectFirst();
     const bool firstLoaded = loadCurrentPreset() == 0;
     const bool startLoaded =
-        selectBankSubBankPreset(bankCount - 1, kStartSubBank, kStartPreset) == 0;
+        selectBankSubBankPreset(presets.cachedBankCount() - 1, kStartSubBank, kStartPreset) == 0;
     if (!startLoaded)
     {
         // The program holds the defaults: the engine plays them.
@@ -132,8 +116,8 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
 Tessaphon::~Tessaphon()
 {
     (void)saveMidiMap(); // only when the bindings changed
-    leavePresetTree();
-    forgetPresetTexts();
+    presets.leaveTree(this);
+    presets.forgetTexts();
     engine.release();
 }
 
@@ -153,7 +137,7 @@ void Tessaphon::initEngine()
     midiQueue.clear();
     controllerGlide.clear();
     midiClock.reset();
-    presetLoadArmed = false;
+    presets.armLoad(false);
     currentTempo = 120.0;
     midiActivity = false;
     inBlock = false;
@@ -382,8 +366,7 @@ int Tessaphon::loadMidiMap()
 int Tessaphon::saveMidiMap()
 {
     // A map that could not be read, or a store that is only read, is never overwritten.
-    if (!midiMap.modified() || !midiMapReadable ||
-        (presetTree != nullptr && !presetTree->storeIsWritable()))
+    if (!midiMap.modified() || !midiMapReadable || !presets.storeIsWritable())
         return 0;
     std::unique_ptr<CCPFileIO> file = openMidiMapForWriting();
     if (!file)

@@ -25,9 +25,9 @@
 #include "MidiEventQueue.h"
 #include "MidiLearnMap.h"
 #include "ParameterDispatch.h"
+#include "PresetSelector.h"
 #include "PresetTreeListener.h"
 #include "ProgramStore.h"
-#include "ReadGate.h"
 #include "SynthEngine.h"
 #include "interface/EditorHost.h"
 #include "interface/PresetBrowser.h"
@@ -39,7 +39,6 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 
 constexpr int kNumPrograms = ProgramStore::kPrograms;
 constexpr VstInt32 kTessaphonUniqueId = 0x00515A4B;
@@ -50,8 +49,6 @@ constexpr int kTessaphonInputs = 2;
 class CCPFileIO;
 class ITessaphonEdit;
 class PluginSpecific;
-class PresetTexts;
-class PresetTree;
 
 // Presets: the instance plays one preset of the process-wide preset tree, which every instance
 // of the process shares; the first instance creates it, the last one closes it. A load reads
@@ -63,7 +60,8 @@ class Tessaphon : public AudioEffectX,
                   public VstInstInterface,
                   public PresetBrowser,
                   public EditorHost,
-                  private DispatchHost
+                  private DispatchHost,
+                  private PresetLoadHost
 {
 public:
     explicit Tessaphon(audioMasterCallback host);
@@ -131,30 +129,56 @@ public:
     int reservedOpC(int) override { return 0; }
     PluginSpecific* getPluginSpecific() override;
 
-    // The preset selection (user-interface thread, and the audio thread for MIDI).
-    int getBankIndex() const override { return bankIndex; }
-    int getSubBankIndex() const override { return subBankIndex; }
-    int getPresetIndex() const override { return presetIndex; }
-    int getBankCount() const override;
-    int getSubBankCount(int bank) const override;
-    int getPresetCount(int bank, int subBank) const override;
-    int getPresetCountCached() const override { return presetCount; }
-    void getBankName(char* text, int bank) const override;
-    void getSubBankName(char* text, int subBank, int bank) const override;
-    void getPresetName(char* text, int preset, int bank, int subBank) const override;
-    bool isUserBank(int bank) const override;
-    bool bankExists(const char* name) const override;
-    bool subBankExists(const char* name, int bank) const override;
-    bool presetExists(const char* name, int bank, int subBank) const override;
-    void addTreeListener(PresetTreeListener* listener) override;
-    void removeTreeListener(PresetTreeListener* listener) override;
-    int selectPreset(int preset) override;
-    int selectBankSubBankPreset(int bank, int subBank, int preset) override;
-    // Loads the selected preset: 0, or 1 when its parameter text did not open (the program then
-    // holds the defaults, and the engine still plays the previous sound).
-    int loadCurrentPreset();
-    // After a reload of the tree: the selection is found again by the names last loaded.
-    void presetTreeChanged();
+    // The preset selection (user-interface thread, and the audio thread for MIDI): see
+    // PresetSelector.
+    int getBankIndex() const override { return presets.getBankIndex(); }
+    int getSubBankIndex() const override { return presets.getSubBankIndex(); }
+    int getPresetIndex() const override { return presets.getPresetIndex(); }
+    int getBankCount() const override { return presets.getBankCount(); }
+    int getSubBankCount(int bank) const override { return presets.getSubBankCount(bank); }
+    int getPresetCount(int bank, int subBank) const override
+    {
+        return presets.getPresetCount(bank, subBank);
+    }
+    int getPresetCountCached() const override { return presets.getPresetCountCached(); }
+    void getBankName(char* text, int bank) const override { presets.getBankName(text, bank); }
+    void getSubBankName(char* text, int subBank, int bank) const override
+    {
+        presets.getSubBankName(text, subBank, bank);
+    }
+    void getPresetName(char* text, int preset, int bank, int subBank) const override
+    {
+        presets.getPresetName(text, preset, bank, subBank);
+    }
+    bool isUserBank(int bank) const override { return presets.isUserBank(bank); }
+    bool bankExists(const char* name) const override { return presets.bankExists(name); }
+    bool subBankExists(const char* name, int bank) const override
+    {
+        return presets.subBankExists(name, bank);
+    }
+    bool presetExists(const char* name, int bank, int subBank) const override
+    {
+        return presets.presetExists(name, bank, subBank);
+    }
+    void addTreeListener(PresetTreeListener* listener) override
+    {
+        presets.addTreeListener(listener);
+    }
+    void removeTreeListener(PresetTreeListener* listener) override
+    {
+        presets.removeTreeListener(listener);
+    }
+    int selectPreset(int preset) override { return presets.selectPreset(preset); }
+    int selectBankSubBankPreset(int bank, int subBank, int preset) override
+    {
+        return presets.selectBankSubBankPreset(bank, subBank, preset);
+    }
+    void getSelectionNames(char* bank, char* subBank, char* preset) override
+    {
+        presets.getSelectionNames(bank, subBank, preset);
+    }
+    int loadCurrentPreset() { return presets.loadCurrentPreset(); }
+    void presetTreeChanged() { presets.presetTreeChanged(); }
     void bankListChanged() override { presetTreeChanged(); }
     void subBankListChanged() override { presetTreeChanged(); }
     void presetListChanged() override { presetTreeChanged(); }
@@ -177,7 +201,6 @@ public:
     // Writes the bindings when they changed since they were read: 1 when the file cannot be
     // opened or written, else 0.
     int saveMidiMap();
-    void getSelectionNames(char* bank, char* subBank, char* preset) override;
 
     int takeOverload() override;
     int takeMidiActivity() override;
@@ -187,7 +210,7 @@ public:
 
     // Read-only inspection for the editor's lamps and for tests.
     const SynthEngine& engineState() const { return engine; }
-    bool presetLoadIsArmed() const { return presetLoadArmed; }
+    bool presetLoadIsArmed() const { return presets.loadIsArmed(); }
     double tempo() const { return currentTempo.load(std::memory_order_relaxed); }
     int midiChannelFilter() const { return channelFilter; }
 
@@ -198,7 +221,10 @@ private:
     void setMidiChannelFilter(int channel) override { channelFilter = channel; }
     // The selection parameters turned back into indexes, each level narrowing the next; an
     // armed load (a MIDI program change) then loads the preset.
-    void selectFromParameters(int32_t id, float bank, float subBank, float preset) override;
+    void selectFromParameters(int32_t id, float bank, float subBank, float preset) override
+    {
+        presets.applySelectionParameters(id, bank, subBank, preset);
+    }
 
     // A change from a thread that does not own the engine, waiting for the next render.
     struct ControlEvent
@@ -245,14 +271,10 @@ private:
     ProgramRecord& currentProgram() { return program.current(); }
     void selectFromMidi(VstInt32 id, int index, int count, bool loadPreset);
 
-    // The presets (TessaphonPresets.cpp).
-    void joinPresetTree();
-    void leavePresetTree();
-    int readPresetTextsAhead(); // how many presets of the tree have no readable text
-    void forgetPresetTexts();
-    void silenceForLoad();
-    void storeSelection();          // the selection's indexes into parameters 120-122
-    bool selectionIsLoaded() const; // the selection names the preset last loaded
+    // What a preset load asks of the instance.
+    void silenceForLoad() override;
+    bool loadsOnAudioThread() const override { return insideProcessingCall(); }
+    void presetLoaded() override;
 
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
@@ -289,29 +311,11 @@ private:
     int64_t processedFrames = 0; // sample time of the current host block's first frame
     std::atomic<double> currentTempo{120.0};
     int channelFilter = -1; // 1-16: that channel only; anything else: every channel
-    bool presetLoadArmed = false;
 
-    // The preset selection and the counts cached from the preset tree.
-    int bankIndex = 0;
-    int subBankIndex = 0;
-    int presetIndex = 0;
-    int bankCount = 0;
-    int subBankCount = 0;
-    int presetCount = 0;
-    int loadedBank = -1; // the place of the preset last loaded
-    int loadedSubBank = -1;
-    int loadedPreset = -1;
-    SelectionNames selectionNames{}; // as last loaded or restored
-    SelectionNames savedNames{};     // by which the selection is found again after a reload
-
-    // The product settings, and the process-wide tree this instance uses (null until it joined).
+    // The product settings, and the selection of the process-wide tree's presets.
     std::unique_ptr<PluginSpecific> productSettings;
-    PresetTree* presetTree = nullptr;
+    PresetSelector presets{program, *this};
     bool failedToConstruct = false;
-    // The parameter texts read ahead for the audio thread, published for lock-free readers.
-    std::atomic<const PresetTexts*> presetTexts{nullptr};
-    ReadGate presetTextGate;
-    std::mutex presetTextWriting; // one reading ahead at a time
 
     // MIDI-learn bindings: parameter to controller, and controller to up to 16 parameters.
     MidiLearnMap midiMap;

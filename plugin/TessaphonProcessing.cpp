@@ -235,7 +235,7 @@ VstInt32 Tessaphon::processEvents(VstEvents* events)
             setParameter(Param::PITCH_BEND, static_cast<float>((data2 << 7) | data1) / 16384.0f);
             break;
         case kProgramChange:
-            selectFromMidi(Param::INSTRUMENT_MENU, data1, presetCount, true);
+            selectFromMidi(Param::INSTRUMENT_MENU, data1, presets.getPresetCountCached(), true);
             break;
         case kClock:
         {
@@ -263,7 +263,7 @@ void Tessaphon::selectFromMidi(VstInt32 id, int index, int count, bool loadPrese
     {
         // A program change names the preset of the selected bank and sub-bank: after a bank
         // select it may name the same index as before but another preset, which it loads.
-        if (loadPreset && !selectionIsLoaded())
+        if (loadPreset && !presets.selectionIsLoaded())
         {
             (void)loadCurrentPreset();
             if (ITessaphonEdit* edit = tessaphonEditor())
@@ -273,7 +273,7 @@ void Tessaphon::selectFromMidi(VstInt32 id, int index, int count, bool loadPrese
     }
     // The selection is dispatched at once on this thread (it owns the engine), which runs the
     // armed load and clears the arm.
-    presetLoadArmed = loadPreset;
+    presets.armLoad(loadPreset);
     setParameter(id, value);
     if (ITessaphonEdit* edit = tessaphonEditor())
         edit->presetSelectionChanged();
@@ -284,10 +284,10 @@ void Tessaphon::handleController(int controller, int value)
     switch (controller)
     {
     case kSubBankSelect:
-        selectFromMidi(Param::BANQUE_MENU, value - 1, subBankCount, false);
+        selectFromMidi(Param::BANQUE_MENU, value - 1, presets.cachedSubBankCount(), false);
         break;
     case kBankSelect:
-        selectFromMidi(Param::FICHIER_MENU, value - 1, bankCount, false);
+        selectFromMidi(Param::FICHIER_MENU, value - 1, presets.cachedBankCount(), false);
         break;
     case kSustainPedal:
         message.selector = value >= 64 ? 1 : 0;

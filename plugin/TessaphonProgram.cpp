@@ -3,8 +3,6 @@
 
 #include "Tessaphon.h"
 
-#include "parameters/BoundedText.h"
-
 void Tessaphon::setProgram(VstInt32 index)
 {
     if (!ProgramStore::holds(index))
@@ -52,15 +50,7 @@ VstInt32 Tessaphon::setChunk(void* data, VstInt32 byteSize, bool)
     if (data == nullptr || byteSize <= 0)
         return 0;
     program.restore(data, static_cast<std::size_t>(byteSize));
-    selectionNames = program.splitPresetPath();
-    savedNames = selectionNames;
+    presets.restoreNames(program.splitPresetPath());
     setProgram(0);
     return 0;
-}
-
-void Tessaphon::getSelectionNames(char* bank, char* subBank, char* preset)
-{
-    copyText(bank, kSelectionNameLength, selectionNames.bank);
-    copyText(subBank, kSelectionNameLength, selectionNames.subBank);
-    copyText(preset, kSelectionNameLength, selectionNames.preset);
 }
