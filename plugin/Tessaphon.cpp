@@ -134,14 +134,9 @@ void Tessaphon::initEngine()
     engine.command(message, cmdSampleRate);
 
     ready = true;
-    midiQueue.clear();
-    controllerGlide.clear();
-    midiClock.reset();
+    midiIntake.reset();
     presets.armLoad(false);
-    currentTempo = 120.0;
-    midiActivity = false;
     inBlock = false;
-    channelFilter = -1;
 }
 
 void Tessaphon::resume()
@@ -286,7 +281,7 @@ int Tessaphon::takeOverload()
 
 int Tessaphon::takeMidiActivity()
 {
-    return midiActivity.exchange(false) ? 1 : 0;
+    return midiIntake.takeActivity() ? 1 : 0;
 }
 
 ITessaphonEdit* Tessaphon::tessaphonEditor()

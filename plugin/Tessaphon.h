@@ -19,10 +19,8 @@
 
 #include "AudioEffectX.h"
 #include "ControlQueue.h"
-#include "ControllerGlide.h"
 #include "EngineMessage.h"
-#include "MidiClock.h"
-#include "MidiEventQueue.h"
+#include "MidiIntake.h"
 #include "MidiLearnMap.h"
 #include "ParameterDispatch.h"
 #include "PresetSelector.h"
@@ -61,7 +59,8 @@ class Tessaphon : public AudioEffectX,
                   public PresetBrowser,
                   public EditorHost,
                   private DispatchHost,
-                  private PresetLoadHost
+                  private PresetLoadHost,
+                  private MidiIntakeHost
 {
 public:
     explicit Tessaphon(audioMasterCallback host);
@@ -211,14 +210,14 @@ public:
     // Read-only inspection for the editor's lamps and for tests.
     const SynthEngine& engineState() const { return engine; }
     bool presetLoadIsArmed() const { return presets.loadIsArmed(); }
-    double tempo() const { return currentTempo.load(std::memory_order_relaxed); }
-    int midiChannelFilter() const { return channelFilter; }
+    double tempo() const { return midiIntake.tempo(); }
+    int midiChannelFilter() const { return midiIntake.channelFilter(); }
 
 private:
     // What the parameter dispatch asks of the instance.
     ProgramRecord& dispatchedProgram() override { return currentProgram(); }
     double storedTempo() const override { return tempo(); }
-    void setMidiChannelFilter(int channel) override { channelFilter = channel; }
+    void setMidiChannelFilter(int channel) override { midiIntake.setChannelFilter(channel); }
     // The selection parameters turned back into indexes, each level narrowing the next; an
     // armed load (a MIDI program change) then loads the preset.
     void selectFromParameters(int32_t id, float bank, float subBank, float preset) override
@@ -260,9 +259,6 @@ private:
     void sendNote(int note, int velocity);
     void allNotesOff();
     void silenceVoices(); // every key released, every voice silent
-    void handleController(int controller, int value);
-    void glideControllers();
-    void setTempo(double bpm);
     void resendTempoParameters();
     void resendAllParameters();
     void resendProgram();
@@ -270,6 +266,15 @@ private:
     // The single program: the table holds one, so the current program is always program 0.
     ProgramRecord& currentProgram() { return program.current(); }
     void selectFromMidi(VstInt32 id, int index, int count, bool loadPreset);
+
+    // What the MIDI intake asks of the instance.
+    void moveParameter(int32_t id, float value) override { setParameter(id, value); }
+    void selectFromMidi(int32_t id, int index, bool loadPreset) override;
+    void sendKeyPressure(int note, float pressure) override;
+    void sendSustain(bool on) override;
+    void learnController(int controller) override;
+    void sendToBound(int controller, float value) override;
+    void tempoChanged() override { resendTempoParameters(); }
 
     // What a preset load asks of the instance.
     void silenceForLoad() override;
@@ -285,7 +290,6 @@ private:
     std::atomic<bool> ready{false};
     std::atomic<bool> busy{false};    // set while the sample rate changes
     std::atomic<bool> inBlock{false}; // set while a processing call runs
-    std::atomic<bool> midiActivity{false};
     int editorOriginX = 0;
     int editorOriginY = 0;
     int editorPage = 0;
@@ -303,14 +307,8 @@ private:
     std::atomic<bool> resendPending{false};     // the queue overflowed: re-send every value
     std::atomic<bool> releasePending{false};    // notes were lost: release every key
 
-    // MIDI intake (audio thread).
-    MidiEventQueue midiQueue;
-    bool midiReleasePending = false; // a release the full queue could not hold
-    ControllerGlide controllerGlide;
-    MidiClock midiClock;
-    int64_t processedFrames = 0; // sample time of the current host block's first frame
-    std::atomic<double> currentTempo{120.0};
-    int channelFilter = -1; // 1-16: that channel only; anything else: every channel
+    // MIDI intake (audio thread), wired to this instance.
+    MidiIntake midiIntake{*this};
 
     // The product settings, and the selection of the process-wide tree's presets.
     std::unique_ptr<PluginSpecific> productSettings;
