@@ -4,7 +4,7 @@
 // EngineMessage fields of the command it serves (without sending anything) and gives the item's
 // name. The message is the caller's: the engine's owner passes the one it sends.
 
-#include "EngineMessage.h"
+#include "engine/EngineMessage.h"
 #include "parameters/StepSelectors.h"
 #include "parameters/ValueCurves.h"
 

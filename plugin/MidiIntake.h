@@ -12,7 +12,7 @@
 #include "ControllerGlide.h"
 #include "MidiClock.h"
 #include "MidiEventQueue.h"
-#include "VstInterface.h"
+#include "platform/vst/VstInterface.h"
 
 #include <atomic>
 #include <cstdint>

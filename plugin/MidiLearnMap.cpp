@@ -1,6 +1,6 @@
 #include "MidiLearnMap.h"
 
-#include "CCPFileIO.h"
+#include "brisvanepresets/CCPFileIO.h"
 #include "parameters/ParameterTable.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 // constructor): the one EngineMessage and the route memory are never shared. Nothing here
 // allocates, locks or calls the system.
 
-#include "EngineMessage.h"
-#include "SynthEngine.h"
+#include "engine/EngineMessage.h"
+#include "engine/SynthEngine.h"
 #include "parameters/ParameterTable.h"
 #include "parameters/ProgramRecord.h"
 

@@ -11,7 +11,7 @@
 // ahead at creation and after every reload of the tree, so it opens no file there; the texts
 // are published for lock-free readers.
 
-#include "ReadGate.h"
+#include "brisvanepresets/ReadGate.h"
 #include "interface/PresetBrowser.h"
 #include "parameters/PresetSelection.h"
 

@@ -1,11 +1,11 @@
 #include "ProgramStore.h"
 
-#include "AudioEffectX.h"
 #include "parameters/BoundedText.h"
 #include "parameters/DefaultProgram.h"
 #include "parameters/ParameterTable.h"
 #include "parameters/ValueCurves.h"
 #include "parameters/ValueRanges.h"
+#include "platform/vst/AudioEffectX.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #include "Tessaphon.h"
 
-#include "AEffEditor.h"
-#include "CCPFileIO.h"
-#include "CWinFileIO.h"
-#include "MessageBox.h"
-#include "PluginSpecific.h"
+#include "brisvanepresets/CCPFileIO.h"
+#include "brisvanepresets/CWinFileIO.h"
+#include "brisvanepresets/PluginSpecific.h"
 #include "interface/EditorFactory.h"
 #include "interface/ITessaphonEdit.h"
 #include "parameters/BoundedText.h"
+#include "platform/MessageBox.h"
+#include "platform/vst/AEffEditor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,22 +17,22 @@
 // set or read a parameter; re-sending a program (setProgram, setChunk) goes through setParameter
 // and so follows the rule above.
 
-#include "AudioEffectX.h"
 #include "ControlQueue.h"
-#include "EngineMessage.h"
 #include "MidiIntake.h"
 #include "MidiLearnMap.h"
 #include "ParameterDispatch.h"
 #include "PresetSelector.h"
-#include "PresetTreeListener.h"
 #include "ProgramStore.h"
-#include "SynthEngine.h"
+#include "brisvanepresets/PresetTreeListener.h"
+#include "engine/EngineMessage.h"
+#include "engine/SynthEngine.h"
 #include "interface/EditorHost.h"
 #include "interface/PresetBrowser.h"
 #include "interface/VstInstInterface.h"
 #include "parameters/ParameterTable.h"
 #include "parameters/PresetSelection.h"
 #include "parameters/ProgramRecord.h"
+#include "platform/vst/AudioEffectX.h"
 
 #include <atomic>
 #include <cstddef>

@@ -4,7 +4,6 @@
 
 #include "Tessaphon.h"
 
-#include "AEffEditor.h"
 #include "ThreadMark.h"
 #include "interface/ParameterListener.h"
 #include "parameters/BoundedText.h"
@@ -12,6 +11,7 @@
 #include "parameters/ParameterTable.h"
 #include "parameters/ValueCurves.h"
 #include "parameters/ValueRanges.h"
+#include "platform/vst/AEffEditor.h"
 
 #include <cmath>
 
