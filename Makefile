@@ -5,9 +5,14 @@ JOBS    ?= $(shell nproc)
 BUILD   ?= build
 ASAN    ?= build-asan
 TSAN    ?= build-tsan
+BASELINE ?= build-baseline
 GEN     ?= Ninja
+# Continuous integration (CI set, as .ci/run does) fails its builds on any warning.
+WERROR  ?= $(if $(CI),ON,OFF)
+CONFIG  := -G $(GEN) -DTESSAPHON_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: all deps configure build test test-release test-asan test-tsan install run bench clean
+.PHONY: all deps configure build test check-format test-release test-baseline test-asan test-tsan \
+        install run bench clean
 
 all: build
 
@@ -15,26 +20,39 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G $(GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) $(CONFIG) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Release build with assertions on, then the same tests under ASan and UBSan, then the tests of
-# threads meeting in the instrument under ThreadSanitizer.
-test: test-release test-asan test-tsan
+# Every C++ file as .clang-format lays it out; the release build with assertions on; the engine's
+# and the instrument's tests once more with the kernels built for the x86-64 baseline alone; the
+# tests under ASan and UBSan; the tests of threads meeting in the instrument under
+# ThreadSanitizer.
+test: check-format test-release test-baseline test-asan test-tsan
+
+check-format: deps
+	@scripts/check-format
 
 test-release: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+BASELINE_TESTS := engine_tests plugin_tests plugin_sound_tests preset_loading_tests \
+                  plugin_concurrency_tests plugin_file_tests
+test-baseline: deps
+	@cmake -S . -B $(BASELINE) $(CONFIG) -DCMAKE_BUILD_TYPE=Release -DTESSAPHON_INSTRUCTION_SET=baseline >/dev/null
+	@cmake --build $(BASELINE) -j $(JOBS) --target $(BASELINE_TESTS)
+	@ctest --test-dir $(BASELINE)/tests/engine --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BASELINE)/tests/plugin --output-on-failure -j $(JOBS)
+
 test-asan: deps
-	@cmake -S . -B $(ASAN) -G $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTESSAPHON_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug -DTESSAPHON_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	@ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	@cmake -S . -B $(TSAN) -G $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAPHON_SANITIZE_THREAD=ON >/dev/null
-	@cmake --build $(TSAN) -j $(JOBS) --target plugin_concurrency_tests brisvanepresets_concurrency_tests brisvanepresets_process_tests standalone_concurrency_tests
+	@cmake -S . -B $(TSAN) $(CONFIG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAPHON_SANITIZE_THREAD=ON >/dev/null
+	@cmake --build $(TSAN) -j $(JOBS) --target plugin_concurrency_tests brisvanepresets_concurrency_tests brisvanepresets_process_tests standalone_concurrency_tests toolkit_concurrency_tests alsa_audio_tests
 	@ctest --test-dir $(TSAN) --output-on-failure -L concurrency
 
 # Builds, installs the instrument and its presets into the user's install folder, registers the
@@ -51,4 +69,4 @@ bench: build
 	@scripts/run-benchmarks $(BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN) $(TSAN)
+	@rm -rf $(BUILD) $(ASAN) $(TSAN) $(BASELINE)

@@ -1,8 +1,9 @@
 #include "ContourGenerator.h"
 
 #include "GateEvent.h"
-#include "TargetClones.h"
 #include "VoiceLanes.h"
+#include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,32 +62,32 @@ struct DecayLanes
 // [group][sample][lane of the group]. Built for AVX2 and AVX-512 as well as the x86-64
 // baseline; the loader picks what the processor has.
 // Four lanes in one vector; the default build splits it in two.
-using Lanes4 = double __attribute__((vector_size(32)));
+using simd::Double4;
 
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+TESSAPHON_CLONES(avx512f)
 void decayLanes(DecayLanes& d, float* out, int count) noexcept
 {
     constexpr int kVectors = kDecayLanes / 4;
     constexpr int kGroup = voicelanes::kWidth;
-    Lanes4 value[kVectors], aim[kVectors], c[kVectors], goal[kVectors], switchAt[kVectors];
-    Lanes4 reached[kVectors];
+    Double4 value[kVectors], aim[kVectors], c[kVectors], goal[kVectors], switchAt[kVectors];
+    Double4 reached[kVectors];
     for (int i = 0; i < kVectors; ++i)
     {
-        std::memcpy(&value[i], d.value + 4 * i, sizeof(Lanes4));
-        std::memcpy(&aim[i], d.aim + 4 * i, sizeof(Lanes4));
-        std::memcpy(&c[i], d.c + 4 * i, sizeof(Lanes4));
-        std::memcpy(&goal[i], d.goal + 4 * i, sizeof(Lanes4));
-        std::memcpy(&switchAt[i], d.switchAt + 4 * i, sizeof(Lanes4));
-        reached[i] = Lanes4{};
+        std::memcpy(&value[i], d.value + 4 * i, sizeof(Double4));
+        std::memcpy(&aim[i], d.aim + 4 * i, sizeof(Double4));
+        std::memcpy(&c[i], d.c + 4 * i, sizeof(Double4));
+        std::memcpy(&goal[i], d.goal + 4 * i, sizeof(Double4));
+        std::memcpy(&switchAt[i], d.switchAt + 4 * i, sizeof(Double4));
+        reached[i] = Double4{};
     }
-    const Lanes4 zero{};
-    const Lanes4 one = zero + 1.0;
+    const Double4 zero{};
+    const Double4 one = zero + 1.0;
     for (int n = 0; n < count; ++n)
     {
 #pragma GCC unroll 4
         for (int i = 0; i < kVectors; ++i)
         {
-            const Lanes4 next = value[i] + (aim[i] - value[i]) * c[i];
+            const Double4 next = value[i] + (aim[i] - value[i]) * c[i];
             const auto below = next < switchAt[i];
             value[i] = below ? goal[i] : next;
             c[i] = below ? zero : c[i];
@@ -98,15 +99,15 @@ void decayLanes(DecayLanes& d, float* out, int count) noexcept
     }
     for (int i = 0; i < kVectors; ++i)
     {
-        std::memcpy(d.value + 4 * i, &value[i], sizeof(Lanes4));
-        std::memcpy(d.c + 4 * i, &c[i], sizeof(Lanes4));
+        std::memcpy(d.value + 4 * i, &value[i], sizeof(Double4));
+        std::memcpy(d.c + 4 * i, &c[i], sizeof(Double4));
         for (int j = 0; j < 4; ++j)
             d.reached[4 * i + j] = d.reached[4 * i + j] || reached[i][j] != 0.0;
     }
 }
 
 // The lanes of each group of eight back into the voices' blocks.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void lanesToBlocks(const float* lanes, float* const* rows, int groups, int count) noexcept
 {
     voicelanes::groupLanesToRows(lanes, rows, groups, count);
@@ -448,6 +449,12 @@ void ContourGenerator::runDecays() noexcept
         ++moving;
     }
 
+    if (!decaysInLanes)
+    {
+        for (int i = 0; i < moving; ++i)
+            decaySegment(decayVoices[i], decayBlocks[i], reached);
+        return;
+    }
     for (int first = 0; first < moving; first += kDecayLanes)
     {
         const int lanes = std::min(kDecayLanes, moving - first);
@@ -481,6 +488,29 @@ void ContourGenerator::runDecays() noexcept
                 stages[v] = holdFlag[v] ? kStageRelease : reached;
         }
     }
+}
+
+void ContourGenerator::decaySegment(int v, float* out, int32_t reached) noexcept
+{
+    // One lane of decayLanes, sample by sample, in the same operations.
+    const double goal = sustain[v] * level[v];
+    const double switchAt = goal + kSwitchThreshold;
+    const double aim = goal - kUndershoot * peakScale[v];
+    double c = decayInUse[v];
+    double value = flushedState(y[v]);
+    bool below = false;
+    for (int n = 0; n < block; ++n)
+    {
+        const double next = value + (aim - value) * c;
+        const bool now = next < switchAt;
+        value = now ? goal : next;
+        c = now ? 0.0 : c;
+        below = below || now;
+        out[n] = static_cast<float>(value);
+    }
+    y[v] = value;
+    if (below)
+        stages[v] = holdFlag[v] ? kStageRelease : reached;
 }
 
 void ContourGenerator::releaseSegment(int v, float* out) noexcept

@@ -90,6 +90,10 @@ public:
     }
     int inputCount(int32_t kind, int voice) const noexcept;
 
+    // Whether decaying voices run side by side in vector lanes (off: one voice at a time, sample
+    // by sample). On after construction; either way the output is the same to the last bit.
+    void setDecayLanes(bool on) noexcept { decaysInLanes = on; }
+
 private:
     InputSlots* modulationInputs(int32_t kind, int voice) noexcept;
     void setStartValues() noexcept;
@@ -103,6 +107,7 @@ private:
     // Decay and sustain: the voices are queued while the block runs, then decay side by side.
     void queueDecay(int voice, float* out) noexcept;
     void runDecays() noexcept;
+    void decaySegment(int voice, float* out, int32_t reached) noexcept; // without the lanes
     void releaseSegment(int voice, float* out) noexcept;
 
     // Set by the engine and the matrix.
@@ -150,6 +155,7 @@ private:
     int blocksToRest = 2;
     HeapArray<float> laneStorage; // the decaying lanes' samples, [group][sample][lane]
     HeapArray<float> spareRow;    // where the spare lanes write
+    bool decaysInLanes = true;
 
     VoiceOutputs outputs;
     SingleInput gateInput[kNumVoices];

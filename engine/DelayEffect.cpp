@@ -1,5 +1,7 @@
 #include "DelayEffect.h"
 
+#include "simd/Vectors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,8 +27,8 @@ uint32_t bitsOf(float value)
 // The samples a settled side reads ahead at once, at most.
 constexpr int kRun = 64;
 
-using Float4 = float __attribute__((vector_size(16)));
-using Bits4 = uint32_t __attribute__((vector_size(16)));
+using simd::Bits4;
+using simd::Float4;
 
 // A settled side over a run whose reads are known: writes[n] = flush(reads[n] * feedback + x[n])
 // and x[n] = dry * x[n] + mix * reads[n], four samples at a time; answers the bits of every
@@ -42,7 +44,7 @@ uint32_t settleRun(const float* __restrict reads, float* __restrict x, float* __
         std::memcpy(&r, reads + n, sizeof r);
         std::memcpy(&in, x + n, sizeof in);
         const Float4 v = r * feedback + in;
-        const Float4 w = (v > -kFlushThreshold && v < kFlushThreshold) ? Float4{} : v;
+        const Float4 w = simd::flushed(v);
         std::memcpy(writes + n, &w, sizeof w);
         Bits4 wb;
         std::memcpy(&wb, &w, sizeof wb);

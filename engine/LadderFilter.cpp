@@ -2,35 +2,21 @@
 
 #include "Chaos.h"
 #include "EngineTables.h"
-#include "FilterCorrection.h"
 #include "LadderKernel.h"
-#include "TargetClones.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
-constexpr float kLowestCutoffHz = 10.0f;
-constexpr float kHighestLookupHz = 19999.0f;
+constexpr float kLowestCutoffHz = FilterCoefficients::kLowestCutoffHz;
 constexpr float kMaxEmphasis = 4.0f;
-constexpr float kModulationLimit = 120.0f; // semitones either way
-constexpr float kRampThreshold = 0.5f;     // semitones
+constexpr float kRampThreshold = 0.5f; // semitones
 constexpr float kSlotSemitones = 108.0f;
 constexpr float kWheelSemitones = -60.0f;
 constexpr float kSmoothingShare = 0.25f;
 constexpr float kSmoothingBlocks = 13.23f;
-constexpr double kSectionFlush = 1e-38;
-
-double flushedSection(double value)
-{
-    return std::fabs(value) < kSectionFlush ? 0.0 : value;
-}
 
 // Runs body(n) for n = 0 ... count - 1; an engine block's count is a constant there, so that
 // at -O2 the compiler vectorises the loop (it does so only for a length it knows).
@@ -48,367 +34,6 @@ template <typename Body> [[gnu::always_inline]] inline void forEachSample(int co
     }
 }
 
-// Where a cutoff f (Hz, as the table sees it) falls between the table's columns: ten a decade
-// from 10 Hz, then every 1000 Hz up to 19999 Hz.
-struct TableColumn
-{
-    int index;
-    float phi; // the share of the next column
-};
-
-[[gnu::always_inline]] inline TableColumn tableColumn(float f) noexcept
-{
-    f = std::fmin(f, kHighestLookupHz); // a cutoff that is not a number reads the top
-    float u;
-    int column;
-    if (f < 100.0f)
-    {
-        u = f / 10.0f;
-        column = static_cast<int>(u) - 1;
-    }
-    else if (f < 1000.0f)
-    {
-        u = f / 100.0f;
-        column = static_cast<int>(u) + 8;
-    }
-    else if (f < 10000.0f)
-    {
-        u = f / 1000.0f;
-        column = static_cast<int>(u) + 17;
-    }
-    else
-    {
-        u = f / 1000.0f - 10.0f;
-        column = static_cast<int>(u) + 27;
-    }
-    return {column, u - static_cast<float>(static_cast<int>(u))};
-}
-
-[[gnu::always_inline]] inline float tableValue(int row, TableColumn c) noexcept
-{
-    const float* values = kFilterCorrection[row];
-    return (1.0f - c.phi) * values[c.index] + c.phi * values[c.index + 1];
-}
-
-// The rows of an emphasis e: band and band + 1 of each kind, the first weighted by w.
-struct EmphasisBand
-{
-    int band;
-    float w;
-};
-
-inline EmphasisBand bandOf(float e) noexcept
-{
-    const int band = std::min(static_cast<int>(2.0f * e), 8);
-    return {band, static_cast<float>(band + 1) - 2.0f * e};
-}
-
-// The table at cutoff f, looked up at fl; below the table the corner is f itself, with neither
-// feedback nor gain corrected.
-[[gnu::always_inline]] inline LadderFilter::TableReading
-readTable(float f, float fl, EmphasisBand b, float tableScale) noexcept
-{
-    if (fl < kLowestCutoffHz)
-        return {f, 1.0f, 1.0f, 1.0};
-    const TableColumn c = tableColumn(fl);
-    // The two frequency rows that bracket the emphasis, weighted by its distance from each.
-    const float hz = b.band == 8
-                         ? tableValue(kCorrectionFrequencyRow + 8, c)
-                         : b.w * tableValue(kCorrectionFrequencyRow + b.band, c) +
-                               (1.0f - b.w) * tableValue(kCorrectionFrequencyRow + b.band + 1, c);
-    return {hz, tableValue(kCorrectionFeedbackRow + b.band, c),
-            tableValue(kCorrectionGainRow + b.band, c), static_cast<double>(tableScale)};
-}
-
-// The corner in radians per second of a table reading.
-[[gnu::always_inline]] inline double cornerOf(float hz, double divisor) noexcept
-{
-    return kTwoPi * static_cast<double>(hz) / divisor;
-}
-
-// The ladder's coefficients at a corner omega: input gain g, feedback k at emphasis e, and the
-// sections' pole p and scale q at eight times the sample rate.
-struct Coefficients
-{
-    double g, k, p, q;
-};
-
-[[gnu::always_inline]] inline Coefficients coefficientsAt(double omega, float feedback, float gain,
-                                                          float e, double rate8) noexcept
-{
-    const double g = gain;
-    const double k = e > 0.0f ? feedback * e / g : 0.0;
-    const double p = 1.0 - rate8 / omega;
-    return {g, k, p, 1.0 / (2.0 - p)};
-}
-
-// Table readings of a run of samples in, their coefficients out. The run has a fixed length, a
-// multiple of every vector width, so that its loop vectorises without a scalar remainder; a
-// shorter one is padded with copies of its last reading.
-constexpr int kCoefficientRun = 48;
-struct CoefficientRun
-{
-    float hz[kCoefficientRun];
-    float feedback[kCoefficientRun];
-    float gain[kCoefficientRun];
-    double divisor[kCoefficientRun];
-};
-
-// The divisions of a cutoff that moves sample by sample, side by side in vector registers.
-// The coefficients go to g, k, p and q, kCoefficientRun of each. With `unitDivisors` every
-// divisor of the run is 1 (the table's own rate), and the corner needs no division by it.
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
-void runCoefficients(const CoefficientRun& run, float e, double rate8, bool unitDivisors,
-                     double* __restrict g, double* __restrict k, double* __restrict p,
-                     double* __restrict q) noexcept
-{
-    // The emphasis and the divisors are tested outside the loops: a branch inside keeps them
-    // from vectorising.
-    if (unitDivisors)
-    {
-        for (int i = 0; i < kCoefficientRun; ++i)
-        {
-            g[i] = run.gain[i];
-            p[i] = 1.0 - rate8 / (kTwoPi * static_cast<double>(run.hz[i]));
-            q[i] = 1.0 / (2.0 - p[i]);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < kCoefficientRun; ++i)
-        {
-            g[i] = run.gain[i];
-            p[i] = 1.0 - rate8 / cornerOf(run.hz[i], run.divisor[i]);
-            q[i] = 1.0 / (2.0 - p[i]);
-        }
-    }
-    if (e > 0.0f)
-    {
-        for (int i = 0; i < kCoefficientRun; ++i)
-            k[i] = run.feedback[i] * e / g[i];
-    }
-    else
-    {
-        std::fill(k, k + kCoefficientRun, 0.0);
-    }
-}
-
-#if defined(__x86_64__)
-// Where eight indices read a table. A cutoff that moves smoothly keeps its eight indices within
-// eight neighbouring entries, so they are had by one load of those eight and a permute; only
-// indices spread wider (or out of order) are gathered. The branch goes the same way nearly
-// always, which a test of each run for indices all the same (the gather's cheaper neighbour)
-// did not.
-struct TableIndex
-{
-    __m256i each;
-    __m256i step; // each less the first of the eight entries loaded
-    int base;     // the first of them, held so that all eight lie inside the table
-    bool near;    // every index is among them
-};
-
-// `last` is the highest index the eight entries loaded may reach.
-[[gnu::target("avx2"), gnu::always_inline]] inline TableIndex indexOf(__m256i c, int last) noexcept
-{
-    // In a run that rises or falls the lowest index is at one end.
-    const int base =
-        std::min(std::min(_mm256_cvtsi256_si32(c), _mm256_extract_epi32(c, 7)), last - 7);
-    const __m256i step = _mm256_sub_epi32(c, _mm256_set1_epi32(base));
-    const __m256i outside = _mm256_and_si256(step, _mm256_set1_epi32(~7));
-    return {c, step, base,
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(outside, _mm256_setzero_si256())) == -1};
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 read(const float* table, TableIndex c,
-                                                               int offset = 0) noexcept
-{
-    if (c.near)
-        return _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + c.base + offset), c.step);
-    return _mm256_i32gather_ps(table + offset, c.each, 4);
-}
-
-// (1 - phi) v[c] + phi v[c + 1] of a row of the correction table, eight columns at once.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 value(const float* row, TableIndex c,
-                                                                __m256 phi) noexcept
-{
-    const __m256 left = _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), phi), read(row, c));
-    return _mm256_add_ps(left, _mm256_mul_ps(phi, read(row, c, 1)));
-}
-
-// The table readings of a run whose cutoff offset moves, eight samples at a time with AVX2's
-// gathers: the same operations as ratio and readTable, sample by sample, with the branches as
-// selects (both sides computed, one kept). The run's spare entries read the last offset, which
-// copies the last reading. Indices are held inside the tables, which changes no reading of an
-// offset or cutoff in range; out of range (not a number) nothing reads outside a table.
-[[gnu::target("avx2")]] void gatherReadings(const float* m, int count, float cutoff,
-                                            float tableScale, const float* ratios, EmphasisBand b,
-                                            CoefficientRun& run) noexcept
-{
-    // Whole vectors of offsets are read in place; the one that passes the run's end reads a
-    // copy padded with the last offset, and any after it the last offset alone.
-    const int inPlace = count / 8 * 8;
-    float tail[8];
-    for (int i = 0; i < 8; ++i)
-        tail[i] = m[std::min(inPlace + i, count - 1)];
-    const __m256 last = _mm256_set1_ps(m[count - 1]);
-
-    const __m256 limit = _mm256_set1_ps(kModulationLimit);
-    const __m256 negativeLimit = _mm256_set1_ps(-kModulationLimit);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.0f);
-    constexpr int kLastRatio = 2 * EngineTables::kPitchRatioCentre;
-    const __m256i lastRatio = _mm256_set1_epi32(kLastRatio);
-    const __m256i lastColumn = _mm256_set1_epi32(kCorrectionColumns - 2);
-    const __m256i noIndex = _mm256_setzero_si256();
-    const float* frequencyRow = kFilterCorrection[kCorrectionFrequencyRow + b.band];
-    const float* feedbackRow = kFilterCorrection[kCorrectionFeedbackRow + b.band];
-    const float* gainRow = kFilterCorrection[kCorrectionGainRow + b.band];
-    const __m256 w = _mm256_set1_ps(b.w);
-    const __m256 otherW = _mm256_set1_ps(1.0f - b.w);
-
-    // Two passes, the cutoffs first and their readings then: each pass's chain of dependent
-    // steps is half as long, so that more of its independent eights are in flight at once.
-    alignas(32) float cutoffs[kCoefficientRun];
-    for (int i = 0; i < kCoefficientRun; i += 8)
-    {
-        // The ratio: the offset held within the limits, its entries interpolated.
-        __m256 st = i < inPlace    ? _mm256_loadu_ps(m + i)
-                    : i == inPlace ? _mm256_loadu_ps(tail)
-                                   : last;
-        st = _mm256_blendv_ps(st, limit, _mm256_cmp_ps(limit, st, _CMP_LT_OQ));
-        st = _mm256_blendv_ps(st, negativeLimit, _mm256_cmp_ps(st, negativeLimit, _CMP_LT_OQ));
-        const __m256i wholeIndex = _mm256_cvttps_epi32(st);
-        const __m256 whole = _mm256_cvtepi32_ps(wholeIndex);
-        const __m256 u = _mm256_sub_ps(st, whole);
-        const __m256i at = _mm256_min_epi32(
-            _mm256_max_epi32(
-                _mm256_add_epi32(wholeIndex, _mm256_set1_epi32(EngineTables::kPitchRatioCentre)),
-                noIndex),
-            lastRatio);
-        // The neighbour counts only below the last entry (there the offset is whole and
-        // `below` is kept), so it is the entry after `below`: read by the same index, whose
-        // eight entries and their neighbours then all lie inside the table.
-        const TableIndex ratioIndex = indexOf(at, kLastRatio - 1);
-        const __m256 below = read(ratios, ratioIndex);
-        const __m256 next =
-            ratioIndex.near
-                ? read(ratios, ratioIndex, 1)
-                : _mm256_i32gather_ps(
-                      ratios,
-                      _mm256_min_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)), lastRatio), 4);
-        const __m256 between =
-            _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, u), below), _mm256_mul_ps(u, next));
-        const __m256 ratio = _mm256_blendv_ps(between, below, _mm256_cmp_ps(u, zero, _CMP_EQ_OQ));
-
-        _mm256_store_ps(cutoffs + i, _mm256_mul_ps(_mm256_set1_ps(cutoff), ratio));
-    }
-
-    for (int i = 0; i < kCoefficientRun; i += 8)
-    {
-        const __m256 f = _mm256_load_ps(cutoffs + i);
-        const __m256 fl = _mm256_mul_ps(f, _mm256_set1_ps(tableScale));
-
-        // The column: the decade's divisor and first column, the last decade counted from 10.
-        const __m256 highest = _mm256_set1_ps(kHighestLookupHz);
-        const __m256 held = _mm256_blendv_ps(fl, highest, _mm256_cmp_ps(highest, fl, _CMP_LT_OQ));
-        const __m256 under100 = _mm256_cmp_ps(held, _mm256_set1_ps(100.0f), _CMP_LT_OQ);
-        const __m256 under1000 = _mm256_cmp_ps(held, _mm256_set1_ps(1000.0f), _CMP_LT_OQ);
-        const __m256 under10000 = _mm256_cmp_ps(held, _mm256_set1_ps(10000.0f), _CMP_LT_OQ);
-        const __m256 divisor = _mm256_blendv_ps(
-            _mm256_blendv_ps(_mm256_set1_ps(1000.0f), _mm256_set1_ps(100.0f), under1000),
-            _mm256_set1_ps(10.0f), under100);
-        const __m256 first =
-            _mm256_blendv_ps(_mm256_blendv_ps(_mm256_blendv_ps(_mm256_set1_ps(27.0f),
-                                                               _mm256_set1_ps(17.0f), under10000),
-                                              _mm256_set1_ps(8.0f), under1000),
-                             _mm256_set1_ps(-1.0f), under100);
-        const __m256 quotient = _mm256_div_ps(held, divisor);
-        const __m256 position =
-            _mm256_blendv_ps(_mm256_sub_ps(quotient, _mm256_set1_ps(10.0f)), quotient, under10000);
-        const __m256i whole2 = _mm256_cvttps_epi32(position);
-        const __m256 phi = _mm256_sub_ps(position, _mm256_cvtepi32_ps(whole2));
-        const __m256i column = _mm256_min_epi32(
-            _mm256_max_epi32(_mm256_add_epi32(whole2, _mm256_cvtps_epi32(first)), noIndex),
-            lastColumn);
-        // Each read reaches one past the column too, for its neighbour.
-        const TableIndex columnIndex = indexOf(column, kCorrectionColumns - 2);
-
-        const __m256 hz =
-            b.band == 8
-                ? value(frequencyRow, columnIndex, phi)
-                : _mm256_add_ps(_mm256_mul_ps(w, value(frequencyRow, columnIndex, phi)),
-                                _mm256_mul_ps(otherW, value(frequencyRow + kCorrectionColumns,
-                                                            columnIndex, phi)));
-        const __m256 feedback = value(feedbackRow, columnIndex, phi);
-        const __m256 gain = value(gainRow, columnIndex, phi);
-
-        // Below the table: the cutoff itself, nothing corrected.
-        const __m256 outside = _mm256_cmp_ps(fl, _mm256_set1_ps(kLowestCutoffHz), _CMP_LT_OQ);
-        _mm256_storeu_ps(run.hz + i, _mm256_blendv_ps(hz, f, outside));
-        _mm256_storeu_ps(run.feedback + i, _mm256_blendv_ps(feedback, one, outside));
-        _mm256_storeu_ps(run.gain + i, _mm256_blendv_ps(gain, one, outside));
-        const __m256 scale = _mm256_blendv_ps(_mm256_set1_ps(tableScale), one, outside);
-        _mm256_storeu_pd(run.divisor + i, _mm256_cvtps_pd(_mm256_castps256_ps128(scale)));
-        _mm256_storeu_pd(run.divisor + i + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(scale, 1)));
-    }
-}
-#endif
-
-// Written as a select, so that the loops that flush do not branch on the signal.
-float flushed(float value)
-{
-    return std::fabs(value) < kFlushThreshold ? 0.0f : value;
-}
-
-#if defined(__x86_64__)
-// Four lanes' outputs over four samples, from rows of [sample][lane] into each lane's own run
-// of samples, as floats flushed as flushed() does: four conversions, a transpose and four
-// stores in place of sixteen of each.
-inline void handBackFour(const double* rows, float* const* out, int n) noexcept
-{
-    __m128 v[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const double* row = rows + (n + i) * kNumVoices;
-        v[i] = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(row)), _mm_cvtpd_ps(_mm_loadu_pd(row + 2)));
-    }
-    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 threshold = _mm_set1_ps(kFlushThreshold);
-    for (int j = 0; j < 4; ++j)
-    {
-        const __m128 tiny = _mm_cmplt_ps(_mm_and_ps(v[j], magnitude), threshold);
-        _mm_storeu_ps(out[j] + n, _mm_andnot_ps(tiny, v[j]));
-    }
-}
-
-// Four lanes' coefficients over four samples, from each lane's own run (`stride` apart) into
-// rows of [sample][lane]: four loads, a transpose and four stores in place of sixteen of each.
-[[gnu::target("avx2")]] void handOverFour(const double* from, std::size_t stride, double* rows,
-                                          int block) noexcept
-{
-    int n = 0;
-    for (; n + 4 <= block; n += 4)
-    {
-        const __m256d r0 = _mm256_loadu_pd(from + n);
-        const __m256d r1 = _mm256_loadu_pd(from + stride + n);
-        const __m256d r2 = _mm256_loadu_pd(from + 2 * stride + n);
-        const __m256d r3 = _mm256_loadu_pd(from + 3 * stride + n);
-        const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
-        const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
-        const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
-        const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
-        double* row = rows + static_cast<std::size_t>(n) * kNumVoices;
-        _mm256_storeu_pd(row, _mm256_permute2f128_pd(t0, t2, 0x20));
-        _mm256_storeu_pd(row + kNumVoices, _mm256_permute2f128_pd(t1, t3, 0x20));
-        _mm256_storeu_pd(row + 2 * kNumVoices, _mm256_permute2f128_pd(t0, t2, 0x31));
-        _mm256_storeu_pd(row + 3 * kNumVoices, _mm256_permute2f128_pd(t1, t3, 0x31));
-    }
-    for (; n < block; ++n)
-        for (int j = 0; j < 4; ++j)
-            rows[static_cast<std::size_t>(n) * kNumVoices + j] = from[j * stride + n];
-}
-#endif
 } // namespace
 
 LadderFilter::LadderFilter() = default;
@@ -428,17 +53,15 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
         return 1;
     }
     double* lane = laneStorage.data();
-    signals = LaneSignals{lane,
-                          lane + laneLength,
-                          lane + 2 * laneLength,
-                          lane + 3 * laneLength,
-                          lane + 4 * laneLength,
-                          lane + 5 * laneLength};
-#if defined(__x86_64__)
-    canGather = __builtin_cpu_supports("avx2");
-    gathers = canGather;
+    signals = LadderLaneSignals{lane,
+                                lane + laneLength,
+                                lane + 2 * laneLength,
+                                lane + 3 * laneLength,
+                                lane + 4 * laneLength,
+                                lane + 5 * laneLength};
+    canGather = simd::hasAvx2();
+    coefficients.setGatheredReadings(canGather);
     vectorKernel = canGather;
-#endif
     ratioTable = s.ratioTable;
     if (ratioTable == nullptr)
     {
@@ -449,6 +72,7 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
         }
         ratioTable = ownRatioTable.data();
     }
+    coefficients.setRatioTable(ratioTable);
 
     monoHandling = false;
     driftCoefficient = 2e-6f;
@@ -518,7 +142,7 @@ int LadderFilter::set(const FilterSettings& s, FilterCode code) noexcept
 void LadderFilter::setSampleRate(float rate) noexcept
 {
     sampleRate = rate;
-    tableScale = kCorrectionTableRate / rate;
+    coefficients.setRate(rate);
     smoothing = 1.0f - std::exp(-static_cast<float>(block) / kSmoothingBlocks);
 }
 
@@ -530,6 +154,7 @@ void LadderFilter::release() noexcept
     stagedStorage.free();
     ownRatioTable.free();
     ratioTable = nullptr;
+    coefficients.setRatioTable(nullptr);
 }
 
 void LadderFilter::process() noexcept
@@ -563,8 +188,8 @@ void LadderFilter::process() noexcept
 
     // The spare lanes of the last group run on silence; a lane left over from a voice that
     // ran there before is cleaned once.
-    const int groups = (laneCount + kLaneGroup - 1) / kLaneGroup;
-    for (int l = laneCount; l < groups * kLaneGroup; ++l)
+    const int groups = (laneCount + kLadderLaneGroup - 1) / kLadderLaneGroup;
+    for (int l = laneCount; l < groups * kLadderLaneGroup; ++l)
     {
         if (laneDirty[l])
             clearLane(l);
@@ -578,7 +203,8 @@ void LadderFilter::process() noexcept
     {
         bool steady = true;
         bool withoutFeedback = true;
-        for (int l = group * kLaneGroup; l < std::min(laneCount, (group + 1) * kLaneGroup); ++l)
+        for (int l = group * kLadderLaneGroup;
+             l < std::min(laneCount, (group + 1) * kLadderLaneGroup); ++l)
         {
             steady = steady && laneSteady[l];
             withoutFeedback = withoutFeedback && laneWithoutFeedback[l];
@@ -589,51 +215,15 @@ void LadderFilter::process() noexcept
             fillSteadyLanes(group);
     }
     handOverStaged(laneCount);
-    for (int l = 0; l < laneCount; ++l)
-    {
-        const int v = laneVoice[l];
-        for (int j = 0; j < 4; ++j)
-        {
-            lanes.y[j * kNumVoices + l] = ladder.y[j * kNumVoices + v];
-            lanes.u[j * kNumVoices + l] = ladder.u[j * kNumVoices + v];
-        }
-        for (int j = 0; j < 2; ++j)
-            lanes.x[j * kNumVoices + l] = ladder.x[j * kNumVoices + v];
-    }
+    packLanes(ladder, lanes, laneVoice, laneCount);
 
     runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block, vectorKernel);
 
+    unpackLanes(lanes, ladder, laneVoice, laneCount);
+    float* out[kNumVoices];
     for (int l = 0; l < laneCount; ++l)
-    {
-        const int v = laneVoice[l];
-        for (int j = 0; j < 4; ++j)
-        {
-            ladder.y[j * kNumVoices + v] = flushedSection(lanes.y[j * kNumVoices + l]);
-            ladder.u[j * kNumVoices + v] = lanes.u[j * kNumVoices + l];
-        }
-        for (int j = 0; j < 2; ++j)
-            ladder.x[j * kNumVoices + v] = lanes.x[j * kNumVoices + l];
-    }
-    int l = 0;
-#if defined(__x86_64__)
-    if (block % 4 == 0)
-    {
-        for (; l + 4 <= laneCount; l += 4)
-        {
-            float* const out[4] = {outputs[laneVoice[l]].block(), outputs[laneVoice[l + 1]].block(),
-                                   outputs[laneVoice[l + 2]].block(),
-                                   outputs[laneVoice[l + 3]].block()};
-            for (int n = 0; n < block; n += 4)
-                handBackFour(signals.output + l, out, n);
-        }
-    }
-#endif
-    for (; l < laneCount; ++l)
-    {
-        float* out = outputs[laneVoice[l]].block();
-        for (int n = 0; n < block; ++n)
-            out[n] = flushed(static_cast<float>(signals.output[n * kNumVoices + l]));
-    }
+        out[l] = outputs[laneVoice[l]].block();
+    handBackOutputs(signals.output, out, laneCount, block);
 }
 
 bool LadderFilter::prepareLane(int v, int l) noexcept
@@ -667,7 +257,6 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     const float noiseLevel = 0.00005f * e * e * e * e;
     const float controlLevel = 0.00125f * e;
     const float cutoff = smoothedHz[v];
-    const double rate8 = 8.0 * static_cast<double>(sampleRate);
 
     // The coefficients follow the cutoff offset. A block that holds it has them once, in the
     // first row; the others follow the offset sample by sample.
@@ -680,8 +269,7 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     laneWithoutFeedback[l] = !(e > 0.0f);
     if (steady)
     {
-        const Correction c = correction(cutoff * ratio(m[0]), e);
-        const Coefficients k = coefficientsAt(c.omega, c.feedback, c.gain, e, rate8);
+        const LadderCoefficients k = coefficients.at(cutoff * coefficients.ratio(m[0]), e);
         signals.gain[l] = k.g;
         signals.feedback[l] = k.k;
         signals.pole[l] = k.p;
@@ -714,7 +302,7 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
 
 void LadderFilter::fillSteadyLanes(int group) noexcept
 {
-    for (int l = group * kLaneGroup; l < (group + 1) * kLaneGroup; ++l)
+    for (int l = group * kLadderLaneGroup; l < (group + 1) * kLadderLaneGroup; ++l)
     {
         if (!laneSteady[l])
             continue;
@@ -773,7 +361,8 @@ const float* LadderFilter::modulationOf(int v) const noexcept
 }
 
 // At -O2 GCC vectorises a loop only when it needs no check at run time; the offset's loops read
-// records that might overlap the buffer, so this function lets it check.
+// records that might overlap the buffer, so this function lets it check (bench/README.md,
+// "Steering options").
 #pragma GCC push_options
 #pragma GCC optimize("vect-cost-model=cheap")
 void LadderFilter::sumCutoffModulation(int v) noexcept
@@ -865,77 +454,22 @@ float LadderFilter::sumEmphasisModulation(int v) const noexcept
     return std::clamp(e, 0.0f, kMaxEmphasis);
 }
 
-float LadderFilter::ratio(float semitones) const noexcept
-{
-    // fmin/fmax rather than clamp: a modulation that is not a number (from a host's input)
-    // reads the table's edge instead of an index far outside it.
-    return interpolatePitchRatio(
-        ratioTable, std::fmax(std::fmin(semitones, kModulationLimit), -kModulationLimit));
-}
-
-float LadderFilter::lookupHz(float f) const noexcept
-{
-    // The table was measured at its own rate; the ladder depends on f only through f / R.
-    return f * tableScale;
-}
-
-LadderFilter::TableReading LadderFilter::tableReading(float f, float e) const noexcept
-{
-    return readTable(f, lookupHz(f), bandOf(e), tableScale);
-}
-
-LadderFilter::Correction LadderFilter::correction(float f, float e) const noexcept
-{
-    const TableReading r = tableReading(f, e);
-    return {cornerOf(r.hz, r.divisor), r.feedback, r.gain};
-}
-
 void LadderFilter::followOffset(const float* m, float e, int l) noexcept
 {
     const float cutoff = smoothedHz[laneVoice[l]];
-    const double rate8 = 8.0 * static_cast<double>(sampleRate);
-    const EmphasisBand band = bandOf(e);
-    // Readings below the table divide by 1, the others by the table's scale.
-    const bool unitDivisors = tableScale == 1.0f;
-    for (int start = 0; start < block; start += kCoefficientRun)
+    for (int start = 0; start < block; start += FilterCoefficients::kRun)
     {
-        const int count = std::min(kCoefficientRun, block - start);
-        CoefficientRun run;
-#if defined(__x86_64__)
-        if (gathers)
-        {
-            gatherReadings(m + start, count, cutoff, tableScale, ratioTable, band, run);
-            runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start, staged(1, l) + start,
+        const int count = std::min(FilterCoefficients::kRun, block - start);
+        coefficients.follow(m + start, count, cutoff, e, staged(0, l) + start, staged(1, l) + start,
                             staged(2, l) + start, staged(3, l) + start);
-            continue;
-        }
-#endif
-        for (int i = 0; i < count; ++i)
-        {
-            const float f = cutoff * ratio(m[start + i]);
-            const TableReading r = readTable(f, lookupHz(f), band, tableScale);
-            run.hz[i] = r.hz;
-            run.feedback[i] = r.feedback;
-            run.gain[i] = r.gain;
-            run.divisor[i] = r.divisor;
-        }
-        for (int i = count; i < kCoefficientRun; ++i)
-        {
-            run.hz[i] = run.hz[count - 1];
-            run.feedback[i] = run.feedback[count - 1];
-            run.gain[i] = run.gain[count - 1];
-            run.divisor[i] = run.divisor[count - 1];
-        }
-        runCoefficients(run, e, rate8, unitDivisors, staged(0, l) + start, staged(1, l) + start,
-                        staged(2, l) + start, staged(3, l) + start);
     }
 }
 
 std::size_t LadderFilter::stagedStride() const noexcept
 {
-    // Each run writes kCoefficientRun entries, the last one past the block too.
-    return static_cast<std::size_t>((block + kCoefficientRun - 1) / kCoefficientRun) *
-           kCoefficientRun;
+    // Each run writes FilterCoefficients::kRun entries, the last one past the block too.
+    constexpr int run = FilterCoefficients::kRun;
+    return static_cast<std::size_t>((block + run - 1) / run) * run;
 }
 
 double* LadderFilter::staged(int array, int l) noexcept
@@ -957,7 +491,7 @@ void LadderFilter::handOverStaged(int laneCount) noexcept
             laneStaged[l + 3])
         {
             for (int a = 0; a < kStagedArrays; ++a)
-                handOverFour(staged(a, l), stagedStride(), rows[a] + l, block);
+                handOverFourLanes(staged(a, l), stagedStride(), rows[a] + l, block, true);
             continue;
         }
 #endif
@@ -977,17 +511,17 @@ void LadderFilter::handOverStaged(int laneCount) noexcept
 
 double LadderFilter::correctedOmega(float f, float e) const noexcept
 {
-    return correction(f, e).omega;
+    return coefficients.correction(f, e).omega;
 }
 
 float LadderFilter::feedbackFactor(float f, float e) const noexcept
 {
-    return correction(f, e).feedback;
+    return coefficients.correction(f, e).feedback;
 }
 
 float LadderFilter::inputGain(float f, float e) const noexcept
 {
-    return correction(f, e).gain;
+    return coefficients.correction(f, e).gain;
 }
 
 SignalRecord* LadderFilter::takeOutput(int voice) noexcept

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "EngineConstants.h"
+#include "FilterCoefficients.h"
 #include "HeapArray.h"
 #include "InputSlots.h"
+#include "LadderKernel.h"
 #include "VoiceOutputs.h"
 
 #include <cstdint>
@@ -108,45 +110,16 @@ public:
     // Whether a cutoff that moves every sample reads its tables eight samples at a time with
     // AVX2 (when the processor has it: neighbouring entries by one load, others by gathers);
     // off, sample by sample. Both give the same values to the last bit.
-    void setGatheredReadings(bool on) noexcept { gathers = on && canGather; }
-    bool gatheredReadings() const noexcept { return gathers; }
+    void setGatheredReadings(bool on) noexcept
+    {
+        coefficients.setGatheredReadings(on && canGather);
+    }
+    bool gatheredReadings() const noexcept { return coefficients.gatheredReadings(); }
 
     // Whether the lanes run in the kernel made for AVX2 (when the processor has it); off, in the
     // plain loops that serve other processors. Both give the same output to the last bit.
     void setVectorKernel(bool on) noexcept { vectorKernel = on && canGather; }
     bool vectorKernelOn() const noexcept { return vectorKernel; }
-
-    // Voices run side by side in lanes, in groups of this many.
-    static constexpr int kLaneGroup = 8;
-
-    // The ladder state of the voices being processed, one lane each: section s of lane l at
-    // [s * kNumVoices + l].
-    struct LadderLanes
-    {
-        double y[4 * kNumVoices]; // each section's output
-        double u[4 * kNumVoices]; // each section's input at the previous sub-step
-        double x[2 * kNumVoices]; // the input one and two samples back
-    };
-
-    // What each lane reads and writes per sample, laid out [sample][lane].
-    struct LaneSignals
-    {
-        double* input;    // the voice's input with its injected noise and control trace
-        double* gain;     // g
-        double* feedback; // k
-        double* pole;     // p
-        double* scale;    // q
-        double* output;   // half the sum of the sub-steps' fourth-section outputs
-    };
-
-    // What the correction table gives at one cutoff: the corner is 2 pi hz / divisor.
-    struct TableReading
-    {
-        float hz;
-        float feedback;
-        float gain;
-        double divisor;
-    };
 
 private:
     static constexpr int kModHistory = 2;
@@ -164,15 +137,6 @@ private:
     float sumEmphasisModulation(int voice) const noexcept;
     float* modulationOf(int voice) noexcept;
     const float* modulationOf(int voice) const noexcept;
-    struct Correction
-    {
-        double omega;
-        float feedback;
-        float gain;
-    };
-    float ratio(float semitones) const noexcept;
-    Correction correction(float f, float e) const noexcept;
-    TableReading tableReading(float f, float e) const noexcept;
     // The coefficients of every sample of the lane, for a block whose cutoff offset moves.
     void followOffset(const float* m, float e, int l) noexcept;
     // A moving lane's coefficients are written run by run into its own stretch of memory, one
@@ -181,7 +145,6 @@ private:
     std::size_t stagedStride() const noexcept;
     double* staged(int array, int lane) noexcept;
     void handOverStaged(int laneCount) noexcept;
-    float lookupHz(float f) const noexcept; // f as the table sees it at this rate
 
     // What the engine sets.
     int voiceCount = kNumVoices;
@@ -197,12 +160,11 @@ private:
 
     // Derived from it.
     float sampleRate = kInitialSampleRate;
-    float tableScale = 1.0f; // the table's rate over ours: f is looked up at f * tableScale
-    float smoothing = 0.0f;  // per block
+    FilterCoefficients coefficients;
+    float smoothing = 0.0f; // per block
     const float* ratioTable = nullptr;
     HeapArray<float> ownRatioTable;
     bool canGather = false;    // the processor has AVX2
-    bool gathers = false;      // a moving cutoff reads the tables by gathers
     bool vectorKernel = false; // the lanes run in the AVX2 kernel
 
     // Signal state, touched only by process.
@@ -212,7 +174,7 @@ private:
     bool clearMark = false;
     HeapArray<float> modulation;   // per voice: two history values and one block, in semitones
     HeapArray<double> laneStorage; // kLaneArrays arrays of [block][kNumVoices]
-    LaneSignals signals{};
+    LadderLaneSignals signals{};
     HeapArray<double> stagedStorage; // kStagedArrays arrays of [kNumVoices][stagedStride()]
     float smoothedHz[kNumVoices];
     float lastModulation[kNumVoices];
@@ -223,9 +185,9 @@ private:
     bool laneDirty[kNumVoices] = {};  // holds a voice's signals or state from an earlier block
     bool laneSteady[kNumVoices] = {}; // its coefficients are in the first row only
     bool laneStaged[kNumVoices] = {}; // its coefficients wait in stagedStorage
-    bool laneWithoutFeedback[kNumVoices] = {};     // its emphasis is 0: k = +0 in every row
-    int groupStride[kNumVoices / kLaneGroup] = {}; // rows between a group's coefficients
-    bool groupWithoutFeedback[kNumVoices / kLaneGroup] = {};
+    bool laneWithoutFeedback[kNumVoices] = {};           // its emphasis is 0: k = +0 in every row
+    int groupStride[kNumVoices / kLadderLaneGroup] = {}; // rows between a group's coefficients
+    bool groupWithoutFeedback[kNumVoices / kLadderLaneGroup] = {};
 
     VoiceOutputs outputs;
     SingleInput audioInput[kNumVoices];

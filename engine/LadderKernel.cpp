@@ -1,5 +1,7 @@
 #include "LadderKernel.h"
 
+#include "simd/Vectors.h"
+
 #include "FastMath.h"
 
 #include <cmath>
@@ -43,7 +45,7 @@ template <int groups>
 [[gnu::always_inline]] inline void plainSubStep(PlainLadder& s, const double* in,
                                                 const bool* withoutFeedback) noexcept
 {
-    constexpr int kGroup = LadderFilter::kLaneGroup;
+    constexpr int kGroup = kLadderLaneGroup;
     constexpr int width = groups * kGroup;
     double driven[kNumVoices];
     for (int group = 0; group < groups; ++group)
@@ -75,10 +77,10 @@ template <int groups>
 // groups, so that every loop runs a known number of lanes, which the compiler vectorises.
 template <int groups>
 [[gnu::always_inline]] inline void
-runPlainGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-               const int* groupStride, const bool* withoutFeedback, int block) noexcept
+runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
+               const bool* withoutFeedback, int block) noexcept
 {
-    constexpr int width = groups * LadderFilter::kLaneGroup;
+    constexpr int width = groups * kLadderLaneGroup;
     PlainLadder s;
     double x1[kNumVoices];
     double x2[kNumVoices];
@@ -103,10 +105,10 @@ runPlainGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals
         const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
         for (int group = 0; group < groups && (n == 0 || moving); ++group)
         {
-            const int first = group * LadderFilter::kLaneGroup;
+            const int first = group * kLadderLaneGroup;
             const std::size_t at =
                 static_cast<std::size_t>(n) * static_cast<std::size_t>(groupStride[group]) + first;
-            for (int j = 0; j < LadderFilter::kLaneGroup; ++j)
+            for (int j = 0; j < kLadderLaneGroup; ++j)
             {
                 s.g[first + j] = signals.gain[at + j];
                 s.k[first + j] = signals.feedback[at + j];
@@ -148,35 +150,28 @@ runPlainGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals
 // The kernel is written as stages that each run across a group's vectors (below). At -O2 GCC
 // would undo that order: it expands every single-use value where it is used (TER), which turns
 // the stages back into one long chain per vector, and it schedules nothing before allocating
-// registers. Here it keeps the written order and schedules for the pipelines, minding pressure.
+// registers. Here it keeps the written order and schedules for the pipelines, minding pressure
+// (without it the filter runs 15-30 % slower: bench/README.md, "Steering options").
 #pragma GCC push_options
 #pragma GCC optimize("schedule-insns", "sched-pressure", "no-tree-ter")
 
 namespace
 {
 // Four lanes side by side in one AVX2 vector.
-using Lanes = double __attribute__((vector_size(32)));
-using LaneBits = long long __attribute__((vector_size(32)));
+using simd::Double4;
+using simd::load;
+using simd::Long4;
+using simd::store;
 constexpr int kWidth = 4;
-constexpr int kGroupVectors = LadderFilter::kLaneGroup / kWidth;
-
-[[gnu::always_inline]] inline void load(Lanes& v, const double* from) noexcept
-{
-    std::memcpy(&v, from, sizeof v);
-}
-
-[[gnu::always_inline]] inline void store(double* to, Lanes v) noexcept
-{
-    std::memcpy(to, &v, sizeof v);
-}
+constexpr int kGroupVectors = kLadderLaneGroup / kWidth;
 
 // The ladder state of the lanes in use while a block runs, [section][vector], with what one
 // sample reads: its coefficients.
 template <int vectors> struct Ladder
 {
-    Lanes y[4][vectors]; // each section's output
-    Lanes u[4][vectors]; // each section's input at the previous sub-step
-    Lanes g[vectors], k[vectors], p[vectors], q[vectors];
+    Double4 y[4][vectors]; // each section's output
+    Double4 u[4][vectors]; // each section's input at the previous sub-step
+    Double4 g[vectors], k[vectors], p[vectors], q[vectors];
 };
 
 // One sub-step of one group's vectors, from vector `first` on: the input less the fed-back
@@ -189,26 +184,25 @@ template <int vectors> struct Ladder
 // zero of the fourth output's sign. Otherwise every lane takes it, and in a lane without
 // feedback +0 times it gives that same zero.
 template <int vectors, bool feedback>
-[[gnu::always_inline]] inline void groupSubStep(Ladder<vectors>& s, const Lanes* in, Lanes* sum,
+[[gnu::always_inline]] inline void groupSubStep(Ladder<vectors>& s, const Double4* in, Double4* sum,
                                                 int first) noexcept
 {
     constexpr int n = kGroupVectors;
-    Lanes driven[n];
+    Double4 driven[n];
     if (feedback)
     {
-        Lanes bent[n];
-        fastAtanLanes<Lanes, LaneBits, n>(s.y[3] + first, bent);
+        Double4 bent[n];
+        fastAtanLanes<Double4, Long4, n>(s.y[3] + first, bent);
 #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
             driven[i] = in[first + i] * s.g[first + i] - s.k[first + i] * bent[i];
     }
     else
     {
-        const LaneBits sign = LaneBits{} + static_cast<long long>(0x8000000000000000ull);
+        const Long4 sign = Long4{} + static_cast<int64_t>(0x8000000000000000ull);
 #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
-            driven[i] =
-                in[first + i] * s.g[first + i] - (Lanes)((LaneBits)s.y[3][first + i] & sign);
+            driven[i] = in[first + i] * s.g[first + i] - (Double4)((Long4)s.y[3][first + i] & sign);
     }
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j)
@@ -216,8 +210,8 @@ template <int vectors, bool feedback>
         for (int i = 0; i < n; ++i)
         {
             const int v = first + i;
-            const Lanes input = j == 0 ? driven[i] : s.y[j - 1][v];
-            const Lanes next = (s.u[j][v] + input - s.p[v] * s.y[j][v]) * s.q[v];
+            const Double4 input = j == 0 ? driven[i] : s.y[j - 1][v];
+            const Double4 next = (s.u[j][v] + input - s.p[v] * s.y[j][v]) * s.q[v];
             s.u[j][v] = input;
             s.y[j][v] = next;
         }
@@ -229,7 +223,7 @@ template <int vectors, bool feedback>
 // The coefficients of sample n; a group that holds its coefficients has them in the first row.
 template <int groups>
 [[gnu::always_inline]] inline void readCoefficients(Ladder<groups * kGroupVectors>& s,
-                                                    const LadderFilter::LaneSignals& signals,
+                                                    const LadderLaneSignals& signals,
                                                     const int* groupStride, int n) noexcept
 {
 #pragma GCC unroll 16
@@ -249,13 +243,12 @@ template <int groups>
 // interpolate between the last three input samples. Made for each count of groups, so that every
 // loop runs a known number of vectors.
 template <int groups, bool feedback>
-[[gnu::always_inline]] inline void runGroups(LadderFilter::LadderLanes& lanes,
-                                             const LadderFilter::LaneSignals& signals,
+[[gnu::always_inline]] inline void runGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
                                              const int* groupStride, int block) noexcept
 {
     constexpr int vectors = groups * kGroupVectors;
     Ladder<vectors> s;
-    Lanes x1[vectors], x2[vectors];
+    Double4 x1[vectors], x2[vectors];
 #pragma GCC unroll 16
     for (int i = 0; i < vectors; ++i)
     {
@@ -279,17 +272,17 @@ template <int groups, bool feedback>
         if (moving && n > 0)
             readCoefficients<groups>(s, signals, groupStride, n);
         const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
-        Lanes in[4][vectors], sum[vectors];
+        Double4 in[4][vectors], sum[vectors];
 #pragma GCC unroll 16
         for (int i = 0; i < vectors; ++i)
         {
-            Lanes x;
+            Double4 x;
             load(x, now + i * kWidth);
             in[0][i] = 0.28125 * x2[i] + 0.875 * x1[i] - 0.03125 * x;
             in[1][i] = 0.125 * x2[i] + 1.5 * x1[i] - 0.125 * x;
             in[2][i] = 0.03125 * x2[i] + 2.375 * x1[i] - 0.25125 * x;
             in[3][i] = x;
-            sum[i] = Lanes{};
+            sum[i] = Double4{};
             x2[i] = x1[i];
             x1[i] = x;
         }
@@ -319,9 +312,9 @@ template <int groups, bool feedback>
 }
 
 template <int groups>
-[[gnu::always_inline]] inline void
-runGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-          const int* groupStride, const bool* withoutFeedback, int block) noexcept
+[[gnu::always_inline]] inline void runGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
+                                             const int* groupStride, const bool* withoutFeedback,
+                                             int block) noexcept
 {
     bool feedback = false;
     for (int group = 0; group < groups; ++group)
@@ -333,26 +326,17 @@ runGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& sig
 }
 
 // The vector kernel, for processors with AVX2 (AVX-512 among them).
-// Its loop over the samples is some 17 KB of code, and how that code falls on the 64-byte lines
-// the processor decodes and caches changes its speed: on Zen 3 the four-group loop runs 10-15 %
-// faster with the function 32 bytes past a line than at a line's start, and the linker would
-// place it at either (or between) as the code before it grows or shrinks. The function starts
-// on a line and the four-group kernel skips 32 bytes of no-operations (run once a block), so
-// that it always runs at the better place. Measure both again when the kernel changes.
 template <int groups>
-[[gnu::target("avx2"), gnu::aligned(64)]] void
-runVectorGroups(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-                const int* groupStride, const bool* withoutFeedback, int block) noexcept
+[[gnu::target("avx2")]] void runVectorGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
+                                             const int* groupStride, const bool* withoutFeedback,
+                                             int block) noexcept
 {
-    if constexpr (groups == 4)
-        asm volatile(".skip 32, 0x90");
     runGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
 }
 
 template <int groups>
-void runLanes(bool vectors, LadderFilter::LadderLanes& lanes,
-              const LadderFilter::LaneSignals& signals, const int* groupStride,
-              const bool* withoutFeedback, int block) noexcept
+void runLanes(bool vectors, LadderLanes& lanes, const LadderLaneSignals& signals,
+              const int* groupStride, const bool* withoutFeedback, int block) noexcept
 {
     if (vectors)
         runVectorGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
@@ -362,9 +346,8 @@ void runLanes(bool vectors, LadderFilter::LadderLanes& lanes,
 } // namespace
 #pragma GCC pop_options
 
-void runLadderLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSignals& signals,
-                    const int* groupStride, const bool* withoutFeedback, int groups, int block,
-                    bool vectors) noexcept
+void runLadderLanes(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
+                    const bool* withoutFeedback, int groups, int block, bool vectors) noexcept
 {
     switch (groups)
     {
@@ -381,4 +364,121 @@ void runLadderLanes(LadderFilter::LadderLanes& lanes, const LadderFilter::LaneSi
         runLanes<4>(vectors, lanes, signals, groupStride, withoutFeedback, block);
         break;
     }
+}
+
+namespace
+{
+constexpr double kSectionFlush = 1e-38;
+
+double flushedSection(double value)
+{
+    return std::fabs(value) < kSectionFlush ? 0.0 : value;
+}
+
+// Four lanes' outputs over four samples, from rows of [sample][lane] into each lane's own run
+// of samples, as floats flushed: four conversions, a transpose and four stores in place of
+// sixteen of each.
+[[gnu::always_inline]] inline void handBackFour(const double* rows, float* const* out,
+                                                int n) noexcept
+{
+    simd::Float4 v[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+    {
+        simd::Double4 row;
+        simd::load(row, rows + (n + i) * kNumVoices);
+        v[i] = __builtin_convertvector(row, simd::Float4);
+    }
+    simd::transpose(v);
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+        simd::store(out[j] + n, simd::flushed(v[j]));
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void handOverFour(const double* from, std::size_t stride, double* rows,
+                                          int block) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= block; n += 4)
+    {
+        simd::Double4 r[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            simd::load(r[j], from + j * stride + n);
+        simd::transpose(r);
+        double* row = rows + static_cast<std::size_t>(n) * kNumVoices;
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i)
+            simd::store(row + i * kNumVoices, r[i]);
+    }
+    for (; n < block; ++n)
+        for (int j = 0; j < 4; ++j)
+            rows[static_cast<std::size_t>(n) * kNumVoices + j] = from[j * stride + n];
+}
+#endif
+} // namespace
+
+void packLanes(const LadderLanes& byVoice, LadderLanes& byLane, const int* laneVoice,
+               int laneCount) noexcept
+{
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const int v = laneVoice[l];
+        for (int j = 0; j < 4; ++j)
+        {
+            byLane.y[j * kNumVoices + l] = byVoice.y[j * kNumVoices + v];
+            byLane.u[j * kNumVoices + l] = byVoice.u[j * kNumVoices + v];
+        }
+        for (int j = 0; j < 2; ++j)
+            byLane.x[j * kNumVoices + l] = byVoice.x[j * kNumVoices + v];
+    }
+}
+
+void unpackLanes(const LadderLanes& byLane, LadderLanes& byVoice, const int* laneVoice,
+                 int laneCount) noexcept
+{
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const int v = laneVoice[l];
+        for (int j = 0; j < 4; ++j)
+        {
+            byVoice.y[j * kNumVoices + v] = flushedSection(byLane.y[j * kNumVoices + l]);
+            byVoice.u[j * kNumVoices + v] = byLane.u[j * kNumVoices + l];
+        }
+        for (int j = 0; j < 2; ++j)
+            byVoice.x[j * kNumVoices + v] = byLane.x[j * kNumVoices + l];
+    }
+}
+
+void handOverFourLanes(const double* from, std::size_t stride, double* rows, int block,
+                       bool vectors) noexcept
+{
+#if defined(__x86_64__)
+    if (vectors)
+    {
+        handOverFour(from, stride, rows, block);
+        return;
+    }
+#endif
+    (void)vectors;
+    for (int j = 0; j < 4; ++j)
+        for (int n = 0; n < block; ++n)
+            rows[static_cast<std::size_t>(n) * kNumVoices + j] = from[j * stride + n];
+}
+
+void handBackOutputs(const double* output, float* const* out, int laneCount, int block) noexcept
+{
+    int l = 0;
+#if defined(__x86_64__)
+    if (block % 4 == 0)
+    {
+        for (; l + 4 <= laneCount; l += 4)
+            for (int n = 0; n < block; n += 4)
+                handBackFour(output + l, out + l, n);
+    }
+#endif
+    for (; l < laneCount; ++l)
+        for (int n = 0; n < block; ++n)
+            out[l][n] = simd::flushed(static_cast<float>(output[n * kNumVoices + l]));
 }

@@ -3,6 +3,8 @@
 
 #include "OscillatorBank.h"
 
+#include "simd/Vectors.h"
+
 #include "EngineTables.h"
 #include "OscillatorBankRing.h"
 
@@ -24,10 +26,7 @@ float smoothing(float samplesPerMs, float timeMs)
     return 1.0f - std::exp(-1.0f / (samplesPerMs * timeMs));
 }
 
-float flushed(float value)
-{
-    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
-}
+using simd::flushed;
 
 // out = ring * weight * sign, or out += that; eight samples at a time so that the products run
 // side by side in vector registers.

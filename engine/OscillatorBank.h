@@ -119,6 +119,13 @@ public:
     void detachInput(int32_t kind, int voice, int32_t key) noexcept;
     void setSelfModulation(bool on) noexcept { selfModulation = on; }
 
+    // Whether a settled voice renders the samples between its events in plain runs (off: every
+    // sample evaluated in full), and whether four voices' triangles run side by side in vector
+    // lanes (off: two in turn, or one alone). Both on after construction; either way the output
+    // is the same to the last bit.
+    void setPlainRuns(bool on) noexcept { plainRuns = on; }
+    void setTriangleLanes(bool on) noexcept { triangleLanes = on; }
+
     // Inspection.
     int outputUses(int32_t kind, int voice) const noexcept;
     int inputCount(int32_t kind, int voice) const noexcept;
@@ -272,6 +279,7 @@ private:
     float jitter = 0.0f;
     int bendRangeSemitones = 12;
     bool sharedVoice = false, monoHandling = false, lowFrequency = false, selfModulation = false;
+    bool plainRuns = true, triangleLanes = true;
     int pulseLevelMode = 0; // 1: pulse levels 0 and -1 (oscillator 3)
     bool clearPending = false;
 

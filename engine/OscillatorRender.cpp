@@ -6,7 +6,8 @@
 #include "Chaos.h"
 #include "EngineTables.h"
 #include "OscillatorBankRing.h"
-#include "TargetClones.h"
+#include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <array>
@@ -49,10 +50,7 @@ int64_t roundTicks(double x) noexcept
     return whole + static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
 }
 
-float flushed(float value)
-{
-    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
-}
+using simd::flushed;
 
 // ring[start + i] += height * points[i] for `count` slots from `start` (taken modulo the ring),
 // or height * (points[i] - 1) for the samples that already hold the jump (LessOne); eight at
@@ -87,21 +85,8 @@ bool masterWrapped(int32_t before, int32_t now, int64_t quarter, int64_t lowest)
     return static_cast<int64_t>(before) - now > quarter && now < quarter && now > lowest;
 }
 
-using Double4 = double __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-using Long4 = int64_t __attribute__((vector_size(32)));
-
-// Whether any lane of a comparison's mask is set: on x86-64 the lanes' sign bits in one move
-// to a register, elsewhere the lanes one by one.
-bool anyLane(Int4 mask) noexcept
-{
-#if defined(__x86_64__)
-    return __builtin_ia32_movmskps(reinterpret_cast<Float4>(mask)) != 0;
-#else
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-#endif
-}
+using simd::anyLane;
+using simd::Int4;
 
 // The samples of the block at which the sync master wraps, bit n for sample n. Four samples at
 // a time where the quarter period and the lowest count fit well within 32 bits: there, with
@@ -120,7 +105,6 @@ uint64_t masterWraps(const int32_t* master, int64_t quarter, int64_t lowest) noe
                 wraps |= uint64_t{1} << n;
         return wraps;
     }
-    using Unsigned4 = uint32_t __attribute__((vector_size(16)));
     const Int4 q = Int4{} + static_cast<int32_t>(quarter);
     const Int4 low = Int4{} + static_cast<int32_t>(lowest);
     for (int n = 0; n < kEngineBlockSize; n += 4)
@@ -129,8 +113,8 @@ uint64_t masterWraps(const int32_t* master, int64_t quarter, int64_t lowest) noe
         std::memcpy(&before, master + n - 1, sizeof before);
         std::memcpy(&now, master + n, sizeof now);
         // Wrapping where the count is at or above the quarter, and the sum unused there.
-        const Int4 sum = reinterpret_cast<Int4>(reinterpret_cast<Unsigned4>(now) +
-                                                reinterpret_cast<Unsigned4>(q));
+        const Int4 sum = reinterpret_cast<Int4>(reinterpret_cast<simd::Bits4>(now) +
+                                                reinterpret_cast<simd::Bits4>(q));
         const Int4 wrapped = (now < q) & (now > low) & (before > sum);
         if (anyLane(wrapped))
             for (int k = 0; k < 4; ++k)
@@ -235,103 +219,6 @@ int renderPlain(PlainRun& r, int count) noexcept
     r.tick = tick;
     r.pos = pos;
     return done;
-}
-
-// The triangles of four voices side by side, a lane each: the state of every lane, and where
-// each lane reads and writes from its first sample on.
-constexpr int kTriangleLanes = 4;
-struct TriangleLanes
-{
-    double integrator[kTriangleLanes];
-    double gain[kTriangleLanes];
-    float gainWidth[kTriangleLanes];
-    float gainPeriod[kTriangleLanes];
-    float leak[kTriangleLanes];
-    float sawTriangleWeight[kTriangleLanes];
-    int pos[kTriangleLanes];
-    // The triangle ring, followed by the 1/f and the width histories.
-    float* triangle[kTriangleLanes];
-    // The copies of the saw 2K back, and one lead further on those of the triangle pulse.
-    const float* back[kTriangleLanes];
-};
-
-// `count` samples of four warmed-up triangles, each lane the same operations as
-// TriangleRun::next in the same order. The lanes' chains of integrator and leak run side by
-// side; a lane whose width or period moved takes its new gain by a select, so that the others
-// keep theirs. Built for AVX2 as well as the x86-64 baseline (which splits the double vectors
-// in two); the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx2", "default")
-void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate) noexcept
-{
-    constexpr int mask = OscillatorBank::kRingMask;
-    Double4 integrator, gain;
-    Float4 gainWidth, gainPeriod, leak, sawTriangleWeight;
-    std::memcpy(&integrator, t.integrator, sizeof integrator);
-    std::memcpy(&gain, t.gain, sizeof gain);
-    std::memcpy(&gainWidth, t.gainWidth, sizeof gainWidth);
-    std::memcpy(&gainPeriod, t.gainPeriod, sizeof gainPeriod);
-    std::memcpy(&leak, t.leak, sizeof leak);
-    std::memcpy(&sawTriangleWeight, t.sawTriangleWeight, sizeof sawTriangleWeight);
-    const Float4 zero{};
-    const Float4 narrowest = zero + 0.2f;
-    const Float4 widest = zero + 0.8f;
-    const float take = 1.0f - a;
-    // The lanes' pointers in locals: the stores to the triangle rings could otherwise be the
-    // record's fields, and the loop would load them again every sample.
-    // One address a lane for the rings and one for the copies, with the others at fixed
-    // distances from them: few enough to stay in registers through the loop.
-    constexpr int periods = OscillatorBank::kRingLength;
-    constexpr int widths = 2 * OscillatorBank::kRingLength;
-    constexpr int pulses = OscillatorBank::kLead;
-    const int pos0 = t.pos[0], pos1 = t.pos[1], pos2 = t.pos[2], pos3 = t.pos[3];
-    float* const ring0 = t.triangle[0];
-    float* const ring1 = t.triangle[1];
-    float* const ring2 = t.triangle[2];
-    float* const ring3 = t.triangle[3];
-    const float* __restrict back0 = t.back[0];
-    const float* __restrict back1 = t.back[1];
-    const float* __restrict back2 = t.back[2];
-    const float* __restrict back3 = t.back[3];
-    for (int k = 0; k < count; ++k)
-    {
-        const int at0 = (pos0 + k - lag) & mask, at1 = (pos1 + k - lag) & mask;
-        const int at2 = (pos2 + k - lag) & mask, at3 = (pos3 + k - lag) & mask;
-        Float4 w = {ring0[widths + at0], ring1[widths + at1], ring2[widths + at2],
-                    ring3[widths + at3]};
-        w = w < narrowest ? narrowest : w; // std::clamp, lane by lane
-        w = widest < w ? widest : w;
-        const Float4 period = {ring0[periods + at0], ring1[periods + at1], ring2[periods + at2],
-                               ring3[periods + at3]};
-        const Int4 moved = (w != gainWidth) | (period != gainPeriod);
-        if (anyLane(moved))
-        {
-            const Double4 wide = __builtin_convertvector(w, Double4);
-            const Double4 next =
-                1.0 / (0.5 * wide * (1.0 - wide) * rate * __builtin_convertvector(period, Double4));
-            const Long4 movedWide = __builtin_convertvector(moved, Long4);
-            integrator = movedWide ? integrator * (gain / next) : integrator;
-            gain = movedWide ? next : gain;
-            gainWidth = moved ? w : gainWidth;
-            gainPeriod = moved ? period : gainPeriod;
-        }
-        const Float4 pulse = {back0[pulses + k], back1[pulses + k], back2[pulses + k],
-                              back3[pulses + k]};
-        const Float4 saw = {back0[k], back1[k], back2[k], back3[k]};
-        integrator += __builtin_convertvector(pulse, Double4);
-        const Float4 raw =
-            (saw + 0.5f) * sawTriangleWeight + __builtin_convertvector(gain * integrator, Float4);
-        leak = a * leak + take * raw;
-        const Float4 out = leak - raw;
-        ring0[(pos0 + k) & mask] = out[0];
-        ring1[(pos1 + k) & mask] = out[1];
-        ring2[(pos2 + k) & mask] = out[2];
-        ring3[(pos3 + k) & mask] = out[3];
-    }
-    std::memcpy(t.integrator, &integrator, sizeof integrator);
-    std::memcpy(t.gain, &gain, sizeof gain);
-    std::memcpy(t.gainWidth, &gainWidth, sizeof gainWidth);
-    std::memcpy(t.gainPeriod, &gainPeriod, sizeof gainPeriod);
-    std::memcpy(t.leak, &leak, sizeof leak);
 }
 
 using PlainKernel = int (*)(PlainRun&, int) noexcept;
@@ -440,7 +327,7 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
     {
         if (moving)
             moving = updateFrequency(v, in, n);
-        if (!moving && in.phaseNeeded)
+        if (!moving && in.phaseNeeded && plainRuns)
         {
             const int run = renderRun(v, in, n, remaining);
             n += run;
@@ -784,188 +671,4 @@ void OscillatorBank::cycleJitter(Voice& v, float& sawHeight, float& pulseHeight)
         sawHeight *= 1.0f - jitter * band->k1;
         pulseHeight *= 1.0f - jitter * band->k2;
     }
-}
-
-// One voice's triangle over its span, the state in locals for the span and stored once at its
-// end. Two of them step in turn, so that the chains of the integrator and the leak of one voice
-// run beside the other's.
-struct OscillatorBank::TriangleRun
-{
-    const OscillatorBank& bank;
-    Voice& v;
-    const int lag;
-    const float a;
-    const float sawTriangleWeight;
-    int pos;
-    int sample = 0; // of the span
-    int warmup;
-    double integrator;
-    double gain;
-    float gainWidth;
-    float gainPeriod;
-    float leak;
-    float* __restrict triangle;
-    const float* __restrict saw;
-    const float* __restrict trianglePulse;
-    const float* __restrict periodHistory;
-    const float* __restrict widthHistory;
-
-    TriangleRun(const OscillatorBank& b, const TriangleSpan& span) noexcept
-        : bank(b), v(*span.voice), lag(2 * b.step->lookahead),
-          a(b.lowFrequency ? b.leakLow : b.leakNormal), sawTriangleWeight(span.sawTriangleWeight),
-          pos(span.pos), warmup(v.warmup), integrator(v.integrator), gain(v.gain),
-          gainWidth(v.gainWidth), gainPeriod(v.gainPeriod), leak(v.leak), triangle(v.triangle),
-          saw(v.triangleBack), trianglePulse(v.triangleBack + kLead),
-          periodHistory(v.periodHistory), widthHistory(v.widthHistory)
-    {
-    }
-
-    double gainFor(float width, float seconds) const noexcept
-    {
-        return 1.0 / (0.5 * width * (1.0 - width) * bank.sampleRate * static_cast<double>(seconds));
-    }
-
-    // Inlined so that the two voices' steps interleave.
-    [[gnu::always_inline]] void next() noexcept
-    {
-        // The histories 2K samples back: each is written once, by its own sample.
-        const int back = (pos - lag) & kRingMask;
-        if (warmup > 1)
-        {
-            triangle[pos] = 0.0f;
-            leak = 0.0f;
-            --warmup;
-            pos = (pos + 1) & kRingMask;
-            ++sample;
-            return;
-        }
-        const float w = std::clamp(widthHistory[back], 0.2f, 0.8f);
-        const float periodSeconds = periodHistory[back];
-        if (warmup == 1)
-        {
-            // Start where the ideal triangle is at this phase, so it is centred from the first
-            // sample.
-            warmup = 0;
-            gain = gainFor(w, periodSeconds);
-            gainWidth = w;
-            gainPeriod = periodSeconds;
-            const double ticks = static_cast<double>(v.tickHistory[back]);
-            const double edge = static_cast<double>(v.edgeHistory[back]);
-            const double f = bank.step->oversampling;
-            integrator = ticks > edge ? 0.5 / gain - ((ticks - edge) / f) * w * 0.5
-                                      : (1.0 - w) * 0.5 * (ticks / f) - 0.5 / gain;
-        }
-        else if (w != gainWidth || periodSeconds != gainPeriod)
-        {
-            // A new width or period: the gain changes and the integrator follows, so the
-            // output stays continuous.
-            const double next = gainFor(w, periodSeconds);
-            integrator *= gain / next;
-            gain = next;
-            gainWidth = w;
-            gainPeriod = periodSeconds;
-        }
-        integrator += trianglePulse[sample];
-        const float raw =
-            (saw[sample] + 0.5f) * sawTriangleWeight + static_cast<float>(gain * integrator);
-        leak = a * leak + (1.0f - a) * raw;
-        triangle[pos] = leak - raw;
-        pos = (pos + 1) & kRingMask;
-        ++sample;
-    }
-
-    void store() noexcept
-    {
-        v.warmup = warmup;
-        v.integrator = integrator;
-        v.gain = gain;
-        v.gainWidth = gainWidth;
-        v.gainPeriod = gainPeriod;
-        v.leak = leak;
-    }
-};
-
-void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
-{
-    // Each voice warms up on its own (the warm-up and the integrator's start are rare), then
-    // the four run side by side for as long as all have samples, then each finishes alone.
-    TriangleRun runs[kTriangleLanes] = {
-        {*this, spans[0]}, {*this, spans[1]}, {*this, spans[2]}, {*this, spans[3]}};
-    int common = kLead;
-    for (int l = 0; l < kTriangleLanes; ++l)
-    {
-        TriangleRun& run = runs[l];
-        while (run.warmup > 0 && run.sample < spans[l].count)
-            run.next();
-        common = std::min(common, spans[l].count - run.sample);
-    }
-    if (common > 0)
-    {
-        TriangleLanes t;
-        for (int l = 0; l < kTriangleLanes; ++l)
-        {
-            const TriangleRun& run = runs[l];
-            t.integrator[l] = run.integrator;
-            t.gain[l] = run.gain;
-            t.gainWidth[l] = run.gainWidth;
-            t.gainPeriod[l] = run.gainPeriod;
-            t.leak[l] = run.leak;
-            t.sawTriangleWeight[l] = run.sawTriangleWeight;
-            t.pos[l] = run.pos;
-            t.triangle[l] = run.triangle;
-            t.back[l] = run.saw + run.sample;
-        }
-        runTriangleLanes(t, common, 2 * step->lookahead, lowFrequency ? leakLow : leakNormal,
-                         static_cast<double>(sampleRate));
-        for (int l = 0; l < kTriangleLanes; ++l)
-        {
-            TriangleRun& run = runs[l];
-            run.integrator = t.integrator[l];
-            run.gain = t.gain[l];
-            run.gainWidth = t.gainWidth[l];
-            run.gainPeriod = t.gainPeriod[l];
-            run.leak = t.leak[l];
-            run.pos = (run.pos + common) & kRingMask;
-            run.sample += common;
-        }
-    }
-    for (int l = 0; l < kTriangleLanes; ++l)
-    {
-        TriangleRun& run = runs[l];
-        while (run.sample < spans[l].count)
-            run.next();
-        run.store();
-    }
-}
-
-void OscillatorBank::renderTriangles() noexcept
-{
-    int i = 0;
-    for (; i + kTriangleLanes <= triangleSpanCount; i += kTriangleLanes)
-        renderTriangleLanes(triangleSpans + i);
-    for (; i + 2 <= triangleSpanCount; i += 2)
-    {
-        TriangleRun first(*this, triangleSpans[i]);
-        TriangleRun second(*this, triangleSpans[i + 1]);
-        const int both = std::min(triangleSpans[i].count, triangleSpans[i + 1].count);
-        for (int k = 0; k < both; ++k)
-        {
-            first.next();
-            second.next();
-        }
-        for (int k = both; k < triangleSpans[i].count; ++k)
-            first.next();
-        for (int k = both; k < triangleSpans[i + 1].count; ++k)
-            second.next();
-        first.store();
-        second.store();
-    }
-    if (i < triangleSpanCount)
-    {
-        TriangleRun last(*this, triangleSpans[i]);
-        for (int k = 0; k < triangleSpans[i].count; ++k)
-            last.next();
-        last.store();
-    }
-    triangleSpanCount = 0;
 }

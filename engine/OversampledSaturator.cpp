@@ -1,6 +1,7 @@
 #include "OversampledSaturator.h"
 
-#include "TargetClones.h"
+#include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <array>
@@ -116,28 +117,26 @@ template <int total>
         at[j] = static_cast<int>(position[j]);
         fraction[j] = position[j] - static_cast<float>(at[j]);
     }
-    // Eight values at a time, their points and neighbours put together in registers: stored
+    // simd::Float8 values at a time, their points and neighbours put together in registers: stored
     // and read back as vectors, the reads would wait for the single stores they span.
-    typedef std::uint64_t PairQuad __attribute__((vector_size(32)));
-    typedef float Eight __attribute__((vector_size(32)));
-    typedef int EightOrder __attribute__((vector_size(32)));
     static_assert(total % 8 == 0, "whole groups of eight");
     float inside[total];
     for (int j = 0; j < total; j += 8)
     {
-        const PairQuad first = {curve.pairAt(at[j]), curve.pairAt(at[j + 1]),
-                                curve.pairAt(at[j + 2]), curve.pairAt(at[j + 3])};
-        const PairQuad second = {curve.pairAt(at[j + 4]), curve.pairAt(at[j + 5]),
-                                 curve.pairAt(at[j + 6]), curve.pairAt(at[j + 7])};
-        Eight a;
-        Eight b;
+        const simd::ULong4 first = {curve.pairAt(at[j]), curve.pairAt(at[j + 1]),
+                                    curve.pairAt(at[j + 2]), curve.pairAt(at[j + 3])};
+        const simd::ULong4 second = {curve.pairAt(at[j + 4]), curve.pairAt(at[j + 5]),
+                                     curve.pairAt(at[j + 6]), curve.pairAt(at[j + 7])};
+        simd::Float8 a;
+        simd::Float8 b;
         std::memcpy(&a, &first, sizeof a);
         std::memcpy(&b, &second, sizeof b);
-        const Eight point = __builtin_shuffle(a, b, EightOrder{0, 2, 4, 6, 8, 10, 12, 14});
-        const Eight neighbour = __builtin_shuffle(a, b, EightOrder{1, 3, 5, 7, 9, 11, 13, 15});
-        Eight f;
+        const simd::Float8 point = __builtin_shuffle(a, b, simd::Int8{0, 2, 4, 6, 8, 10, 12, 14});
+        const simd::Float8 neighbour =
+            __builtin_shuffle(a, b, simd::Int8{1, 3, 5, 7, 9, 11, 13, 15});
+        simd::Float8 f;
         std::memcpy(&f, fraction + j, sizeof f);
-        const Eight value = (1.0f - f) * point + f * neighbour;
+        const simd::Float8 value = (1.0f - f) * point + f * neighbour;
         std::memcpy(inside + j, &value, sizeof value);
     }
     const float lowest = curve.points[0];
@@ -153,39 +152,28 @@ template <int total>
 constexpr int kQuad = 4;
 constexpr int kSlide = 4;
 static_assert(kChunk % kSlide == 0, "a chunk is whole passes");
-typedef double Four __attribute__((vector_size(32)));
-typedef float FourFloats __attribute__((vector_size(16)));
-
-// Vectors pass by reference: returned by value, they would change the baseline build's ABI.
-[[gnu::always_inline]] inline void loadFour(Four& to, const double* from) noexcept
-{
-    std::memcpy(&to, from, sizeof to);
-}
-
-[[gnu::always_inline]] inline void storeFour(double* to, const Four& v) noexcept
-{
-    std::memcpy(to, &v, sizeof v);
-}
+using simd::Double4;
+using simd::Float4;
 
 // A window of n consecutive quads of a line, from `first` on.
 template <int n>
-[[gnu::always_inline]] inline void startWindow(Four (&window)[n], const double* line,
+[[gnu::always_inline]] inline void startWindow(Double4 (&window)[n], const double* line,
                                                int first) noexcept
 {
 #pragma GCC unroll 8
     for (int j = 0; j < n; ++j)
-        loadFour(window[j], line + (first + j) * kQuad);
+        simd::load(window[j], line + (first + j) * kQuad);
 }
 
 // The window from `first` on moves one quad along.
 template <int n>
-[[gnu::always_inline]] inline void slideWindow(Four (&window)[n], const double* line,
+[[gnu::always_inline]] inline void slideWindow(Double4 (&window)[n], const double* line,
                                                int first) noexcept
 {
 #pragma GCC unroll 8
     for (int j = 0; j + 1 < n; ++j)
         window[j] = window[j + 1];
-    loadFour(window[n - 1], line + (first + n) * kQuad);
+    simd::load(window[n - 1], line + (first + n) * kQuad);
 }
 
 // Both interpolator branches of outputs m0 ... m0 + kSlide - 1, each sum over its taps in the
@@ -195,17 +183,17 @@ template <int n>
                                                     double* __restrict odd) noexcept
 {
     const double* h = kFilter.data();
-    Four e[kSlide] = {};
-    Four o[kSlide] = {};
-    Four w[kSlide];
+    Double4 e[kSlide] = {};
+    Double4 o[kSlide] = {};
+    Double4 w[kSlide];
     startWindow(w, x, m0);
 #pragma GCC unroll 1
     for (int k = 0; k < kBranchTaps; ++k)
     {
         const double c0 = h[63 - 2 * k];
         const double c1 = h[64 - 2 * k];
-        const Four ce = {c0, c0, c0, c0};
-        const Four co = {c1, c1, c1, c1};
+        const Double4 ce = {c0, c0, c0, c0};
+        const Double4 co = {c1, c1, c1, c1};
 #pragma GCC unroll 4
         for (int j = 0; j < kSlide; ++j)
         {
@@ -218,8 +206,8 @@ template <int n>
 #pragma GCC unroll 4
     for (int j = 0; j < kSlide; ++j)
     {
-        storeFour(even + (m0 + j) * kQuad, e[j]);
-        storeFour(odd + (m0 + j) * kQuad, o[j]);
+        simd::store(even + (m0 + j) * kQuad, e[j]);
+        simd::store(odd + (m0 + j) * kQuad, o[j]);
     }
 }
 
@@ -231,21 +219,21 @@ template <int n>
                                                  double* __restrict out) noexcept
 {
     const double* h = kFilter.data();
-    Four y[n] = {};
-    Four w[n];
+    Double4 y[n] = {};
+    Double4 w[n];
     startWindow(w, even, m0);
 #pragma GCC unroll 1
     for (int k = 0; k < kPairs; ++k)
     {
         const double c0 = h[65 - 2 * k];
         const double c1 = h[64 - 2 * k];
-        const Four he = {c0, c0, c0, c0};
-        const Four ho = {c1, c1, c1, c1};
+        const Double4 he = {c0, c0, c0, c0};
+        const Double4 ho = {c1, c1, c1, c1};
 #pragma GCC unroll 8
         for (int j = 0; j < n; ++j)
         {
-            Four v;
-            loadFour(v, odd + (m0 + j + k) * kQuad);
+            Double4 v;
+            simd::load(v, odd + (m0 + j + k) * kQuad);
             y[j] += w[j] * he;
             y[j] += v * ho;
         }
@@ -254,7 +242,7 @@ template <int n>
     }
 #pragma GCC unroll 8
     for (int j = 0; j < n; ++j)
-        storeFour(out + (m0 + j) * kQuad, y[j]);
+        simd::store(out + (m0 + j) * kQuad, y[j]);
 }
 
 // A history of four lanes, copied as vectors: a loop the compiler would make a string copy.
@@ -264,9 +252,9 @@ template <int n>
 #pragma GCC unroll 32
     for (int i = 0; i < kHistory; ++i)
     {
-        Four v;
-        loadFour(v, from + i * kQuad);
-        storeFour(to + i * kQuad, v);
+        Double4 v;
+        simd::load(v, from + i * kQuad);
+        simd::store(to + i * kQuad, v);
     }
 }
 
@@ -289,7 +277,7 @@ void laneToRows(const double* lane, float* rows) noexcept
 // lane, so that the results are those of the plain sample-by-sample loop to the last bit and
 // every voice comes out as it would alone. Built for AVX-512 and AVX2 as well as the x86-64
 // baseline; the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx512f", "avx2", "default")
+TESSAPHON_CLONES(avx512f)
 void saturateQuad(float* __restrict lanes, int stride, int count, float outputScale,
                   double* __restrict past, const Curve& curve) noexcept
 {
@@ -303,11 +291,11 @@ void saturateQuad(float* __restrict lanes, int stride, int count, float outputSc
     copyHistory(past + 2 * kPast, shapedOdd);
     for (int n = 0; n < kChunk; ++n)
     {
-        FourFloats in{};
+        Float4 in{};
         if (n < count)
             std::memcpy(&in, lanes + n * stride, sizeof in);
-        const Four wide = __builtin_convertvector(in, Four);
-        storeFour(x + kPast + n * kQuad, wide);
+        const Double4 wide = __builtin_convertvector(in, Double4);
+        simd::store(x + kPast + n * kQuad, wide);
     }
 
     double sums[2 * kChunk * kQuad]; // the even branch, then the odd
@@ -327,15 +315,64 @@ void saturateQuad(float* __restrict lanes, int stride, int count, float outputSc
 
     for (int n = 0; n < count; ++n)
     {
-        Four sum;
-        loadFour(sum, out + n * kQuad);
-        const FourFloats y = __builtin_convertvector(sum, FourFloats) * outputScale;
+        Double4 sum;
+        simd::load(sum, out + n * kQuad);
+        const Float4 y = __builtin_convertvector(sum, Float4) * outputScale;
         std::memcpy(lanes + n * stride, &y, sizeof y);
     }
     const int moved = count * kQuad;
     copyHistory(x + moved, past);
     copyHistory(shapedEven + moved, past + kPast);
     copyHistory(shapedOdd + moved, past + 2 * kPast);
+}
+
+// The plain kernel: one voice sample by sample, each sum over its taps in the written order. The
+// reference the lanes' kernel is held to, bit for bit. The histories are those of the voice's
+// rows, oldest first.
+[[gnu::always_inline]] inline double shapedValue(double sum, const Curve& curve) noexcept
+{
+    const float branch = 2.0f * static_cast<float>(sum);
+    const float position = tablePosition(branch);
+    const int at = static_cast<int>(position);
+    const float f = position - static_cast<float>(at);
+    const float inside = (1.0f - f) * curve.points[static_cast<std::size_t>(at)] +
+                         f * curve.points[static_cast<std::size_t>(at) + 1];
+    return limit(branch, inside, curve.points[0], curve.points[kCurveLast]);
+}
+
+void saturatePlain(float* block, int count, float outputScale, float* input, float* even,
+                   float* odd, const Curve& curve) noexcept
+{
+    const double* h = kFilter.data();
+    for (int n = 0; n < count; ++n)
+    {
+        // Both interpolator branches from the kHistory inputs before this one.
+        double evenSum = 0.0;
+        double oddSum = 0.0;
+        for (int k = 0; k < kBranchTaps; ++k)
+        {
+            evenSum += static_cast<double>(input[k]) * h[63 - 2 * k];
+            oddSum += static_cast<double>(input[k]) * h[64 - 2 * k];
+        }
+        const double newEven = shapedValue(evenSum, curve);
+        const double newOdd = shapedValue(oddSum, curve);
+
+        // The decimator over the branches' histories and their new values.
+        double y = 0.0;
+        for (int k = 0; k < kPairs; ++k)
+        {
+            y += (k < kHistory ? static_cast<double>(even[k]) : newEven) * h[65 - 2 * k];
+            y += (k < kHistory ? static_cast<double>(odd[k]) : newOdd) * h[64 - 2 * k];
+        }
+
+        std::copy(input + 1, input + kHistory, input);
+        input[kHistory - 1] = block[n];
+        std::copy(even + 1, even + kHistory, even);
+        even[kHistory - 1] = static_cast<float>(newEven);
+        std::copy(odd + 1, odd + kHistory, odd);
+        odd[kHistory - 1] = static_cast<float>(newOdd);
+        block[n] = static_cast<float>(y) * outputScale;
+    }
 }
 } // namespace
 
@@ -432,6 +469,12 @@ void OversampledSaturator::process(float* block, int count, int voice, float out
     const int v = clampVoice(voice);
     if (voiceSlot[v] >= 0)
         leaveSlot(voiceSlot[v]);
+    if (plainKernel)
+    {
+        saturatePlain(block, count, outputScale, inputHistory(v), evenHistory(v), oddHistory(v),
+                      sharedCurve());
+        return;
+    }
     // The voice runs in the first lane of a quad of its own, beside three silent lanes.
     double past[3 * kHistory * kQuad] = {};
     rowsToLane(inputHistory(v), past);
@@ -455,6 +498,11 @@ void OversampledSaturator::processLanes(float* lanes, int count, int groups, con
     if (storage.empty())
         return;
     const int slots = std::clamp(groups, 0, kNumVoices / kLaneWidth) * kLaneWidth;
+    if (plainKernel)
+    {
+        processLanesPlain(lanes, count, slots, voices, outputScale);
+        return;
+    }
     // A voice's history stays in its lane while it keeps the lane. Voices that leave theirs go
     // back to their rows first, so that a voice moving to another lane finds its history there.
     for (int s = 0; s < kNumVoices; ++s)
@@ -477,5 +525,32 @@ void OversampledSaturator::processLanes(float* lanes, int count, int groups, con
         for (int done = 0; done < count; done += kChunk)
             saturateQuad(quad + done * kLaneWidth, kLaneWidth, std::min(kChunk, count - done),
                          outputScale, quadHistory(s), c);
+    }
+}
+
+void OversampledSaturator::processLanesPlain(float* lanes, int count, int slots, const int* voices,
+                                             float outputScale) noexcept
+{
+    for (int s = 0; s < kNumVoices; ++s)
+        leaveSlot(s);
+    const std::size_t groupLength = static_cast<std::size_t>(count) * kLaneWidth;
+    for (int s = 0; s < slots; ++s)
+    {
+        float* lane =
+            lanes + static_cast<std::size_t>(s / kLaneWidth) * groupLength + s % kLaneWidth;
+        float silence[3 * kHistory] = {}; // the histories of a lane without a voice
+        const int v = voices[s] < 0 ? -1 : clampVoice(voices[s]);
+        float* past = v < 0 ? silence : inputHistory(v);
+        for (int done = 0; done < count; done += kChunk)
+        {
+            const int n = std::min(kChunk, count - done);
+            float block[kChunk];
+            for (int i = 0; i < n; ++i)
+                block[i] = lane[static_cast<std::size_t>(done + i) * kLaneWidth];
+            saturatePlain(block, n, outputScale, past, past + kHistory, past + 2 * kHistory,
+                          sharedCurve());
+            for (int i = 0; i < n; ++i)
+                lane[static_cast<std::size_t>(done + i) * kLaneWidth] = block[i];
+        }
     }
 }

@@ -33,6 +33,10 @@ public:
                       float outputScale) noexcept;
     void resetVoice(int voice) noexcept; // audio thread
 
+    // Runs both entries through the plain one-voice kernel, sample by sample, instead of the
+    // lanes' kernel: the reference they are tested against. Off after construction.
+    void setPlainKernel(bool on) noexcept { plainKernel = on; }
+
     // The filter, and the arctangent curve as a table over -10 ... +10.
     static const double* coefficients() noexcept;
     static const float* curve() noexcept;
@@ -49,10 +53,13 @@ private:
     double* quadHistory(int slot) noexcept;
     void fillSlot(int slot, int voice) noexcept; // from the voice's rows, or zeros for -1
     void leaveSlot(int slot) noexcept;           // back to the voice's rows
+    void processLanesPlain(float* lanes, int count, int slots, const int* voices,
+                           float outputScale) noexcept;
 
     float sampleRate = kInitialSampleRate;
     HeapArray<float> storage; // [voice][the three histories][kHistory]
     HeapArray<double> laneStorage;
     int slotVoice[kNumVoices] = {}; // both set to -1 by release, which init runs first
     int voiceSlot[kNumVoices] = {};
+    bool plainKernel = false;
 };

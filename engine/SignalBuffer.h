@@ -1,8 +1,10 @@
 #pragma once
 
 #include "EngineConstants.h"
+
 #include "HeapArray.h"
 #include "SignalRecord.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +14,7 @@
 // short; an engine block is written as eleven stores of four samples instead.
 inline void fillBlock(float* out, int count, float value) noexcept
 {
-    using Float4 = float __attribute__((vector_size(16)));
+    using simd::Float4;
     static_assert(kEngineBlockSize % 4 == 0, "an engine block is whole runs of four");
     if (count == kEngineBlockSize)
     {

@@ -167,6 +167,13 @@ public:
         float pressureCoefficient; // 3 ms
     };
 
+    // Runs every component's plain path instead of its fast one (the oscillators' full
+    // evaluation of every sample and their triangles one voice at a time, the filter's plain
+    // loops and sample-by-sample table readings, the contours' decays one voice at a time, the
+    // saturators' one-voice kernel, the voice sum sample by sample). The output is the same to
+    // the last bit; tests compare the two.
+    void setPlainPaths(bool on) noexcept;
+
     // Read-only inspection for the instrument's lamps and for tests.
     bool isInitialised() const noexcept { return initialised; }
     float sampleRate() const noexcept { return rate; }
@@ -321,6 +328,7 @@ private:
 
     // Components, by value, in construction order.
     OscillatorBank osc[3];
+    bool plainVoiceSum = false;
     NoiseSource noise;
     LadderFilter filter;
     ContourGenerator filterContour;

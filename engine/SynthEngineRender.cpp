@@ -3,7 +3,8 @@
 
 #include "SynthEngine.h"
 
-#include "TargetClones.h"
+#include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,10 @@ constexpr float kReferenceLevel = 0.25f;
 constexpr float kVoiceSumGain = 0.25f;
 constexpr int kKeyTrackCentreNote = 41;
 
-float flushed(float value)
-{
-    return (value > -kFlushThreshold && value < kFlushThreshold) ? 0.0f : value;
-}
+using simd::flushed;
 
-using Float8 = float __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
+using simd::Float4;
+using simd::Float8;
 
 // Samples [n, n + width) of the voice sum: the run of both sides stays in registers while
 // every voice adds into it, in voice order, as the sample-by-sample sum would.
@@ -48,7 +46,7 @@ template <typename Run>
 
 // Adds every voice's block, times its gains, into the two sides. Built for AVX2 as well as the
 // x86-64 baseline; the loader picks what the processor has.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void addVoices(const float* const* outputs, const float* gainsLeft, const float* gainsRight,
                int count, float* left, float* right, int block) noexcept
 {
@@ -395,5 +393,33 @@ void SynthEngine::sumVoices(float* __restrict left, float* __restrict right) noe
         gainsRight[count] = kVoiceSumGain * voices.panRight[v];
         ++count;
     }
-    addVoices(outputs, gainsLeft, gainsRight, count, left, right, block);
+    if (!plainVoiceSum)
+    {
+        addVoices(outputs, gainsLeft, gainsRight, count, left, right, block);
+        return;
+    }
+    for (int n = 0; n < block; ++n)
+        for (int i = 0; i < count; ++i)
+        {
+            left[n] += outputs[i][n] * gainsLeft[i];
+            right[n] += outputs[i][n] * gainsRight[i];
+        }
+}
+
+void SynthEngine::setPlainPaths(bool on) noexcept
+{
+    for (OscillatorBank& bank : osc)
+    {
+        bank.setPlainRuns(!on);
+        bank.setTriangleLanes(!on);
+    }
+    filter.setVectorKernel(!on);
+    filter.setGatheredReadings(!on);
+    filterContour.setDecayLanes(!on);
+    loudnessContour.setDecayLanes(!on);
+    mixer.setPlainSaturators(on);
+    mixer.setPlainGlides(on);
+    amp.setPlainSaturator(on);
+    amp.setPlainLanes(on);
+    plainVoiceSum = on;
 }

@@ -1,7 +1,8 @@
 #include "VoiceAmp.h"
 
-#include "TargetClones.h"
 #include "VoiceLanes.h"
+#include "simd/InstructionSets.h"
+#include "simd/Vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +18,10 @@ constexpr float kLevelModLimit = 1.1f;
 constexpr float kSaturatorDrive = 0.25f; // into the saturator, undone after it
 constexpr float kSmallVolume = 1e-8f;
 
-float flushed(float value)
-{
-    return std::fabs(value) < kFlushThreshold ? 0.0f : value;
-}
+using simd::flushed;
 
-using voicelanes::Float8;
+using simd::Float8;
 using voicelanes::kWidth;
-using voicelanes::Mask8;
 
 using AmpLanes = VoiceAmp::LaneSignals;
 static_assert(VoiceAmp::kLaneGroup == kWidth, "a lane group is one vector");
@@ -34,14 +31,14 @@ static_assert(VoiceAmp::kLaneGroup == kWidth, "a lane group is one vector");
 // times the gain and the volume, is the main output (0 for a voice without an input).
 [[gnu::always_inline]] inline void amplifySample(const AmpLanes& a, Float8& level,
                                                  const Float8& target, Float8& dc,
-                                                 const Mask8& mute, std::size_t at,
+                                                 const simd::Int8& mute, std::size_t at,
                                                  Float8& main) noexcept
 {
     const Float8 zero{};
     const Float8 one = zero + 1.0f;
     Float8 in, gain;
-    voicelanes::load(in, a.input + at);
-    voicelanes::load(gain, a.gain + at);
+    simd::load(in, a.input + at);
+    simd::load(gain, a.gain + at);
     level = level - (level - target) * a.coefficient;
     gain = gain > one ? one : gain;
     const Float8 product = gain * level;
@@ -72,16 +69,16 @@ template <int kGroups, bool lowPass>
     // constants stay in registers.
     const AmpLanes a = signals;
     Float8 level[kGroups], target[kGroups], dc[kGroups], lastIn[kGroups], lastOut[kGroups];
-    Mask8 mute[kGroups];
+    simd::Int8 mute[kGroups];
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g)
     {
         std::memcpy(&mute[g], a.mute + g * kWidth, sizeof mute[g]);
-        voicelanes::load(level[g], a.level + g * kWidth);
-        voicelanes::load(target[g], a.target + g * kWidth);
-        voicelanes::load(dc[g], a.dc + g * kWidth);
-        voicelanes::load(lastIn[g], a.lastIn + g * kWidth);
-        voicelanes::load(lastOut[g], a.lastOut + g * kWidth);
+        simd::load(level[g], a.level + g * kWidth);
+        simd::load(target[g], a.target + g * kWidth);
+        simd::load(dc[g], a.dc + g * kWidth);
+        simd::load(lastIn[g], a.lastIn + g * kWidth);
+        simd::load(lastOut[g], a.lastOut + g * kWidth);
     }
     const std::size_t groupLength = static_cast<std::size_t>(a.block) * kWidth;
     for (int n = 0; n < a.block; ++n)
@@ -92,21 +89,21 @@ template <int kGroups, bool lowPass>
             const std::size_t at = g * groupLength + static_cast<std::size_t>(n) * kWidth;
             Float8 main;
             amplifySample(a, level[g], target[g], dc[g], mute[g], at, main);
-            voicelanes::store(a.main + at, main);
+            simd::store(a.main + at, main);
             if (lowPass)
             {
                 lowPassSample(a, main, lastIn[g], lastOut[g]);
-                voicelanes::store(a.second + at, lastOut[g]);
+                simd::store(a.second + at, lastOut[g]);
             }
         }
     }
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g)
     {
-        voicelanes::store(a.level + g * kWidth, level[g]);
-        voicelanes::store(a.dc + g * kWidth, dc[g]);
-        voicelanes::store(a.lastIn + g * kWidth, lastIn[g]);
-        voicelanes::store(a.lastOut + g * kWidth, lastOut[g]);
+        simd::store(a.level + g * kWidth, level[g]);
+        simd::store(a.dc + g * kWidth, dc[g]);
+        simd::store(a.lastIn + g * kWidth, lastIn[g]);
+        simd::store(a.lastOut + g * kWidth, lastOut[g]);
     }
 }
 
@@ -131,20 +128,20 @@ template <bool lowPass> [[gnu::always_inline]] inline void ampLanes(const AmpLan
 
 // These kernels are built for AVX2 as well as the x86-64 baseline; the loader picks what the
 // processor has.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void amplifyAndLowPass(const AmpLanes& a, int groups) noexcept
 {
     ampLanes<true>(a, groups);
 }
 
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void amplify(const AmpLanes& a, int groups) noexcept
 {
     ampLanes<false>(a, groups);
 }
 
 // The second output alone, over a main output that came back from the saturator.
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void lowPass(const AmpLanes& signals, int groups) noexcept
 {
     const AmpLanes a = signals;
@@ -152,21 +149,60 @@ void lowPass(const AmpLanes& signals, int groups) noexcept
     for (int g = 0; g < groups; ++g)
     {
         Float8 lastIn, lastOut;
-        voicelanes::load(lastIn, a.lastIn + g * kWidth);
-        voicelanes::load(lastOut, a.lastOut + g * kWidth);
+        simd::load(lastIn, a.lastIn + g * kWidth);
+        simd::load(lastOut, a.lastOut + g * kWidth);
         for (int n = 0; n < a.block; ++n)
         {
             const std::size_t at = g * groupLength + static_cast<std::size_t>(n) * kWidth;
             Float8 main;
-            voicelanes::load(main, a.main + at);
+            simd::load(main, a.main + at);
             lowPassSample(a, main, lastIn, lastOut);
-            voicelanes::store(a.second + at, lastOut);
+            simd::store(a.second + at, lastOut);
         }
-        voicelanes::store(a.lastIn + g * kWidth, lastIn);
-        voicelanes::store(a.lastOut + g * kWidth, lastOut);
+        simd::store(a.lastIn + g * kWidth, lastIn);
+        simd::store(a.lastOut + g * kWidth, lastOut);
     }
 }
 
+// The lanes one at a time, sample by sample, in the same operations as the kernels above: the
+// main output (with `main`) and the second output over it (with `second`).
+void plainLanes(const AmpLanes& a, int groups, bool main, bool second) noexcept
+{
+    const std::size_t groupLength = static_cast<std::size_t>(a.block) * kWidth;
+    for (int l = 0; l < groups * kWidth; ++l)
+    {
+        const std::size_t first = static_cast<std::size_t>(l / kWidth) * groupLength + l % kWidth;
+        const float target = a.target[l];
+        const bool mute = a.mute[l] != 0;
+        float level = a.level[l], dc = a.dc[l], lastIn = a.lastIn[l], lastOut = a.lastOut[l];
+        for (int n = 0; n < a.block; ++n)
+        {
+            const std::size_t at = first + static_cast<std::size_t>(n) * kWidth;
+            if (main)
+            {
+                level = level - (level - target) * a.coefficient;
+                const float gain = a.gain[at] > 1.0f ? 1.0f : a.gain[at];
+                const float product = gain * level;
+                const float g = product < 0.0f ? 0.0f : product;
+                const float x = -a.input[at];
+                const float y = a.keep * dc + a.take * x;
+                dc = y;
+                const float out = (x - y) * g * a.scale;
+                a.main[at] = mute ? 0.0f : out;
+            }
+            if (second)
+            {
+                lastOut = (a.main[at] + lastIn - a.pole * lastOut) * a.lowPassScale;
+                lastIn = a.main[at];
+                a.second[at] = lastOut;
+            }
+        }
+        a.level[l] = level;
+        a.dc[l] = dc;
+        a.lastIn[l] = lastIn;
+        a.lastOut[l] = lastOut;
+    }
+}
 } // namespace
 
 VoiceAmp::VoiceAmp()
@@ -335,7 +371,10 @@ void VoiceAmp::process() noexcept
     if (!saturation)
     {
         lanes.scale = volume;
-        amplifyAndLowPass(lanes, groups);
+        if (plainLaneKernels)
+            plainLanes(lanes, groups, true, true);
+        else
+            amplifyAndLowPass(lanes, groups);
         voicelanes::fromLaneGroups(lanes.main, mainRows, groups, block);
     }
     else
@@ -343,10 +382,16 @@ void VoiceAmp::process() noexcept
         // The saturator works on the lanes in place, before the main output goes out to the
         // rows and the second output follows it.
         lanes.scale = volume * kSaturatorDrive;
-        amplify(lanes, groups);
+        if (plainLaneKernels)
+            plainLanes(lanes, groups, true, false);
+        else
+            amplify(lanes, groups);
         saturateLanes(count, groups);
         voicelanes::fromLaneGroups(lanes.main, mainRows, groups, block);
-        lowPass(lanes, groups);
+        if (plainLaneKernels)
+            plainLanes(lanes, groups, false, true);
+        else
+            lowPass(lanes, groups);
     }
     voicelanes::fromLaneGroups(lanes.second, secondRows, groups, block);
     for (int l = 0; l < count; ++l)

@@ -59,6 +59,10 @@ public:
     void setSampleRate(float rate) noexcept;
     void process() noexcept; // audio thread
     void release() noexcept;
+    // The saturator in its plain one-voice kernel (see OversampledSaturator).
+    void setPlainSaturator(bool on) noexcept { saturator.setPlainKernel(on); }
+    // The lanes' arithmetic one lane at a time, sample by sample, instead of in vectors.
+    void setPlainLanes(bool on) noexcept { plainLaneKernels = on; }
 
     // The record of one voice's output of the given kind (voice limited to 0-31). Counts a use,
     // which is never counted down: the engine takes every main output for its voice sum.
@@ -123,6 +127,7 @@ private:
     int block = kEngineBlockSize;
     float volumeTarget = 1.0f;
     bool saturation = false;
+    bool plainLaneKernels = false;
     int32_t states[kNumVoices];
 
     // Derived. The DC blocker's and the second output's coefficients keep the values of the

@@ -1,7 +1,7 @@
 #include "VoiceMixer.h"
 
-#include "TargetClones.h"
 #include "VoiceLanes.h"
+#include "simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,7 +126,7 @@ bool limitExternal(float* __restrict out, int count) noexcept
 // the x86-64 baseline; the loader picks what the processor has.
 static_assert(VoiceMixer::kLaneGroup == voicelanes::kWidth, "a lane group is one vector");
 
-TESSAPHON_TARGET_CLONES("avx2", "default")
+TESSAPHON_CLONES(avx2)
 void glideLanes(float* __restrict level, const float* __restrict target, float coefficient,
                 int lanes, int block, float* __restrict gains, float* const* rows) noexcept
 {
@@ -365,7 +365,20 @@ void VoiceMixer::glideVoices(int c, int count) noexcept
         laneLevels[l] = used ? smoothed[c][glidingVoices[l]] : 0.0f;
         laneTargets[l] = used ? glideTargets[glidingVoices[l]] : 0.0f;
     }
-    glideLanes(laneLevels, laneTargets, coefficient, lanes, block, glide.data(), glideRows);
+    if (!plainGlides)
+    {
+        glideLanes(laneLevels, laneTargets, coefficient, lanes, block, glide.data(), glideRows);
+    }
+    else
+    {
+        // One lane at a time, sample by sample, in the same operations.
+        for (int l = 0; l < lanes; ++l)
+            for (int n = 0; n < block; ++n)
+            {
+                laneLevels[l] -= (laneLevels[l] - laneTargets[l]) * coefficient;
+                glideRows[l][n] = laneLevels[l];
+            }
+    }
     for (int l = 0; l < count; ++l)
     {
         const int v = glidingVoices[l];

@@ -50,6 +50,14 @@ public:
     void release() noexcept;
 
     int takeOverload() noexcept; // the overload flag, cleared by the reading
+    // Gliding levels one voice at a time, sample by sample, instead of side by side in lanes.
+    void setPlainGlides(bool on) noexcept { plainGlides = on; }
+    // The channels' saturators in their plain one-voice kernel (see OversampledSaturator).
+    void setPlainSaturators(bool on) noexcept
+    {
+        for (OversampledSaturator& s : saturators)
+            s.setPlainKernel(on);
+    }
 
     // Matrix side. Channel 0's output is the voice's bus A, channel 5's its bus B. Channels and
     // voices outside their ranges are held at the nearest.
@@ -99,6 +107,7 @@ private:
     bool busMember[kMixerChannels] = {};
     bool saturation[kMixerChannels] = {};
     OversampledSaturator saturators[kMixerChannels];
+    bool plainGlides = false;
     SingleInput inputs[kMixerChannels][kNumVoices];
     InputSlots levelMods[kMixerChannels][kNumVoices];
     float levels[kMixerChannels][kNumVoices];

@@ -378,12 +378,13 @@ void VstInstrument::clearMidiQueue()
 
 void VstInstrument::queueAllNotesOff()
 {
-    pushMidi(kAllNotesOff);
+    allNotesOffRequested.store(true, std::memory_order_release);
 }
 
 void VstInstrument::sendQueuedEvent()
 {
-    const int message = popMidi();
+    const int message =
+        allNotesOffRequested.exchange(false, std::memory_order_acq_rel) ? kAllNotesOff : popMidi();
     AEffect* e = effect();
     if (message == 0 || e == nullptr)
         return;

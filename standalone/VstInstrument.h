@@ -148,8 +148,11 @@ public:
     void pushMidi(int message); // MIDI thread
     int popMidi();              // audio thread: a message, or 0
     void clearMidiQueue();      // audio thread
-    void queueAllNotesOff();    // controller 123 on channel 1
-    void sendQueuedEvent();     // audio thread: one message as effProcessEvents
+    // Any thread: asks for all notes off (controller 123 on channel 1), which the audio thread
+    // sends before the next queued message. The queue keeps its one writer.
+    void queueAllNotesOff();
+    // Audio thread: the requested all notes off, else one queued message, as effProcessEvents.
+    void sendQueuedEvent();
 
     // Audio thread: one device period. The tables hold one pointer per device channel (null for
     // a channel that is not there); the instrument's output is added into the outputs.
@@ -182,6 +185,7 @@ private:
     void* clockUser = nullptr;
 
     MidiQueue queue;
+    std::atomic<bool> allNotesOffRequested{false};
     // Set on the UI thread, read on the MIDI thread.
     std::atomic<int> midiPort{-1};
     std::atomic<int> midiChannel{0};

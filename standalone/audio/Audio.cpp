@@ -1,7 +1,7 @@
 #include "Audio.h"
 
+#include "AlsaManager.h"
 #include "AudioCodes.h"
-#include "DriverlessManager.h"
 #include "JackManager.h"
 #include "MessageBox.h"
 
@@ -17,7 +17,7 @@ Audio::~Audio()
 
 void Audio::init()
 {
-    init(std::make_unique<DriverlessManager>(*this, "ALSA"), std::make_unique<JackManager>(*this));
+    init(std::make_unique<AlsaManager>(*this), std::make_unique<JackManager>(*this));
 }
 
 void Audio::init(std::unique_ptr<AudioManager> protocol0, std::unique_ptr<AudioManager> protocol1)

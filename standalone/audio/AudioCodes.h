@@ -1,9 +1,15 @@
 #pragma once
 
 // The audio layer's result codes. 0 is success; every operation that can fail answers one of
-// these. The callback back-end's own codes come first, then what its device's failures map to.
+// these. The timer back-end's codes come first, then the callback back-end's own, then what its
+// device's failures map to.
 
 constexpr int kAudioOk = 0;
+constexpr int kAudioPcmDidNotOpen = -201;       // the playback device does not open
+constexpr int kAudioPcmFormatRefused = -202;    // it refuses 16-bit stereo at 44100 Hz
+constexpr int kAudioPcmBufferRefused = -203;    // it refuses the buffer or its start rule
+constexpr int kAudioTimerFailed = -204;         // the 1 ms timer thread cannot be made
+constexpr int kAudioStartWithoutPcm = -205;     // start before the device is open
 constexpr int kAudioNoDriverForRate = -301;     // a rate question without a loaded driver
 constexpr int kAudioNotPresent = -302;          // the device is not there
 constexpr int kAudioDriverDidNotLoad = -303;    // selecting the driver failed (no server answers)

@@ -160,7 +160,8 @@ TEST(OversampledSaturator, VoicesInLanesComeOutAsEachVoiceAlone)
     // Voices in two groups of eight lanes, some lanes without a voice, in blocks of varied
     // length. Between blocks the voices move to other lanes, leave and come back, as a caller's
     // playing voices do; every third block goes through the single-voice entry instead. Each
-    // voice must come out as it does alone, with its history kept wherever it went. The signals
+    // voice must come out as the plain kernel makes it alone, sample by sample, to the last bit,
+    // with its history kept wherever it went. The signals
     // reach both ends of the curve, and one carries an infinite sample.
     constexpr int kWidth = OversampledSaturator::kLaneWidth;
     constexpr int kLanes = 2 * kWidth;
@@ -187,8 +188,9 @@ TEST(OversampledSaturator, VoicesInLanesComeOutAsEachVoiceAlone)
     const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     OversampledSaturator lanes;
     ASSERT_EQ(lanes.init(44100), 0);
-    OversampledSaturator alone; // each voice by itself
+    OversampledSaturator alone; // each voice by itself, in the plain kernel
     ASSERT_EQ(alone.init(44100), 0);
+    alone.setPlainKernel(true);
     int start = 0;
     int turn = 0;
     for (const Block& b : blocks)
@@ -222,6 +224,7 @@ TEST(OversampledSaturator, VoicesInLanesComeOutAsEachVoiceAlone)
             // A lane without a voice runs from silence, as a fresh instance does.
             OversampledSaturator fresh;
             ASSERT_EQ(fresh.init(44100), 0);
+            fresh.setPlainKernel(true);
             (v < 0 ? fresh : alone).process(want.data(), b.length, std::max(v, 0), scale);
             if (inLanes)
             {

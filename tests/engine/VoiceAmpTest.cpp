@@ -254,8 +254,9 @@ namespace
 {
 // The main and second outputs, block after block, of an amplifier whose voice i plays source
 // voices[i] (below 0: the voice stays idle): a sine of the source's own pitch under a contour
-// of its own, with the saturator on or off.
-std::vector<Rendered> renderVoices(const std::vector<int>& voices, int saturation)
+// of its own, with the saturator on or off, in the lanes' kernels or the plain ones.
+std::vector<Rendered> renderVoices(const std::vector<int>& voices, int saturation,
+                                   bool plain = false)
 {
     constexpr int kBlocks = 60;
     VoiceAmp amp;
@@ -264,6 +265,8 @@ std::vector<Rendered> renderVoices(const std::vector<int>& voices, int saturatio
     s.block = kEngineBlockSize;
     s.history = kHistory;
     EXPECT_EQ(amp.init(s, ampSetVoiceCount, 44100), 0);
+    amp.setPlainLanes(plain);
+    amp.setPlainSaturator(plain);
     s.saturation = saturation;
     amp.set(s, ampSetSaturation);
     std::vector<std::vector<float>> samples(voices.size(),
@@ -307,7 +310,9 @@ std::vector<Rendered> renderVoices(const std::vector<int>& voices, int saturatio
 
 TEST(VoiceAmp, EveryPlayingVoiceSoundsAsItWouldAloneWhicheverVoicesPlayBesideIt)
 {
-    // Eleven of the 32 voices play: a full group of lanes and part of another.
+    // Eleven of the 32 voices play: a full group of lanes and part of another. Alone, each runs
+    // through the plain kernels, one lane at a time and sample by sample, which the lanes'
+    // kernels must match to the last bit.
     std::vector<int> voices(kNumVoices, -1);
     for (int v : {0, 2, 5, 7, 8, 9, 13, 16, 23, 30, 31})
         voices[static_cast<std::size_t>(v)] = v;
@@ -323,7 +328,7 @@ TEST(VoiceAmp, EveryPlayingVoiceSoundsAsItWouldAloneWhicheverVoicesPlayBesideIt)
                 EXPECT_EQ(measure::peak(heard.main), 0.0);
                 continue;
             }
-            const Rendered alone = renderVoices({v}, saturation)[0];
+            const Rendered alone = renderVoices({v}, saturation, true)[0];
             EXPECT_EQ(heard.main, alone.main);
             EXPECT_EQ(heard.second, alone.second);
         }

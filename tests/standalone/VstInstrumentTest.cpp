@@ -545,7 +545,4 @@ TEST(MidiQueue, HoldsAt255AndAFullQueueNeverLooksEmpty)
     }
     EXPECT_EQ(count, 255);
     EXPECT_EQ(last, 1000);
-
-    instrument.queueAllNotesOff();
-    EXPECT_EQ(instrument.popMidi(), 0x7BB0);
 }

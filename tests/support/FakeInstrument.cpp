@@ -63,7 +63,8 @@ void render(AEffect* effect, float** inputs, float** outputs, VstInt32 frames, b
             out[n] = replacing ? sample : out[n] + sample;
         }
     }
-    gState.calls.push_back(std::move(call));
+    if (fake.setup.record)
+        gState.calls.push_back(std::move(call));
 }
 
 void process(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
@@ -97,7 +98,8 @@ VstIntPtr dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
             call.events.push_back(midi);
         }
     }
-    gState.calls.push_back(std::move(call));
+    if (fake->setup.record)
+        gState.calls.push_back(std::move(call));
 
     switch (opcode)
     {

@@ -28,6 +28,7 @@ struct FakeSetup
     int editorWidth = 320;
     int editorHeight = 200;
     float level = 0.125f;
+    bool record = true; // false: the instance keeps no record (instances on several threads)
 };
 
 enum class FakeCallKind

@@ -110,6 +110,12 @@ RecordingEditor& InstrumentHarness::attachRecordingEditor()
     return *editor;
 }
 
+void InstrumentHarness::usePlainPaths(bool on)
+{
+    // The instrument lends its engine for reading only; the engine itself is not const.
+    const_cast<SynthEngine&>(plugin->engineState()).setPlainPaths(on);
+}
+
 void InstrumentHarness::process(MidiBlock& midi, int frames)
 {
     if (!midi.empty())

@@ -76,6 +76,9 @@ public:
     bool created() const { return plugin != nullptr; } // false when the creation failed
     Tessaphon& instrument() { return *plugin; }
     const SynthEngine& engine() const { return plugin->engineState(); }
+    // Runs the engine's plain paths instead of its fast ones (SynthEngine::setPlainPaths), for
+    // tests that compare the two; the harness's thread is the engine's owner.
+    void usePlainPaths(bool on);
     ScriptedHost& host();
 
     // Replaces the editor with a recording one and gives it.

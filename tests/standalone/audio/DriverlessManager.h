@@ -1,7 +1,7 @@
 #pragma once
 
-// A protocol whose back-end lists no drivers: it holds the protocol's place and name until the
-// back-end exists. Rates: 44100 only.
+// A protocol that lists no drivers: it holds the other protocol's place in tests of one
+// protocol. Rates: 44100 only.
 
 #include "AudioManager.h"
 

@@ -1,0 +1,58 @@
+#pragma once
+
+// An X server of the test's own: Xvfb on a display number it picks itself, started once and
+// stopped when the object goes; DISPLAY points at it meanwhile. Every wait is bounded. Also the
+// few X requests tests make of their own: a parent window, its pixels, its children.
+
+#include "ChildProcess.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class XvfbServer
+{
+public:
+    // started() tells whether it came up within a few seconds; options go to the server (e.g.
+    // "-extension", "MIT-SHM" to leave shared memory out).
+    explicit XvfbServer(const std::vector<std::string>& options = {});
+    ~XvfbServer();
+
+    bool started() const { return !display.empty(); }
+    const std::string& displayName() const { return display; }
+    const std::string& failure() const { return reason; }
+
+private:
+    std::unique_ptr<ChildProcess> server;
+    std::string display;
+    std::string reason;
+    std::string previousDisplay;
+    bool hadDisplay = false;
+};
+
+// A top-level window on the test's server, mapped at (0, 0) of the screen.
+class XTestWindow
+{
+public:
+    XTestWindow(int width, int height);
+    ~XTestWindow();
+    XTestWindow(const XTestWindow&) = delete;
+    XTestWindow& operator=(const XTestWindow&) = delete;
+
+    bool valid() const { return window != 0; }
+    unsigned long id() const { return window; }
+    void* handle() const { return reinterpret_cast<void*>(window); }
+    // The window's pixels (children included) as 0x00RRGGBB words, rows packed.
+    std::vector<unsigned int> pixels(int x, int y, int width, int height);
+    int childCount();
+
+private:
+    void* display = nullptr;
+    unsigned long window = 0;
+};
+
+// The number of open file descriptors of this process (an X connection is one).
+int openDescriptorCount();
+
+// Runs xdotool with the arguments on the test's server; the process to wait for.
+std::unique_ptr<ChildProcess> startXdotool(const std::vector<std::string>& arguments);
