@@ -5,6 +5,13 @@
 // and answers the host (dispatcher, processing, parameters), its own editor (VstInstInterface)
 // and the preset library.
 //
+// Parts: the instance keeps the VST-facing surface and wires four parts it owns, each with its
+// own state: MidiIntake (a block's MIDI events, controller glide, tempo), ProgramStore (the
+// program, its chunk and its keys), PresetSelector (the shared preset tree, the selection and
+// the load of a preset) and ParameterDispatch (a change into engine commands and routes). The
+// editor gets the instance's interfaces through createEditor (interface/EditorFactory.h) and
+// needs nothing else of it.
+//
 // Threads: the engine has one owner, the thread inside a processing call (processEvents,
 // process, processReplacing), and the constructor before any host holds the instance. A
 // parameter change, a note or a sample-rate change from any other thread (automation, the
