@@ -1,7 +1,7 @@
 #include "MidiLearnMap.h"
 
-#include "CCPFileIO.h"
-#include "ParameterTable.h"
+#include "brisvanepresets/CCPFileIO.h"
+#include "parameters/ParameterTable.h"
 
 #include <algorithm>
 #include <cerrno>

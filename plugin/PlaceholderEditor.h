@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AEffEditor.h"
+#include "platform/vst/AEffEditor.h"
 
 // The plain editor the instrument carries until its own control panel exists: it answers the
 // editor rectangle and opens nothing of its own.

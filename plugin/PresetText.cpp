@@ -1,6 +1,6 @@
 #include "PresetText.h"
 
-#include "TextReading.h"
+#include "brisvanepresets/TextReading.h"
 
 #include <cstring>
 

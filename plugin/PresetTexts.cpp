@@ -1,12 +1,12 @@
 #include "PresetTexts.h"
 
-#include "Bank.h"
-#include "CCPFileIO.h"
-#include "Preset.h"
 #include "PresetText.h"
-#include "PresetTree.h"
-#include "SafeFile.h"
-#include "SubBank.h"
+#include "brisvanepresets/Bank.h"
+#include "brisvanepresets/CCPFileIO.h"
+#include "brisvanepresets/Preset.h"
+#include "brisvanepresets/PresetTree.h"
+#include "brisvanepresets/SubBank.h"
+#include "platform/SafeFile.h"
 
 namespace
 {

@@ -1,14 +1,13 @@
 #include "Tessaphon.h"
 
-#include "BoundedText.h"
-#include "CCPFileIO.h"
-#include "CWinFileIO.h"
-#include "ITessaphonEdit.h"
-#include "MessageBox.h"
-#include "PlaceholderEditor.h"
-#include "PluginSpecific.h"
-#include "PresetTexts.h"
-#include "PresetTree.h"
+#include "brisvanepresets/CCPFileIO.h"
+#include "brisvanepresets/CWinFileIO.h"
+#include "brisvanepresets/PluginSpecific.h"
+#include "interface/EditorFactory.h"
+#include "interface/ITessaphonEdit.h"
+#include "parameters/BoundedText.h"
+#include "platform/MessageBox.h"
+#include "platform/vst/AEffEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,11 +49,16 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
     productSettings = std::make_unique<PluginSpecific>(kEffectName, kFirstChunkName);
     productSettings->setInstallInfo(kRegistryKey, kInstallError);
     productSettings->setFileTypes(kPresetFileExtension, kPresetFileFilter);
-    joinPresetTree();
+    presets.joinTree(*productSettings, this);
 
-    setEditor(new PlaceholderEditor(this));
-
-    programs.reset(new ProgramRecord[kNumPrograms]());
+    // The editor comes from the one creation function; without one there is no instance.
+    setEditor(createEditor({this, this, this, this}));
+    if (editor == nullptr)
+    {
+        failedToConstruct = true;
+        constructing = false;
+        return;
+    }
 
     ownSampleRate = kInitialSampleRate;
     inverseSampleRate = 1.0f / ownSampleRate;
@@ -90,27 +94,13 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
                "written back");
     }
     __atomic_store_n(&curProgram, 0, __ATOMIC_RELAXED);
-    presetLoadArmed = false;
+    presets.armLoad(false);
 
     // The first preset of the first bank, then the start selection, both loaded.
-    bankIndex = 0;
-    subBankIndex = 0;
-    presetIndex = 0;
-    bankCount = getBankCount();
-    subBankCount = getSubBankCount(bankIndex);
-    presetCount = getPresetCount(bankIndex, subBankIndex);
-    // A tree that names a preset whose text is gone (a cache trusted after the store changed)
-    // is built again from the store, once.
-    if (readPresetTextsAhead() > 0 && presetTree != nullptr)
-    {
-        (void)presetTree->writeCacheFile(true);
-        bankCount = getBankCount();
-        subBankCount = getSubBankCount(bankIndex);
-        presetCount = getPresetCount(bankIndex, subBankIndex);
-    }
+    presets.selectFirst();
     const bool firstLoaded = loadCurrentPreset() == 0;
     const bool startLoaded =
-        selectBankSubBankPreset(bankCount - 1, kStartSubBank, kStartPreset) == 0;
+        selectBankSubBankPreset(presets.cachedBankCount() - 1, kStartSubBank, kStartPreset) == 0;
     if (!startLoaded)
     {
         // The program holds the defaults: the engine plays them.
@@ -126,9 +116,8 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
 Tessaphon::~Tessaphon()
 {
     (void)saveMidiMap(); // only when the bindings changed
-    leavePresetTree();
-    forgetPresetTexts();
-    programs.reset();
+    presets.leaveTree(this);
+    presets.forgetTexts();
     engine.release();
 }
 
@@ -140,19 +129,14 @@ void Tessaphon::initEngine()
     // A failed init leaves an engine that ignores every command and renders nothing; the
     // instrument then answers silence.
     (void)engine.init(message);
-    resetRouteMemory();
+    dispatch.resetRoutes();
     message.sampleRate = ownSampleRate;
     engine.command(message, cmdSampleRate);
 
     ready = true;
-    midiQueue.clear();
-    controllerGlide.clear();
-    midiClock.reset();
-    presetLoadArmed = false;
-    currentTempo = 120.0;
-    midiActivity = false;
+    midiIntake.reset();
+    presets.armLoad(false);
     inBlock = false;
-    channelFilter = -1;
 }
 
 void Tessaphon::resume()
@@ -297,7 +281,7 @@ int Tessaphon::takeOverload()
 
 int Tessaphon::takeMidiActivity()
 {
-    return midiActivity.exchange(false) ? 1 : 0;
+    return midiIntake.takeActivity() ? 1 : 0;
 }
 
 ITessaphonEdit* Tessaphon::tessaphonEditor()
@@ -377,8 +361,7 @@ int Tessaphon::loadMidiMap()
 int Tessaphon::saveMidiMap()
 {
     // A map that could not be read, or a store that is only read, is never overwritten.
-    if (!midiMap.modified() || !midiMapReadable ||
-        (presetTree != nullptr && !presetTree->storeIsWritable()))
+    if (!midiMap.modified() || !midiMapReadable || !presets.storeIsWritable())
         return 0;
     std::unique_ptr<CCPFileIO> file = openMidiMapForWriting();
     if (!file)

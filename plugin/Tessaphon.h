@@ -5,6 +5,13 @@
 // and answers the host (dispatcher, processing, parameters), its own editor (VstInstInterface)
 // and the preset library.
 //
+// Parts: the instance keeps the VST-facing surface and wires four parts it owns, each with its
+// own state: MidiIntake (a block's MIDI events, controller glide, tempo), ProgramStore (the
+// program, its chunk and its keys), PresetSelector (the shared preset tree, the selection and
+// the load of a preset) and ParameterDispatch (a change into engine commands and routes). The
+// editor gets the instance's interfaces through createEditor (interface/EditorFactory.h) and
+// needs nothing else of it.
+//
 // Threads: the engine has one owner, the thread inside a processing call (processEvents,
 // process, processReplacing), and the constructor before any host holds the instance. A
 // parameter change, a note or a sample-rate change from any other thread (automation, the
@@ -17,30 +24,28 @@
 // set or read a parameter; re-sending a program (setProgram, setChunk) goes through setParameter
 // and so follows the rule above.
 
-#include "AudioEffectX.h"
 #include "ControlQueue.h"
-#include "ControllerGlide.h"
-#include "EngineMessage.h"
-#include "MidiClock.h"
-#include "MidiEventQueue.h"
+#include "MidiIntake.h"
 #include "MidiLearnMap.h"
-#include "ParameterTable.h"
-#include "PresetSelection.h"
-#include "PresetTreeListener.h"
-#include "ProgramRecord.h"
-#include "ReadGate.h"
-#include "SynthEngine.h"
-#include "VstInstInterface.h"
+#include "ParameterDispatch.h"
+#include "PresetSelector.h"
+#include "ProgramStore.h"
+#include "brisvanepresets/PresetTreeListener.h"
+#include "engine/EngineMessage.h"
+#include "engine/SynthEngine.h"
+#include "interface/EditorHost.h"
+#include "interface/PresetBrowser.h"
+#include "interface/VstInstInterface.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/PresetSelection.h"
+#include "parameters/ProgramRecord.h"
+#include "platform/vst/AudioEffectX.h"
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 
-constexpr int kNumParameters = 42; // the host-automatable parameters 0-41
-constexpr int kNumPrograms = 1;
-constexpr int kFirstInternalParameter = 100; // the internal settings are 100-163
-constexpr int kLastParameter = 163;
+constexpr int kNumPrograms = ProgramStore::kPrograms;
 constexpr VstInt32 kTessaphonUniqueId = 0x00515A4B;
 constexpr VstInt32 kTessaphonVendorVersion = 1600;
 constexpr int kTessaphonOutputs = 2;
@@ -49,15 +54,20 @@ constexpr int kTessaphonInputs = 2;
 class CCPFileIO;
 class ITessaphonEdit;
 class PluginSpecific;
-class PresetTexts;
-class PresetTree;
 
 // Presets: the instance plays one preset of the process-wide preset tree, which every instance
 // of the process shares; the first instance creates it, the last one closes it. A load reads
 // the preset's parameter text into the program and re-sends the whole program. On the audio
 // thread (a program change) it reads the text from the texts read ahead at creation and after
 // every reload of the tree, so it opens no file there.
-class Tessaphon : public AudioEffectX, public PresetTreeListener, public VstInstInterface
+class Tessaphon : public AudioEffectX,
+                  public PresetTreeListener,
+                  public VstInstInterface,
+                  public PresetBrowser,
+                  public EditorHost,
+                  private DispatchHost,
+                  private PresetLoadHost,
+                  private MidiIntakeHost
 {
 public:
     explicit Tessaphon(audioMasterCallback host);
@@ -101,13 +111,13 @@ public:
     VstInt32 processEvents(VstEvents* events) override;
 
     // Host identification, asked by the editor (user-interface thread).
-    virtual bool isHostFXpansion();
-    virtual bool isHostImageLine();
-    virtual bool isHostProTools();
-    virtual bool isHostDigitalPerformer();
-    virtual bool isHostLogic();
-    virtual bool isHostBrisvaneAudioUnit();
-    virtual bool setEditorOrigin(int x, int y);
+    bool isHostFXpansion() override;
+    bool isHostImageLine() override;
+    bool isHostProTools() override;
+    bool isHostDigitalPerformer() override;
+    bool isHostLogic() override;
+    bool isHostBrisvaneAudioUnit() override;
+    bool setEditorOrigin(int x, int y) override;
 
     // The instrument as the user interface sees it.
     void reservedOpA(int, int) override {}
@@ -125,47 +135,68 @@ public:
     int reservedOpC(int) override { return 0; }
     PluginSpecific* getPluginSpecific() override;
 
-    // The preset selection (user-interface thread, and the audio thread for MIDI).
-    int getBankIndex() const { return bankIndex; }
-    int getSubBankIndex() const { return subBankIndex; }
-    int getPresetIndex() const { return presetIndex; }
-    int getBankCount() const; // real banks and the "All" bank
-    int getSubBankCount(int bank) const;
-    int getPresetCount(int bank, int subBank) const;
-    int getPresetCountCached() const { return presetCount; }
-    // Tree names of up to 255 characters into texts of kTreeNameBytes bytes. A negative bank
-    // (sub-bank) stands for the selected one.
-    void getBankName(char* text, int bank) const;
-    void getSubBankName(char* text, int subBank, int bank) const;
-    void getPresetName(char* text, int preset, int bank, int subBank) const;
-    bool isUserBank(int bank) const;
-    bool bankExists(const char* name) const;
-    bool subBankExists(const char* name, int bank) const;
-    bool presetExists(const char* name, int bank, int subBank) const;
-    void addTreeListener(PresetTreeListener* listener);
-    void removeTreeListener(PresetTreeListener* listener);
-    // Select, with the index wrapped against its count, then load: the load's answer.
-    int selectPreset(int preset);
-    int selectBankSubBankPreset(int bank, int subBank, int preset);
-    // Loads the selected preset: 0, or 1 when its parameter text did not open (the program then
-    // holds the defaults, and the engine still plays the previous sound).
-    int loadCurrentPreset();
-    // After a reload of the tree: the selection is found again by the names last loaded.
-    void presetTreeChanged();
+    // The preset selection (user-interface thread, and the audio thread for MIDI): see
+    // PresetSelector.
+    int getBankIndex() const override { return presets.getBankIndex(); }
+    int getSubBankIndex() const override { return presets.getSubBankIndex(); }
+    int getPresetIndex() const override { return presets.getPresetIndex(); }
+    int getBankCount() const override { return presets.getBankCount(); }
+    int getSubBankCount(int bank) const override { return presets.getSubBankCount(bank); }
+    int getPresetCount(int bank, int subBank) const override
+    {
+        return presets.getPresetCount(bank, subBank);
+    }
+    int getPresetCountCached() const override { return presets.getPresetCountCached(); }
+    void getBankName(char* text, int bank) const override { presets.getBankName(text, bank); }
+    void getSubBankName(char* text, int subBank, int bank) const override
+    {
+        presets.getSubBankName(text, subBank, bank);
+    }
+    void getPresetName(char* text, int preset, int bank, int subBank) const override
+    {
+        presets.getPresetName(text, preset, bank, subBank);
+    }
+    bool isUserBank(int bank) const override { return presets.isUserBank(bank); }
+    bool bankExists(const char* name) const override { return presets.bankExists(name); }
+    bool subBankExists(const char* name, int bank) const override
+    {
+        return presets.subBankExists(name, bank);
+    }
+    bool presetExists(const char* name, int bank, int subBank) const override
+    {
+        return presets.presetExists(name, bank, subBank);
+    }
+    void addTreeListener(PresetTreeListener* listener) override
+    {
+        presets.addTreeListener(listener);
+    }
+    void removeTreeListener(PresetTreeListener* listener) override
+    {
+        presets.removeTreeListener(listener);
+    }
+    int selectPreset(int preset) override { return presets.selectPreset(preset); }
+    int selectBankSubBankPreset(int bank, int subBank, int preset) override
+    {
+        return presets.selectBankSubBankPreset(bank, subBank, preset);
+    }
+    void getSelectionNames(char* bank, char* subBank, char* preset) override
+    {
+        presets.getSelectionNames(bank, subBank, preset);
+    }
+    int loadCurrentPreset() { return presets.loadCurrentPreset(); }
+    void presetTreeChanged() { presets.presetTreeChanged(); }
     void bankListChanged() override { presetTreeChanged(); }
     void subBankListChanged() override { presetTreeChanged(); }
     void presetListChanged() override { presetTreeChanged(); }
-    static constexpr int kTreeNameBytes = 256;
 
-    // Preset keys (the preset reader): stores a value read under `key` in the current program;
-    // a key that names nothing (or a selection parameter) changes nothing. Nothing is sent.
-    void setValueByKey(const char* key, float value);
-    // The MIDI-learn map writer's question: for a host parameter `index` is the id (0-41),
-    // otherwise the id minus 100. Writes the key (empty for 120-122) and the current value, and
-    // "None" as the label; for an id without a key, key and value are left as they are.
-    // Returns 0.
+    // Preset keys (the preset reader and the MIDI-learn map writer): see ProgramStore.
+    void setValueByKey(const char* key, float value) { program.setValueByKey(key, value); }
     int getParameterKey(int index, bool isHostParameter, char* key, std::size_t keyCapacity,
-                        float& value, char* label, std::size_t labelCapacity);
+                        float& value, char* label, std::size_t labelCapacity)
+    {
+        return program.getParameterKey(index, isHostParameter, key, keyCapacity, value, label,
+                                       labelCapacity);
+    }
     // The MIDI-learn map file of the product settings, opened for reading ("r") or writing
     // ("w"); nothing without settings or when it cannot be opened.
     std::unique_ptr<CCPFileIO> openMidiMapForReading();
@@ -176,22 +207,31 @@ public:
     // Writes the bindings when they changed since they were read: 1 when the file cannot be
     // opened or written, else 0.
     int saveMidiMap();
-    // The names of the selection; each text takes kSelectionNameLength bytes.
-    void getSelectionNames(char* bank, char* subBank, char* preset);
 
-    int takeOverload();     // the engine's overload flag, cleared by the reading
-    int takeMidiActivity(); // set by any MIDI event, cleared by the reading
-    void getEditorOrigin(int& x, int& y) const;
-    int getEditorPage() const { return editorPage; }
-    void setEditorPage(int page) { editorPage = page; }
+    int takeOverload() override;
+    int takeMidiActivity() override;
+    void getEditorOrigin(int& x, int& y) const override;
+    int getEditorPage() const override { return editorPage; }
+    void setEditorPage(int page) override { editorPage = page; }
 
     // Read-only inspection for the editor's lamps and for tests.
     const SynthEngine& engineState() const { return engine; }
-    bool presetLoadIsArmed() const { return presetLoadArmed; }
-    double tempo() const { return currentTempo.load(std::memory_order_relaxed); }
-    int midiChannelFilter() const { return channelFilter; }
+    bool presetLoadIsArmed() const { return presets.loadIsArmed(); }
+    double tempo() const { return midiIntake.tempo(); }
+    int midiChannelFilter() const { return midiIntake.channelFilter(); }
 
 private:
+    // What the parameter dispatch asks of the instance.
+    ProgramRecord& dispatchedProgram() override { return currentProgram(); }
+    double storedTempo() const override { return tempo(); }
+    void setMidiChannelFilter(int channel) override { midiIntake.setChannelFilter(channel); }
+    // The selection parameters turned back into indexes, each level narrowing the next; an
+    // armed load (a MIDI program change) then loads the preset.
+    void selectFromParameters(int32_t id, float bank, float subBank, float preset) override
+    {
+        presets.applySelectionParameters(id, bank, subBank, preset);
+    }
+
     // A change from a thread that does not own the engine, waiting for the next render.
     struct ControlEvent
     {
@@ -226,104 +266,45 @@ private:
     void sendNote(int note, int velocity);
     void allNotesOff();
     void silenceVoices(); // every key released, every voice silent
-    void handleController(int controller, int value);
-    void glideControllers();
-    void setTempo(double bpm);
     void resendTempoParameters();
     void resendAllParameters();
     void resendProgram();
 
-    // Parameter dispatch (TessaphonDispatch.cpp), engine owner only: a change becomes engine
-    // commands and matrix routes. The shared commands read the program's values through a
-    // DispatchValues, which answers the dispatched change's own value for its id.
-    class DispatchValues;
-    void dispatchParameter(VstInt32 id, float value, bool programResend);
-    void dispatchHostParameter(VstInt32 id, const DispatchValues& v);
-    void dispatchInternalParameter(VstInt32 id, const DispatchValues& v);
-    void sendPerVoice(EngineCommand command); // the message's fields, voice by voice
-    void sendContour(int32_t index, float attackMs, float decayMs, float releaseMs,
-                     float sustainLevel);
-    void updateDetune(const DispatchValues& v);
-    void sendChorus(const DispatchValues& v);
-    void sendDelayLine(const DispatchValues& v, EngineCommand command, Param::Id speed,
-                       Param::Id depth);
-    void sendDelayMix(const DispatchValues& v);
-    void sendLfo(const DispatchValues& v);
-    void sendArpeggiator(const DispatchValues& v);
-    void sendModSection(const DispatchValues& v);
-    void sendMixerLevels(const DispatchValues& v);
-    float chooseWave(int oscillator, const DispatchValues& v, bool applyDefaults);
-    void sendWave(int oscillator, const DispatchValues& v, float width, int voice);
-    void sendOscillator(int oscillator, const DispatchValues& v);
-    void sendVoiceConfiguration(const DispatchValues& v);
-    void applySelection(VstInt32 id, const DispatchValues& v);
-    enum class SlotEnd
-    {
-        Destination, // where the slot's output goes
-        Source       // what feeds the slot's input
-    };
-    void applySlotChoice(int slot, SlotEnd end, float value);
-    void applyModulationSwitch(const DispatchValues& v);
-    void switchRoute(bool& connected, bool on, int32_t source, int32_t destination);
-    void routeExternalInput(const DispatchValues& v);
-
     // The single program: the table holds one, so the current program is always program 0.
-    ProgramRecord& currentProgram() { return programs[0]; }
-    void setDefaultProgram();
-    void setDefaultModulationSlot(int triplet);
-    void joinPresetPath();
-    void splitPresetPath();
+    ProgramRecord& currentProgram() { return program.current(); }
     void selectFromMidi(VstInt32 id, int index, int count, bool loadPreset);
 
-    // The presets (TessaphonPresets.cpp).
-    void joinPresetTree();
-    void leavePresetTree();
-    int readPresetTextsAhead(); // how many presets of the tree have no readable text
-    void forgetPresetTexts();
-    void silenceForLoad();
-    void storeSelection();          // the selection's indexes into parameters 120-122
-    bool selectionIsLoaded() const; // the selection names the preset last loaded
+    // What the MIDI intake asks of the instance.
+    void moveParameter(int32_t id, float value) override { setParameter(id, value); }
+    void selectFromMidi(int32_t id, int index, bool loadPreset) override;
+    void sendKeyPressure(int note, float pressure) override;
+    void sendSustain(bool on) override;
+    void learnController(int controller) override;
+    void sendToBound(int controller, float value) override;
+    void tempoChanged() override { resendTempoParameters(); }
+
+    // What a preset load asks of the instance.
+    void silenceForLoad() override;
+    bool loadsOnAudioThread() const override { return insideProcessingCall(); }
+    void presetLoaded() override;
 
     SynthEngine engine;
     EngineMessage message{}; // the one record filled for every engine command
-    std::unique_ptr<ProgramRecord[]> programs;
+    ProgramStore program;    // the program table, its chunk and its keys
     std::atomic<float> ownSampleRate{kInitialSampleRate}; // finite, at least 8000
     std::atomic<float> inverseSampleRate{1.0f / kInitialSampleRate};
     int outputCount = kTessaphonOutputs;
     std::atomic<bool> ready{false};
     std::atomic<bool> busy{false};    // set while the sample rate changes
     std::atomic<bool> inBlock{false}; // set while a processing call runs
-    std::atomic<bool> midiActivity{false};
     int editorOriginX = 0;
     int editorOriginY = 0;
     int editorPage = 0;
-    char displayText[64] = {};                // editor thread: the last getParameterDisplayText
-    char longNameText[64] = {};               // editor thread: the last getParameterLongName
-    ProgramRecord chunkCopy{};                // host thread: what the last getChunk handed out
-    std::atomic<int32_t> freqEcoutCounter{0}; // parameter 112, kept beside the program
-    bool bulkResend = false; // engine owner: a program's internal parameters are dispatched
+    char displayText[64] = {};  // editor thread: the last getParameterDisplayText
+    char longNameText[64] = {}; // editor thread: the last getParameterLongName
 
-    // What the dispatch remembers of the routes it made in the engine's matrix (engine owner).
-    // It starts as the engine's default patch leaves them.
-    enum class ExternalFeed : int32_t
-    {
-        None,          // nothing into the fifth mixer channel
-        ExternalInput, // the host's input
-        AmpOutput      // the amplifier's second output, fed back
-    };
-    static constexpr int kModulationSlots = 6;
-    static constexpr int kOscillators = 3;
-    struct RouteMemory
-    {
-        int32_t slotDestination[kModulationSlots]; // ModDestination, -1 for none
-        int32_t slotSource[kModulationSlots];      // ModSource, -1 for none
-        bool oscillatorConnected[kOscillators];
-        bool noiseConnected;
-        ExternalFeed externalFeed;
-        float previousWave[kOscillators]; // each oscillator's last wave value
-    };
-    RouteMemory routeMemory{};
-    void resetRouteMemory();
+    // Parameter changes into engine commands (engine owner), wired to this instance.
+    ParameterDispatch dispatch{engine, message, *this};
 
     // Engine ownership and the changes waiting for it.
     bool constructing = true;
@@ -333,37 +314,13 @@ private:
     std::atomic<bool> resendPending{false};     // the queue overflowed: re-send every value
     std::atomic<bool> releasePending{false};    // notes were lost: release every key
 
-    // MIDI intake (audio thread).
-    MidiEventQueue midiQueue;
-    bool midiReleasePending = false; // a release the full queue could not hold
-    ControllerGlide controllerGlide;
-    MidiClock midiClock;
-    int64_t processedFrames = 0; // sample time of the current host block's first frame
-    std::atomic<double> currentTempo{120.0};
-    int channelFilter = -1; // 1-16: that channel only; anything else: every channel
-    bool presetLoadArmed = false;
+    // MIDI intake (audio thread), wired to this instance.
+    MidiIntake midiIntake{*this};
 
-    // The preset selection and the counts cached from the preset tree.
-    int bankIndex = 0;
-    int subBankIndex = 0;
-    int presetIndex = 0;
-    int bankCount = 0;
-    int subBankCount = 0;
-    int presetCount = 0;
-    int loadedBank = -1; // the place of the preset last loaded
-    int loadedSubBank = -1;
-    int loadedPreset = -1;
-    SelectionNames selectionNames{}; // as last loaded or restored
-    SelectionNames savedNames{};     // by which the selection is found again after a reload
-
-    // The product settings, and the process-wide tree this instance uses (null until it joined).
+    // The product settings, and the selection of the process-wide tree's presets.
     std::unique_ptr<PluginSpecific> productSettings;
-    PresetTree* presetTree = nullptr;
+    PresetSelector presets{program, *this};
     bool failedToConstruct = false;
-    // The parameter texts read ahead for the audio thread, published for lock-free readers.
-    std::atomic<const PresetTexts*> presetTexts{nullptr};
-    ReadGate presetTextGate;
-    std::mutex presetTextWriting; // one reading ahead at a time
 
     // MIDI-learn bindings: parameter to controller, and controller to up to 16 parameters.
     MidiLearnMap midiMap;

@@ -4,14 +4,14 @@
 
 #include "Tessaphon.h"
 
-#include "AEffEditor.h"
-#include "BoundedText.h"
-#include "DisplayTexts.h"
-#include "ParameterListener.h"
-#include "ParameterTable.h"
 #include "ThreadMark.h"
-#include "ValueCurves.h"
-#include "ValueRanges.h"
+#include "interface/ParameterListener.h"
+#include "parameters/BoundedText.h"
+#include "parameters/DisplayTexts.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/ValueCurves.h"
+#include "parameters/ValueRanges.h"
+#include "platform/vst/AEffEditor.h"
 
 #include <cmath>
 
@@ -23,11 +23,6 @@ constexpr std::size_t kHostNameCapacity = kVstMaxParamStrLen + 1;
 // Set while the instance re-sends a whole program on this thread: the calls of setParameter it
 // makes for the internal parameters carry the program re-send mark to the dispatch.
 using ProgramResend = ThreadMark<struct ProgramResendTag>;
-
-bool isSelectionParameter(int32_t id)
-{
-    return id >= Param::FICHIER_MENU && id <= Param::INSTRUMENT_MENU;
-}
 } // namespace
 
 void Tessaphon::setParameter(VstInt32 id, float value)
@@ -46,7 +41,7 @@ void Tessaphon::setParameter(VstInt32 id, float value)
         listener->setParameter(id, value);
     const bool programResend = ProgramResend::holds(this);
     if (ownsEngine())
-        dispatchParameter(id, value, programResend);
+        dispatch.dispatch(id, value, programResend);
     else if (!controlQueue.push(ControlEvent{programResend ? ControlEvent::ProgramParameter
                                                            : ControlEvent::Parameter,
                                              id, value}))
@@ -81,7 +76,7 @@ void Tessaphon::resendAllParameters()
     const ParameterInfo* rows = parameterRows();
     for (int i = 0; i < kParameterCount; ++i)
         if (rows[i].slot >= 0)
-            dispatchParameter(rows[i].id, loadValue(currentProgram(), rows[i].slot), false);
+            dispatch.dispatch(rows[i].id, loadValue(currentProgram(), rows[i].slot), false);
 }
 
 void Tessaphon::getParameterName(VstInt32 id, char* text)
@@ -106,40 +101,4 @@ const char* Tessaphon::getParameterDisplayText(int id)
 {
     formatDisplayText(currentProgram(), id, displayText, sizeof displayText);
     return displayText;
-}
-
-void Tessaphon::setValueByKey(const char* key, float value)
-{
-    if (const ParameterInfo* row = findParameterWithKey(key))
-    {
-        // The selection keys serve only the MIDI-learn map.
-        if (row->id == Param::PARAM_FREQ_ECOUT)
-            freqEcoutCounter = truncateToInt(value);
-        else if (row->slot >= 0 && !isSelectionParameter(row->id) && std::isfinite(value))
-            storeValue(currentProgram(), row->slot, holdToRange(row->slot, value));
-        return;
-    }
-    // Triplets 7 to 20 have no parameter: only their key form reaches them. A value that is no
-    // number leaves the default there.
-    const int slot = modulationKeySlot(key);
-    if (slot >= 0 && std::isfinite(value))
-        storeValue(currentProgram(), slot, holdToRange(slot, value));
-}
-
-int Tessaphon::getParameterKey(int index, bool isHostParameter, char* key, std::size_t keyCapacity,
-                               float& value, char* label, std::size_t labelCapacity)
-{
-    copyText(label, labelCapacity, "None");
-    const int count =
-        isHostParameter ? kNumParameters : kLastParameter - kFirstInternalParameter + 1;
-    if (index < 0 || index >= count)
-        return 0;
-    const int32_t id = isHostParameter ? index : index + kFirstInternalParameter;
-    const ParameterInfo* row = findParameter(id);
-    if (row == nullptr || row->key == nullptr)
-        return 0;
-    copyText(key, keyCapacity, isSelectionParameter(id) ? "" : row->key);
-    value = id == Param::PARAM_FREQ_ECOUT ? static_cast<float>(freqEcoutCounter.load())
-                                          : loadValue(currentProgram(), row->slot);
-    return 0;
 }

@@ -1,12 +1,13 @@
-// The instrument's real-time side: MIDI intake, the processing calls that fill host blocks from
-// engine blocks, controller glide, tempo, and the hand-over of changes from other threads.
+// The instrument's real-time side: the processing calls that fill host blocks from engine
+// blocks, notes, and the hand-over of changes from other threads; the MIDI input itself is the
+// MidiIntake's.
 
 #include "Tessaphon.h"
 
-#include "ITessaphonEdit.h"
-#include "ParameterTable.h"
-#include "PresetSelection.h"
 #include "ThreadMark.h"
+#include "interface/ITessaphonEdit.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/PresetSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,37 +17,7 @@ namespace
 // Set while a processing call of the instance runs on this thread: it owns its engine meanwhile.
 using EngineOwnership = ThreadMark<struct EngineOwnerTag>;
 
-// MIDI status kinds (the high four bits), and the clock.
-constexpr int kNoteOff = 0x80;
-constexpr int kNoteOn = 0x90;
-constexpr int kKeyPressure = 0xA0;
-constexpr int kController = 0xB0;
-constexpr int kProgramChange = 0xC0;
-constexpr int kChannelPressure = 0xD0;
-constexpr int kPitchBend = 0xE0;
-constexpr int kClock = 0xF8;
-constexpr int kSystemMessages = 0xF0;
-
-// Controllers with a meaning of their own.
-constexpr int kBankSelect = 0;
-constexpr int kModulationWheel = 1;
-constexpr int kFootController = 4;
-constexpr int kExpressionController = 11;
-constexpr int kSubBankSelect = 32;
-constexpr int kSustainPedal = 64;
-constexpr int kFirstAllNotesOff = 123; // 123-127: all notes off, omni off/on, mono, poly
-
-// A measured clock tempo must move by more than this share before the tempo-locked parts are
-// re-sent; the frame quantisation of clock events stays well below it.
-constexpr double kClockTempoTolerance = 0.001;
-constexpr double kSmallestTempo = 0.0001;
-
 constexpr float kLowestSampleRate = 8000.0f;
-
-float controllerValue(int value)
-{
-    return static_cast<float>(value) / 127.0f;
-}
 
 void zeroFrom(float* buffer, VstInt32 from, VstInt32 frames)
 {
@@ -163,7 +134,7 @@ void Tessaphon::applyPendingControls()
         }
         else
         {
-            dispatchParameter(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
+            dispatch.dispatch(event.id, event.value, event.kind == ControlEvent::ProgramParameter);
         }
         controlQueue.pop();
     }
@@ -183,74 +154,7 @@ void Tessaphon::applyPendingControls()
 VstInt32 Tessaphon::processEvents(VstEvents* events)
 {
     const EngineOwnership owner(this);
-    for (VstInt32 i = 0; i < events->numEvents; ++i)
-    {
-        const VstEvent* event = events->events[i];
-        if (event == nullptr || event->type != kVstMidiType)
-            continue;
-        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        // Data bytes are seven bits: read unsigned and masked, they can index nothing beyond
-        // the 128 controllers and notes.
-        const int status = static_cast<uint8_t>(midi->midiData[0]);
-        const int data1 = static_cast<uint8_t>(midi->midiData[1]) & 0x7F;
-        const int data2 = static_cast<uint8_t>(midi->midiData[2]) & 0x7F;
-        const int channel = status & 0x0F;
-        if (channelFilter >= 1 && channelFilter <= 16 && status < kSystemMessages &&
-            channel != channelFilter - 1)
-            continue;
-        const int kind = status == kClock ? kClock : (status & 0xF0);
-        const int32_t frame = std::max<int32_t>(midi->deltaFrames, 0);
-
-        switch (kind)
-        {
-        case kNoteOn:
-        case kNoteOff:
-            if (!midiQueue.push(MidiNoteEvent{data1, kind == kNoteOn ? data2 : 0, channel, frame}))
-                midiReleasePending = true;
-            break;
-        case kController:
-            if (data1 >= kFirstAllNotesOff)
-            {
-                if (!midiQueue.push(MidiNoteEvent{-1, 0, channel, frame}))
-                    midiReleasePending = true;
-                break;
-            }
-            if (data1 == kModulationWheel)
-                setParameter(Param::MODULATION_WHEEL_CONTROL, controllerValue(data2));
-            else if (data1 == kFootController || data1 == kExpressionController)
-                setParameter(Param::EXPRESSION, controllerValue(data2));
-            handleController(data1, data2);
-            break;
-        case kKeyPressure:
-            message.note = data1;
-            message.pressure = controllerValue(data2);
-            engine.command(message, cmdKeyPressure);
-            break;
-        case kChannelPressure:
-            message.note = -1;
-            message.pressure = controllerValue(data1);
-            engine.command(message, cmdKeyPressure);
-            break;
-        case kPitchBend:
-            setParameter(Param::PITCH_BEND, static_cast<float>((data2 << 7) | data1) / 16384.0f);
-            break;
-        case kProgramChange:
-            selectFromMidi(Param::INSTRUMENT_MENU, data1, presetCount, true);
-            break;
-        case kClock:
-        {
-            const double bpm = midiClock.clock(processedFrames + frame, ownSampleRate.load());
-            if (bpm > 0.0 && std::fabs(bpm - tempo()) > kClockTempoTolerance * tempo())
-                setTempo(bpm);
-            break;
-        }
-        default:
-            continue;
-        }
-        if (kind != kClock)
-            midiActivity = true;
-    }
-    return 1;
+    return midiIntake.processEvents(events, ownSampleRate.load());
 }
 
 void Tessaphon::selectFromMidi(VstInt32 id, int index, int count, bool loadPreset)
@@ -263,7 +167,7 @@ void Tessaphon::selectFromMidi(VstInt32 id, int index, int count, bool loadPrese
     {
         // A program change names the preset of the selected bank and sub-bank: after a bank
         // select it may name the same index as before but another preset, which it loads.
-        if (loadPreset && !selectionIsLoaded())
+        if (loadPreset && !presets.selectionIsLoaded())
         {
             (void)loadCurrentPreset();
             if (ITessaphonEdit* edit = tessaphonEditor())
@@ -273,45 +177,41 @@ void Tessaphon::selectFromMidi(VstInt32 id, int index, int count, bool loadPrese
     }
     // The selection is dispatched at once on this thread (it owns the engine), which runs the
     // armed load and clears the arm.
-    presetLoadArmed = loadPreset;
+    presets.armLoad(loadPreset);
     setParameter(id, value);
     if (ITessaphonEdit* edit = tessaphonEditor())
         edit->presetSelectionChanged();
 }
 
-void Tessaphon::handleController(int controller, int value)
+void Tessaphon::selectFromMidi(int32_t id, int index, bool loadPreset)
 {
-    switch (controller)
-    {
-    case kSubBankSelect:
-        selectFromMidi(Param::BANQUE_MENU, value - 1, subBankCount, false);
-        break;
-    case kBankSelect:
-        selectFromMidi(Param::FICHIER_MENU, value - 1, bankCount, false);
-        break;
-    case kSustainPedal:
-        message.selector = value >= 64 ? 1 : 0;
-        engine.command(message, cmdSustain);
-        break;
-    default:
-        // Parameters waiting to learn are bound first, so this same move reaches them.
-        midiMap.learn(controller);
-        controllerGlide.setTarget(controller, controllerValue(value));
-        break;
-    }
+    const int count = id == Param::FICHIER_MENU  ? presets.cachedBankCount()
+                      : id == Param::BANQUE_MENU ? presets.cachedSubBankCount()
+                                                 : presets.getPresetCountCached();
+    selectFromMidi(id, index, count, loadPreset);
 }
 
-void Tessaphon::glideControllers()
+void Tessaphon::sendKeyPressure(int note, float pressure)
 {
-    controllerGlide.step(
-        [this](int controller, float value)
-        { midiMap.forEachBound(controller, [this, value](int id) { setParameter(id, value); }); });
+    message.note = note;
+    message.pressure = pressure;
+    engine.command(message, cmdKeyPressure);
 }
 
-void Tessaphon::setTempo(double bpm)
+void Tessaphon::sendSustain(bool on)
 {
-    currentTempo = bpm;
-    resendTempoParameters();
+    message.selector = on ? 1 : 0;
+    engine.command(message, cmdSustain);
+}
+
+void Tessaphon::learnController(int controller)
+{
+    midiMap.learn(controller);
+}
+
+void Tessaphon::sendToBound(int controller, float value)
+{
+    midiMap.forEachBound(controller, [this, value](int id) { setParameter(id, value); });
 }
 
 void Tessaphon::resendTempoParameters()
@@ -335,7 +235,7 @@ void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames
         return;
     if (!ready)
     {
-        midiQueue.clear();
+        midiIntake.dropQueued();
         inBlock = false;
         return;
     }
@@ -343,11 +243,7 @@ void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames
     if (const VstTimeInfo* time = getTimeInfo(kVstTempoValid))
     {
         if ((time->flags & kVstTempoValid) != 0 && std::isfinite(time->tempo))
-        {
-            const double bpm = time->tempo > 0.0 ? time->tempo : kSmallestTempo;
-            if (bpm != tempo())
-                setTempo(bpm);
-        }
+            midiIntake.followHostTempo(time->tempo);
     }
 
     if (inputs != nullptr && inputs[0] != nullptr)
@@ -355,7 +251,6 @@ void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames
 
     float* left = outputs != nullptr ? outputs[0] : nullptr;
     float* right = (outputs != nullptr && outputCount > 1) ? outputs[1] : nullptr;
-    int played = 0;
     VstInt32 done = 0;
     while (done < frames)
     {
@@ -363,19 +258,10 @@ void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames
         // The next engine block covers host frames [done + fill, done + fill + block): the
         // events due before its end are played before it is rendered.
         const int horizon = done + engine.outputFifoFill() + engine.blockLength();
-        while (played < midiQueue.size() && midiQueue[played].frame < horizon &&
-               engine.noteQueueRoom() > 0)
-        {
-            const MidiNoteEvent& event = midiQueue[played++];
-            playNote(event.note, event.velocity, event.channel);
-        }
-        // A release the full queue could not hold comes after every event queued before it.
-        if (midiReleasePending && played == midiQueue.size() && engine.noteQueueRoom() > 0)
-        {
-            midiReleasePending = false;
-            playNote(-1, 0, 0);
-        }
-        glideControllers();
+        midiIntake.playDue(
+            horizon, [this] { return engine.noteQueueRoom() > 0; },
+            [this](int note, int velocity, int channel) { playNote(note, velocity, channel); });
+        midiIntake.glideControllers();
 
         int written = frames - done;
         int pending = 0;
@@ -385,10 +271,7 @@ void Tessaphon::renderHostBlock(float** inputs, float** outputs, VstInt32 frames
             break;
         done += written;
     }
-    // Events this block could not play (due at or past its end, or held back while the
-    // engine's queue was full) play first thing in the next block.
-    midiQueue.carryOver(played);
-    processedFrames += frames;
+    midiIntake.endBlock(frames);
     inBlock = false;
 }
 

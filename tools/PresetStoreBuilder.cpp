@@ -19,7 +19,7 @@
 // that store.txt does not list is an error too. Errors go to stderr as "file:line: message" and
 // the answer is 1; nothing is written then.
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <cerrno>
 #include <cstdio>

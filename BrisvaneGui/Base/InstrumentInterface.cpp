@@ -1,7 +1,7 @@
 #include "InstrumentInterface.h"
 
 #include "AEffGUIEditor.h"
-#include "plugin/VstInstInterface.h"
+#include "plugin/interface/VstInstInterface.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "InstrumentHarness.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ControllerGlide.h"
-#include "PresetSelection.h"
+#include "parameters/PresetSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "InstrumentHarness.h"
 #include "OfflineInstrument.h"
-#include "ParameterTable.h"
 #include "SignalMeasure.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "InstrumentHarness.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

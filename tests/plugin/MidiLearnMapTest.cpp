@@ -4,9 +4,9 @@
 #include "CCPFileIO.h"
 #include "InstalledProduct.h"
 #include "InstrumentHarness.h"
-#include "ParameterTable.h"
 #include "PresetStoreFixture.h"
 #include "TempFolder.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "InstalledProduct.h"
 #include "InstrumentHarness.h"
 #include "OfflineInstrument.h"
-#include "ParameterTable.h"
 #include "PresetStoreFixture.h"
 #include "SignalMeasure.h"
 #include "TempFolder.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

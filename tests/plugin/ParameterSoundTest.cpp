@@ -10,7 +10,7 @@
 #include "ParameterSettings.h"
 #include "SignalMeasure.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

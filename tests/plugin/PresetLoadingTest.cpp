@@ -10,9 +10,9 @@
 #include "InstrumentHarness.h"
 #include "MessageBoxRecorder.h"
 #include "OfflineInstrument.h"
-#include "ParameterTable.h"
 #include "PresetStoreFixture.h"
 #include "SignalMeasure.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

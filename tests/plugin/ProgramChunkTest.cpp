@@ -5,7 +5,7 @@
 #include "OfflineHost.h"
 #include "SignalMeasure.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

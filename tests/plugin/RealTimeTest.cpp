@@ -4,7 +4,7 @@
 #include "AllocationTracker.h"
 #include "Scenarios.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

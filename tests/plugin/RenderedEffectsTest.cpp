@@ -9,7 +9,7 @@
 #include "OfflineInstrument.h"
 #include "SignalMeasure.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

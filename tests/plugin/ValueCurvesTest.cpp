@@ -2,8 +2,8 @@
 // the step boundaries, and what a value that is not a number turns into. Expected figures are
 // the breakpoint tables' own.
 
-#include "ValueCurves.h"
-#include "StepSelectors.h"
+#include "parameters/ValueCurves.h"
+#include "CommandFields.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include "SignalMeasure.h"
 
 #include "ModRouting.h"
-#include "ParameterTable.h"
-#include "ValueCurves.h"
+#include "parameters/ParameterTable.h"
+#include "parameters/ValueCurves.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 //     interface.beginEdit(4);
 //     EXPECT_EQ(instrument.calls[0], (FakeVstInstInterface::Call{FakeVstCall::beginEdit, 4}));
 
-#include "plugin/VstInstInterface.h"
+#include "plugin/interface/VstInstInterface.h"
 
 #include <array>
 #include <map>

@@ -2,8 +2,8 @@
 
 #include "JackManager.h"
 #include "ParameterSettings.h"
-#include "ParameterTable.h"
 #include "RegisteredProducts.h"
+#include "parameters/ParameterTable.h"
 
 #include <algorithm>
 #include <thread>

@@ -11,9 +11,9 @@
 //     harness.engine().noteEventsPlayed(); // read back through the instrument's inspection
 
 #include "AEffEditor.h"
-#include "ITessaphonEdit.h"
-#include "ParameterListener.h"
 #include "Tessaphon.h"
+#include "interface/ITessaphonEdit.h"
+#include "interface/ParameterListener.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ParameterSettings.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 ParameterSettings plainVoice()
 {

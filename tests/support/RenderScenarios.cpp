@@ -3,7 +3,7 @@
 #include "InstrumentHarness.h"
 #include "Scenarios.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Scenarios.h"
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 namespace
 {

@@ -8,6 +8,3 @@
 // value clamped to 0 to 1, an item count or channel clamped to its items, and a modulation
 // slot's destination or source outside its list turned into Off.
 float holdToRange(int slot, float value);
-
-// What slot `slot` holds in the default program (0 for the slots it does not write).
-float defaultSlotValue(int slot);

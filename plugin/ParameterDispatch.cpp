@@ -6,10 +6,10 @@
 // are drained in the order they were made, or in the constructor. The one EngineMessage and the
 // route memory are therefore never shared. Nothing here allocates, locks or calls the system.
 
-#include "Tessaphon.h"
+#include "ParameterDispatch.h"
 
-#include "StepSelectors.h"
-#include "ValueCurves.h"
+#include "CommandFields.h"
+#include "parameters/ValueCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,10 +137,10 @@ int32_t voiceCountItem(float item)
 // own value: a change drained from the queue may be older than what the program holds by now,
 // and every change reaches the engine in the order it was made. A value that is not finite
 // (a chunk may hold one) reads as 0, so none reaches a float-to-int conversion.
-class Tessaphon::DispatchValues
+class ParameterDispatch::DispatchValues
 {
 public:
-    DispatchValues(const ProgramRecord& program, VstInt32 id, float value)
+    DispatchValues(const ProgramRecord& program, int32_t id, float value)
         : program(program), id(id), value(value)
     {
     }
@@ -156,11 +156,18 @@ public:
 
 private:
     const ProgramRecord& program;
-    VstInt32 id;
+    int32_t id;
     float value;
 };
 
-void Tessaphon::resetRouteMemory()
+ParameterDispatch::ParameterDispatch(SynthEngine& engine, EngineMessage& message,
+                                     DispatchHost& host)
+    : engine(engine), message(message), host(host)
+{
+    resetRoutes();
+}
+
+void ParameterDispatch::resetRoutes()
 {
     // The default patch: oscillators and noise feed the mixer, the external input its fifth
     // channel, and no modulation slot is routed.
@@ -178,13 +185,13 @@ void Tessaphon::resetRouteMemory()
     routeMemory.externalFeed = ExternalFeed::ExternalInput;
 }
 
-void Tessaphon::dispatchParameter(VstInt32 id, float value, bool programResend)
+void ParameterDispatch::dispatch(int32_t id, float value, bool programResend)
 {
     // While a program's internal parameters are dispatched, a waveform change keeps the stored
     // widths (no previous waveform counts).
     const bool outer = bulkResend;
     bulkResend = outer || programResend;
-    const DispatchValues values(currentProgram(), id, value);
+    const DispatchValues values(host.dispatchedProgram(), id, value);
     if (id >= 0 && id < kNumParameters)
         dispatchHostParameter(id, values);
     else if (id >= kFirstInternalParameter && id <= kLastParameter)
@@ -192,7 +199,7 @@ void Tessaphon::dispatchParameter(VstInt32 id, float value, bool programResend)
     bulkResend = outer;
 }
 
-void Tessaphon::dispatchHostParameter(VstInt32 id, const DispatchValues& v)
+void ParameterDispatch::dispatchHostParameter(int32_t id, const DispatchValues& v)
 {
     switch (id)
     {
@@ -323,7 +330,7 @@ void Tessaphon::dispatchHostParameter(VstInt32 id, const DispatchValues& v)
     }
 }
 
-void Tessaphon::dispatchInternalParameter(VstInt32 id, const DispatchValues& v)
+void ParameterDispatch::dispatchInternalParameter(int32_t id, const DispatchValues& v)
 {
     switch (id)
     {
@@ -458,7 +465,7 @@ void Tessaphon::dispatchInternalParameter(VstInt32 id, const DispatchValues& v)
     }
 }
 
-void Tessaphon::sendPerVoice(EngineCommand command)
+void ParameterDispatch::sendPerVoice(EngineCommand command)
 {
     forEachVoice(
         [&](int voice)
@@ -468,8 +475,8 @@ void Tessaphon::sendPerVoice(EngineCommand command)
         });
 }
 
-void Tessaphon::sendContour(int32_t index, float attackMs, float decayMs, float releaseMs,
-                            float sustainLevel)
+void ParameterDispatch::sendContour(int32_t index, float attackMs, float decayMs, float releaseMs,
+                                    float sustainLevel)
 {
     message.index = index;
     message.attackMs = attackMs;
@@ -481,7 +488,7 @@ void Tessaphon::sendContour(int32_t index, float attackMs, float decayMs, float 
     sendPerVoice(cmdContour);
 }
 
-void Tessaphon::updateDetune(const DispatchValues& v)
+void ParameterDispatch::updateDetune(const DispatchValues& v)
 {
     const auto steps =
         detuneCommands(v[Param::DETUNE_VOIES], v[Param::POLY_ON], v[Param::UNISSON_ON]);
@@ -492,7 +499,7 @@ void Tessaphon::updateDetune(const DispatchValues& v)
     }
 }
 
-void Tessaphon::sendChorus(const DispatchValues& v)
+void ParameterDispatch::sendChorus(const DispatchValues& v)
 {
     message.switchOn = onOff(v.on(Param::ON_CHORUS));
     message.shape = stepIndex(v[Param::TYPE_CHORUS], kThirds);
@@ -502,34 +509,34 @@ void Tessaphon::sendChorus(const DispatchValues& v)
     engine.command(message, cmdChorus);
 }
 
-void Tessaphon::sendDelayLine(const DispatchValues& v, EngineCommand command, Param::Id speed,
-                              Param::Id depth)
+void ParameterDispatch::sendDelayLine(const DispatchValues& v, EngineCommand command,
+                                      Param::Id speed, Param::Id depth)
 {
     const float s = v[speed];
     message.timeMs = delayTimeCurve(s);
-    setTempoFields(message, v.on(Param::SYNC_DELAI), tempo(), tempoRatioCurve(s));
+    setTempoFields(message, v.on(Param::SYNC_DELAI), host.storedTempo(), tempoRatioCurve(s));
     message.amount = v[depth];
     message.switchOn = onOff(v.on(Param::ON_DELAI));
     engine.command(message, command);
 }
 
-void Tessaphon::sendDelayMix(const DispatchValues& v)
+void ParameterDispatch::sendDelayMix(const DispatchValues& v)
 {
     message.switchOn = onOff(v.on(Param::ON_DELAI));
     message.value = v[Param::DRY_WET_DELAI];
     engine.command(message, cmdDelayMix);
 }
 
-void Tessaphon::sendLfo(const DispatchValues& v)
+void ParameterDispatch::sendLfo(const DispatchValues& v)
 {
     const float rate = v[Param::LFO_RATE];
     lfoWaveFromValue(v[Param::LFO_WAVE], message);
     message.rate = lfoRateCurve(rate);
-    setTempoFields(message, v.on(Param::LFO_SYNC), tempo(), tempoRatioCurve(rate));
+    setTempoFields(message, v.on(Param::LFO_SYNC), host.storedTempo(), tempoRatioCurve(rate));
     engine.command(message, cmdLfo);
 }
 
-void Tessaphon::sendArpeggiator(const DispatchValues& v)
+void ParameterDispatch::sendArpeggiator(const DispatchValues& v)
 {
     // Hold by thirds: off, held until a new chord, held; the order by fifths runs from the
     // top of the engine's list down.
@@ -542,11 +549,11 @@ void Tessaphon::sendArpeggiator(const DispatchValues& v)
     // The speed knob turns up toward shorter periods.
     const float s = 1.0f - v[Param::ARP_SPEED];
     message.timeMs = delayTimeCurve(s);
-    setTempoFields(message, v.on(Param::ARP_SYNC), tempo(), tempoRatioReversedCurve(s));
+    setTempoFields(message, v.on(Param::ARP_SYNC), host.storedTempo(), tempoRatioReversedCurve(s));
     engine.command(message, cmdArpeggiator);
 }
 
-void Tessaphon::sendModSection(const DispatchValues& v)
+void ParameterDispatch::sendModSection(const DispatchValues& v)
 {
     message.modMix = v[Param::MIXE_MODULATION];
     message.oscModOn = onOff(v.on(Param::MODUL_OSC));
@@ -555,7 +562,7 @@ void Tessaphon::sendModSection(const DispatchValues& v)
     sendPerVoice(cmdModSection);
 }
 
-void Tessaphon::sendMixerLevels(const DispatchValues& v)
+void ParameterDispatch::sendMixerLevels(const DispatchValues& v)
 {
     // All five levels go out together: the saturator switch chooses their curve.
     float amounts[5];
@@ -574,7 +581,7 @@ void Tessaphon::sendMixerLevels(const DispatchValues& v)
         });
 }
 
-float Tessaphon::chooseWave(int oscillator, const DispatchValues& v, bool applyDefaults)
+float ParameterDispatch::chooseWave(int oscillator, const DispatchValues& v, bool applyDefaults)
 {
     const OscillatorParameters& p = kOscillatorParameters[oscillator];
     const float stored = v[p.width];
@@ -588,11 +595,11 @@ float Tessaphon::chooseWave(int oscillator, const DispatchValues& v, bool applyD
     // A sawtooth fixes its width, and a new waveform may bring its default width: the program
     // keeps what the engine is sent (the editor is not told).
     if (width != stored)
-        storeValue(currentProgram(), parameterSlot(p.width), width);
+        storeValue(host.dispatchedProgram(), parameterSlot(p.width), width);
     return width;
 }
 
-void Tessaphon::sendWave(int oscillator, const DispatchValues& v, float width, int voice)
+void ParameterDispatch::sendWave(int oscillator, const DispatchValues& v, float width, int voice)
 {
     // The engine writes the width it takes back into the message: the fields are filled anew
     // for every voice.
@@ -605,7 +612,7 @@ void Tessaphon::sendWave(int oscillator, const DispatchValues& v, float width, i
     engine.command(message, p.waveCommand);
 }
 
-void Tessaphon::sendOscillator(int oscillator, const DispatchValues& v)
+void ParameterDispatch::sendOscillator(int oscillator, const DispatchValues& v)
 {
     const OscillatorParameters& p = kOscillatorParameters[oscillator];
     switchRoute(routeMemory.oscillatorConnected[oscillator], v.on(p.on), p.source, p.mixerInput);
@@ -627,7 +634,7 @@ void Tessaphon::sendOscillator(int oscillator, const DispatchValues& v)
     routeMemory.previousWave[oscillator] = v[p.wave];
 }
 
-void Tessaphon::switchRoute(bool& connected, bool on, int32_t source, int32_t destination)
+void ParameterDispatch::switchRoute(bool& connected, bool on, int32_t source, int32_t destination)
 {
     if (on == connected)
         return;
@@ -642,7 +649,7 @@ void Tessaphon::switchRoute(bool& connected, bool on, int32_t source, int32_t de
     connected = on;
 }
 
-void Tessaphon::routeExternalInput(const DispatchValues& v)
+void ParameterDispatch::routeExternalInput(const DispatchValues& v)
 {
     // By thirds: nothing, the amplifier's second output fed back, the host's input.
     static constexpr ExternalFeed kFeedByThird[kThirds] = {
@@ -664,7 +671,7 @@ void Tessaphon::routeExternalInput(const DispatchValues& v)
     routeMemory.externalFeed = wanted;
 }
 
-void Tessaphon::sendVoiceConfiguration(const DispatchValues& v)
+void ParameterDispatch::sendVoiceConfiguration(const DispatchValues& v)
 {
     // Legato by thirds: off, then the two legato kinds in the engine's numbering.
     static constexpr int32_t kLegatoByThird[kThirds] = {0, 2, 1};
@@ -690,40 +697,24 @@ void Tessaphon::sendVoiceConfiguration(const DispatchValues& v)
     message.voiceMode = voiceMode;
     message.unison = kLegatoByThird[stepIndex(v[Param::MODE_LEGATO], kThirds)];
     engine.command(message, cmdVoiceMode);
-    channelFilter = truncateToInt(v[Param::MIDI_CHANNEL]);
+    host.setMidiChannelFilter(truncateToInt(v[Param::MIDI_CHANNEL]));
 }
 
-void Tessaphon::applySelection(VstInt32 id, const DispatchValues& v)
+void ParameterDispatch::applySelection(int32_t id, const DispatchValues& v)
 {
-    // Each level narrows the next: a bank change re-reads its sub-bank count, a sub-bank change
-    // its preset count.
-    if (id == Param::FICHIER_MENU)
-    {
-        bankIndex = selectionIndex(v[Param::FICHIER_MENU], bankCount);
-        subBankCount = getSubBankCount(bankIndex);
-    }
-    if (id != Param::INSTRUMENT_MENU)
-    {
-        subBankIndex = selectionIndex(v[Param::BANQUE_MENU], subBankCount);
-        presetCount = getPresetCount(bankIndex, subBankIndex);
-    }
-    presetIndex = selectionIndex(v[Param::INSTRUMENT_MENU], presetCount);
-    if (presetLoadArmed)
-    {
-        presetLoadArmed = false;
-        (void)loadCurrentPreset();
-    }
+    host.selectFromParameters(id, v[Param::FICHIER_MENU], v[Param::BANQUE_MENU],
+                              v[Param::INSTRUMENT_MENU]);
 }
 
-void Tessaphon::applySlotChoice(int slot, SlotEnd end, float value)
+void ParameterDispatch::applySlotChoice(int slot, SlotEnd end, float value)
 {
     const bool output = end == SlotEnd::Destination;
     const int off = output ? kDestinationOff : kSourceOff;
     int choice = truncateToInt(value);
     if (choice < 0 || choice > off)
     {
-        const VstInt32 id = Param::MODULATION01_OUTPUT + 2 * slot + (output ? 0 : 1);
-        storeValue(currentProgram(), parameterSlot(id), static_cast<float>(off));
+        const int32_t id = Param::MODULATION01_OUTPUT + 2 * slot + (output ? 0 : 1);
+        storeValue(host.dispatchedProgram(), parameterSlot(id), static_cast<float>(off));
         choice = off;
     }
     int32_t& current = output ? routeMemory.slotDestination[slot] : routeMemory.slotSource[slot];
@@ -746,12 +737,12 @@ void Tessaphon::applySlotChoice(int slot, SlotEnd end, float value)
     current = chosen;
 }
 
-void Tessaphon::applyModulationSwitch(const DispatchValues& v)
+void ParameterDispatch::applyModulationSwitch(const DispatchValues& v)
 {
     if (v.on(Param::TRAPPE_MODUL))
     {
         // Every slot is applied again from the program, in id order.
-        for (VstInt32 id = Param::MODULATION01_OUTPUT; id <= Param::MODULATION06_INPUT; ++id)
+        for (int32_t id = Param::MODULATION01_OUTPUT; id <= Param::MODULATION06_INPUT; ++id)
             dispatchInternalParameter(id, v);
         return;
     }

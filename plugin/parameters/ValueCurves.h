@@ -8,8 +8,6 @@
 // Every curve is a pure function, safe on any thread. A value that is not finite counts as 0,
 // so nothing a host or a chunk sends can index outside a table.
 
-#include "EngineMessage.h"
-
 #include <array>
 #include <cstdint>
 
@@ -50,12 +48,17 @@ float tempoRatioReversedCurve(float value); // 8 ... 1.5, 1, -2 ... -8
 
 // Detune: the voice spread and the drift (cmdVoiceSpread, cmdDrift, each with fineRatio), in
 // the order and with the offsets the voice mode wants: polyphonic first, then unison, else mono.
-struct DetuneCommand
+enum class DetuneTarget : int
 {
-    EngineCommand command;
+    VoiceSpread,
+    Drift
+};
+struct DetuneStep
+{
+    DetuneTarget target;
     float fineRatio;
 };
-std::array<DetuneCommand, 2> detuneCommands(float detune, float poly, float unison);
+std::array<DetuneStep, 2> detuneSteps(float detune, float poly, float unison);
 
 // The item of `count` equal steps that a value selects: k for k/count <= value < (k+1)/count,
 // 0 below 0 (and for a value that is not finite), count - 1 at or above (count-1)/count.

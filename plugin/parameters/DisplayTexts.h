@@ -13,5 +13,5 @@
 // Writes the text of parameter `id` of `program` into `text` (at most `capacity` bytes, the
 // terminator included). Like a change of waveform, showing a waveform or a width of a sawtooth
 // stores that sawtooth's fixed width in the program (0.5 for oscillators 1 and 2, 0 for the
-// saws of oscillator 3). Any thread: it fills no engine message but its own.
+// saws of oscillator 3). Any thread: it touches nothing but the program and the text.
 void formatDisplayText(ProgramRecord& program, int32_t id, char* text, std::size_t capacity);

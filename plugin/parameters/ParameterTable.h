@@ -6,6 +6,10 @@
 // internal settings (120 to 122 the preset selection, 152 to 163 the modulation slots'
 // destinations and sources). Every fact about a parameter lives in its one row here.
 
+constexpr int kNumParameters = 42;           // the host-automatable parameters 0-41
+constexpr int kFirstInternalParameter = 100; // the internal settings are 100-163
+constexpr int kLastParameter = 163;
+
 namespace Param
 {
 // Parameter ids by the names the rest of the code uses for them.

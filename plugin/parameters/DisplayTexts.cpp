@@ -1,7 +1,6 @@
 #include "DisplayTexts.h"
 
 #include "BoundedText.h"
-#include "EngineMessage.h"
 #include "ParameterTable.h"
 #include "StepSelectors.h"
 #include "ValueCurves.h"
@@ -104,11 +103,10 @@ WaveChoice waveOf(ProgramValues& values, int oscillator)
     static constexpr Param::Id kWaves[3] = {Param::WAVE_OSC1, Param::WAVE_OSC2, Param::WAVE_OSC3};
     static constexpr Param::Id kWidths[3] = {Param::WIDTH_OSC1, Param::WIDTH_OSC2,
                                              Param::WIDTH_OSC3};
-    EngineMessage message{};
     float width = values[kWidths[oscillator]];
-    const WaveChoice choice =
-        oscillator < 2 ? oscWaveFromValue(values[kWaves[oscillator]], width, message, false, 0.0f)
-                       : osc3WaveFromValue(values[kWaves[oscillator]], width, message, false, 0.0f);
+    const WaveChoice choice = oscillator < 2
+                                  ? oscWaveChoice(values[kWaves[oscillator]], width, false, 0.0f)
+                                  : osc3WaveChoice(values[kWaves[oscillator]], width, false, 0.0f);
     values.keepWidth(kWidths[oscillator], width);
     return choice;
 }
@@ -120,7 +118,6 @@ void formatDisplayText(ProgramRecord& program, int32_t id, char* buffer, std::si
     copyText(buffer, capacity, "");
     ProgramValues values(program);
     const float v = values[static_cast<Param::Id>(id)];
-    EngineMessage message{}; // the selectors' engine fields, not sent
     float shown = 0.0f;
 
     switch (id)
@@ -250,13 +247,13 @@ void formatDisplayText(ProgramRecord& program, int32_t id, char* buffer, std::si
                    static_cast<int>(truncateToInt(12.0f * v + 0.5f)));
         break;
     case Param::RANGE_OSC1:
-        copyText(buffer, capacity, oscRangeFromValue(v, 0.5f, message));
+        copyText(buffer, capacity, oscRangeItem(v, 0.5f).name);
         break;
     case Param::RANGE_OSC2:
-        copyText(buffer, capacity, oscRangeFromValue(v, values[Param::ACCORD_OSC2], message));
+        copyText(buffer, capacity, oscRangeItem(v, values[Param::ACCORD_OSC2]).name);
         break;
     case Param::RANGE_OSC3:
-        copyText(buffer, capacity, osc3RangeFromValue(v, values[Param::ACCORD_OSC3], message));
+        copyText(buffer, capacity, osc3RangeItem(v, values[Param::ACCORD_OSC3]).name);
         break;
     case Param::WAVE_OSC1:
     case Param::WAVE_OSC2:
@@ -270,7 +267,7 @@ void formatDisplayText(ProgramRecord& program, int32_t id, char* buffer, std::si
         formatCoarseTune(values[Param::RANGE_OSC3], v, buffer, capacity, false);
         break;
     case Param::LFO_WAVE:
-        copyText(buffer, capacity, lfoWaveFromValue(v, message));
+        copyText(buffer, capacity, lfoWaveItem(v).name);
         break;
     default:
         break;

@@ -258,14 +258,16 @@ float tempoRatioReversedCurve(float value)
     return kTempoRatios[kTempoSteps - 1 - stepIndex(value, kTempoSteps)];
 }
 
-std::array<DetuneCommand, 2> detuneCommands(float detune, float poly, float unison)
+std::array<DetuneStep, 2> detuneSteps(float detune, float poly, float unison)
 {
+    constexpr DetuneTarget kSpread = DetuneTarget::VoiceSpread;
+    constexpr DetuneTarget kDrift = DetuneTarget::Drift;
     const float d = unitValue(detune);
     if (poly >= 0.5f)
-        return {{{cmdVoiceSpread, d + 0.1f}, {cmdDrift, d + 0.01f}}};
+        return {{{kSpread, d + 0.1f}, {kDrift, d + 0.01f}}};
     if (unison >= 0.5f)
-        return {{{cmdDrift, 2.0f * d + 0.1f}, {cmdVoiceSpread, d + 0.01f}}};
-    return {{{cmdVoiceSpread, 0.1f}, {cmdDrift, 2.0f * d + 0.01f}}};
+        return {{{kDrift, 2.0f * d + 0.1f}, {kSpread, d + 0.01f}}};
+    return {{{kSpread, 0.1f}, {kDrift, 2.0f * d + 0.01f}}};
 }
 
 int stepIndex(float value, int count)

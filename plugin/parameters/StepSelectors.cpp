@@ -10,13 +10,8 @@ namespace
 constexpr int kSixths = 6;
 constexpr int kSevenths = 7;
 
-struct LfoWave
-{
-    const char* name;
-    int32_t shape;
-};
-constexpr LfoWave kLfoWaves[kSixths] = {{"sine", 64},   {"saw down", 67}, {"saw up", 66},
-                                        {"square", 65}, {"noise", 69},    {"randS&H", 70}};
+constexpr LfoWaveItem kLfoWaves[kSixths] = {{"sine", 64},   {"saw down", 67}, {"saw up", 66},
+                                            {"square", 65}, {"noise", 69},    {"randS&H", 70}};
 
 constexpr const char* kRangeNames[kSixths] = {"Low", "32'", "16'", "8'", "4'", "2'"};
 constexpr const char* kOsc3RangeNames[kSevenths] = {"LowMono", "Low", "32'", "16'",
@@ -64,7 +59,7 @@ enum class Oscillator
 };
 
 WaveChoice chooseWave(const Waveform (&waves)[kSixths], Oscillator oscillator, float wave,
-                      float& width, EngineMessage& message, bool applyDefaults, float previousWave)
+                      float& width, bool applyDefaults, float previousWave)
 {
     WaveChoice choice{};
     copyText(choice.widthText, sizeof choice.widthText, "0.0");
@@ -72,73 +67,57 @@ WaveChoice chooseWave(const Waveform (&waves)[kSixths], Oscillator oscillator, f
     const Waveform& chosen = waves[sixth];
     choice.name = chosen.name;
     // Oscillator 3 has no saw-triangle: its fourth switch is left alone.
-    const int switches = oscillator == Oscillator::Third ? 3 : 4;
-    for (int i = 0; i < switches; ++i)
-        message.waveMix[i] = chosen.mix[i];
-    if (oscillator == Oscillator::Third)
-        message.switchOn = chosen.switchOn;
+    choice.mixSwitches = oscillator == Oscillator::Third ? 3 : 4;
+    for (int i = 0; i < 4; ++i)
+        choice.waveMix[i] = chosen.mix[i];
+    choice.setsSwitchOn = oscillator == Oscillator::Third;
+    choice.switchOn = chosen.switchOn;
 
     if (!chosen.widthCounts)
     {
         width = chosen.width;
-        message.waveValue = chosen.width;
+        choice.waveValue = chosen.width;
         return choice;
     }
     if (applyDefaults && stepIndex(previousWave, kSixths) != sixth)
         width = chosen.width;
     const float shown = std::isfinite(width) ? width : 0.0f;
-    message.waveValue = shown;
+    choice.waveValue = shown;
     formatText(choice.widthText, sizeof choice.widthText, "%.2f ", shown);
     return choice;
 }
 } // namespace
 
-const char* lfoWaveFromValue(float value, EngineMessage& message)
+const LfoWaveItem& lfoWaveItem(float value)
 {
-    const LfoWave& wave = kLfoWaves[stepIndex(value, kSixths)];
-    message.shape = wave.shape;
-    return wave.name;
+    return kLfoWaves[stepIndex(value, kSixths)];
 }
 
-const char* oscRangeFromValue(float range, float coarse, EngineMessage& message)
+RangeItem oscRangeItem(float range, float coarse)
 {
     const int sixth = stepIndex(range, kSixths);
-    message.rangeIndex = sixth;
-    message.coarseIndex = coarseOffset(coarse, kFootageScale, kFootageCentre);
-    message.switchOn = 0;
-    return kRangeNames[sixth];
+    return {kRangeNames[sixth], sixth, coarseOffset(coarse, kFootageScale, kFootageCentre), 0};
 }
 
-const char* osc3RangeFromValue(float range, float coarse, EngineMessage& message)
+RangeItem osc3RangeItem(float range, float coarse)
 {
     const int seventh = stepIndex(range, kSevenths);
     if (seventh < kOsc3LowRanges)
-    {
-        message.rangeIndex = 0;
-        message.coarseIndex = coarseOffset(coarse, kLowScale, kLowCentre);
-        message.switchOn = seventh == 0 ? 1 : 0;
-    }
-    else
-    {
-        message.rangeIndex = seventh - 1;
-        message.coarseIndex = coarseOffset(coarse, kFootageScale, kFootageCentre);
-        message.switchOn = 0;
-    }
-    return kOsc3RangeNames[seventh];
+        return {kOsc3RangeNames[seventh], 0, coarseOffset(coarse, kLowScale, kLowCentre),
+                seventh == 0 ? 1 : 0};
+    return {kOsc3RangeNames[seventh], seventh - 1,
+            coarseOffset(coarse, kFootageScale, kFootageCentre), 0};
 }
 
-WaveChoice oscWaveFromValue(float wave, float& width, EngineMessage& message, bool applyDefaults,
-                            float previousWave)
+WaveChoice oscWaveChoice(float wave, float& width, bool applyDefaults, float previousWave)
 {
-    return chooseWave(kOscWaves, Oscillator::FirstOrSecond, wave, width, message, applyDefaults,
+    return chooseWave(kOscWaves, Oscillator::FirstOrSecond, wave, width, applyDefaults,
                       previousWave);
 }
 
-WaveChoice osc3WaveFromValue(float wave, float& width, EngineMessage& message, bool applyDefaults,
-                             float previousWave)
+WaveChoice osc3WaveChoice(float wave, float& width, bool applyDefaults, float previousWave)
 {
-    return chooseWave(kOsc3Waves, Oscillator::Third, wave, width, message, applyDefaults,
-                      previousWave);
+    return chooseWave(kOsc3Waves, Oscillator::Third, wave, width, applyDefaults, previousWave);
 }
 
 void formatCoarseTune(float range, float coarse, char* text, std::size_t capacity, bool fixedSpan)
