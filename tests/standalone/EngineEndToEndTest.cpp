@@ -6,6 +6,7 @@
 #include "HostDriver.h"
 #include "SignalMeasure.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,16 +104,27 @@ TEST(EngineEndToEnd, TwoInstrumentsAddUpInTheSameOutputs)
     // Each instrument alone, then both at once, each on its own channel and key.
     auto play = [&](bool a, bool b)
     {
+        // The notes start a little after the play does, as in the other plays here: an event
+        // at its very first frame can meet MIDI ports that are still being connected.
+        const long on = kRate / 20;
         std::vector<TimedMidi> events;
         if (a)
-            events.push_back({0, 0, noteOn(69, 100, 0)});
+            events.push_back({on, 0, noteOn(69, 100, 0)});
         if (b)
-            events.push_back({0, 0, noteOn(76, 100, 1)});
-        events.push_back({kRate * 35 / 100, 0, noteOff(69, 0)});
-        events.push_back({kRate * 35 / 100, 0, noteOff(76, 1)});
-        // Silent again before the next play.
-        const HostRecording out = host.play(events, kRate * 7 / 10);
-        return measure::slice(out.left, size_t(out.firstEventAt + kRate / 10), 8192);
+            events.push_back({on, 0, noteOn(76, 100, 1)});
+        events.push_back({on + kRate * 35 / 100, 0, noteOff(69, 0)});
+        events.push_back({on + kRate * 35 / 100, 0, noteOff(76, 1)});
+        // Silent again before the next play; a play during which the server ran late (a busy
+        // machine) may have lost its MIDI and is played again.
+        HostRecording out;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            out = host.play(events, on + kRate * 7 / 10);
+            if (out.xruns == 0 && out.firstEventAt >= 0)
+                break;
+        }
+        EXPECT_GE(out.firstEventAt, 0);
+        return measure::slice(out.left, size_t(std::max(out.firstEventAt, 0L) + kRate / 10), 8192);
     };
     const double a = 440.0;
     const double b = 440.0 * std::pow(2.0, 7.0 / 12.0);

@@ -193,9 +193,15 @@ TEST(JackDriver, PlaysWhatTheCallbackWritesExactly)
         EXPECT_EQ(audio.outputName(0), "system:playback_1");
         EXPECT_EQ(audio.inputName(1), "system:capture_2");
 
-        // One second, after the first cycle that carries our ports.
-        playing.capture->restart();
-        ASSERT_TRUE(playing.capture->waitForFrames(c.rate + 4 * c.period, 5s));
+        // One second, after the first cycle that carries our ports; a second in which the
+        // server ran late (a busy machine) is recorded again.
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            playing.capture->restart();
+            ASSERT_TRUE(playing.capture->waitForFrames(c.rate + 4 * c.period, 5s));
+            if (playing.capture->xrunsSinceRestart() == 0)
+                break;
+        }
         for (int channel = 0; channel < 2; ++channel)
         {
             const float value = channel == 0 ? kLeft : kRight;

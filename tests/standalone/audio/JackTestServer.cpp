@@ -211,6 +211,7 @@ JackCapture::JackCapture(const std::string& server, int channels, double seconds
         samples.emplace_back(capacity, 0.0f);
     }
     jack_set_process_callback(client, process, this);
+    jack_set_xrun_callback(client, xrun, this);
     if (jack_activate(client) != 0)
     {
         jack_client_close(client);
@@ -233,10 +234,17 @@ void JackCapture::restart()
 {
     // The process callback starts over at its next cycle; until it has, nothing is recorded.
     recorded.store(0, std::memory_order_release);
+    xruns.store(0, std::memory_order_release);
     restartRequested.store(true, std::memory_order_release);
     const auto deadline = Clock::now() + std::chrono::seconds(2);
     while (restartRequested.load(std::memory_order_acquire) && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int JackCapture::xrun(void* self)
+{
+    static_cast<JackCapture*>(self)->xruns.fetch_add(1, std::memory_order_acq_rel);
+    return 0;
 }
 
 bool JackCapture::waitForFrames(long frames, std::chrono::milliseconds timeout) const

@@ -65,6 +65,9 @@ public:
     // Waits until `frames` frames are recorded; false after timeout.
     bool waitForFrames(long frames, std::chrono::milliseconds timeout) const;
     long recordedFrames() const { return recorded.load(std::memory_order_acquire); }
+    // Late cycles of the server since the last restart: a busy machine can make the server skip
+    // a client's cycle, so what was recorded then is not what was played.
+    int xrunsSinceRestart() const { return xruns.load(std::memory_order_acquire); }
     // The samples of one channel recorded so far.
     std::vector<float> channel(int channel) const;
     // Asks the server for another period.
@@ -73,10 +76,12 @@ public:
 
 private:
     static int process(jack_nframes_t frames, void* self);
+    static int xrun(void* self);
 
     jack_client_t* client = nullptr;
     std::vector<jack_port_t*> ports;
     std::vector<std::vector<float>> samples;
     std::atomic<long> recorded{0};
     std::atomic<bool> restartRequested{false};
+    std::atomic<int> xruns{0};
 };
