@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -439,4 +440,67 @@ TEST(ValuePopup, NamesTheParameterAndItsValue)
     EXPECT_EQ(tune.getFrameIndex(), 36) << "trunc(63 x 0.578)";
     for (BComponent* widget : std::vector<BComponent*>{&amount, &wave, &tune})
         rig.surface.root->removeChild(widget);
+}
+
+TEST(MidiControlWindow, TheWidgetFreesItsWindowWhenItOpensTheNextAndWhenItGoes)
+{
+    WidgetRig rig;
+    rig.vst.assignable = {4};
+    KnobStyle style = knobStyle();
+    auto knob = std::make_unique<BKnob>(&style, &rig.instrument, 4, -1);
+    rig.add(*knob, 100, 100);
+    rig.press(kBLeftButton | kBControl, 110, 110);
+    BWindow* first = rig.surface.root->getPopup();
+    ASSERT_EQ(first, knob->getMidiWindow());
+    rig.press(kBLeftButton | kBControl, 110, 110);
+    ASSERT_NE(rig.surface.root->getPopup(), nullptr);
+    EXPECT_EQ(rig.surface.root->getPopup(), knob->getMidiWindow());
+    rig.surface.root->removeChild(knob.get());
+    knob.reset();
+    EXPECT_EQ(rig.surface.root->getPopup(), nullptr) << "taken down with its widget";
+}
+
+TEST(Knob, ARestOfASecondShowsTheValuePopupAndLeavingHidesIt)
+{
+    WidgetRig rig;
+    KnobStyle style = knobStyle();
+    BKnob knob(&style, &rig.instrument, 4, -1);
+    rig.add(knob, 100, 100);
+    EXPECT_TRUE(knob.mouseMoved(5, 5));
+    rig.clock.advance(1000);
+    knob.idle();
+    EXPECT_EQ(rig.surface.root->getPopup(), nullptr) << "not before 1000 ms have passed";
+    rig.clock.advance(1);
+    knob.idle();
+    ASSERT_EQ(rig.surface.root->getPopup(), knob.getValuePopup());
+    EXPECT_EQ(knob.getValuePopup()->getRect(), CRect(144, 139, 336, 169)) << "right, below";
+    knob.mouseLeft();
+    EXPECT_EQ(rig.surface.root->getPopup(), nullptr);
+    rig.surface.root->removeChild(&knob);
+}
+
+TEST(Knob, AClickWithoutADragStepsOneFrameUpAndWraps)
+{
+    struct Case
+    {
+        float value;
+        float result;
+    };
+    const std::vector<Case> cases = {{0.0f, 1.0f / 6}, {0.5f, 0.5f + 1.0f / 6}, {0.9f, 0.0f}};
+    for (const Case& test : cases)
+    {
+        WidgetRig rig;
+        rig.instrument.knobMode = InstrumentInterface::kLinearMode;
+        KnobStyle style(nullptr, 45, 40, 6, false, nullptr);
+        style.m_step_on_click = true;
+        rig.vst.parameters[4] = test.value;
+        BKnob knob(&style, &rig.instrument, 4, -1);
+        rig.add(knob, 100, 100);
+        rig.press(kBLeftButton, 110, 110);
+        EXPECT_NEAR(rig.vst.parameters[4], test.result, 1e-6) << test.value;
+        rig.press(kBLeftButton, 110, 110, {{110, 100}});
+        EXPECT_NEAR(rig.vst.parameters[4], std::min(1.0f, test.result + 10.0f / 128), 1e-6)
+            << "a drag does not step";
+        rig.surface.root->removeChild(&knob);
+    }
 }
