@@ -3,17 +3,10 @@
 // The style records of the widget kinds: plain aggregates held by value in shared tables, never
 // owned by a widget. Each widget kind gives its record its fields.
 
-struct SliderStyle
-{
-};
-
-struct KnobStyle
-{
-};
-
-struct SwitchStyle
-{
-};
+#include "ChoiceStyle.h"
+#include "KnobStyle.h"
+#include "SliderStyle.h"
+#include "SwitchStyle.h"
 
 struct ConnectorStyle
 {
@@ -26,8 +19,4 @@ struct ButtonStyle
 struct DisplayStyle
 {
     virtual ~DisplayStyle() = default;
-};
-
-struct ChoiceStyle
-{
 };
