@@ -320,7 +320,7 @@ void drawSwitch(cairo_t* cr, int w, int h, int state, int states, bool topFirst)
                palette::kAccent);
     }
     else
-        radial(cr, tcx, tcy, 0, tcx - r * 0.3, tcy - r * 0.3, r, rgb(70, 64, 58), rgb(24, 22, 20));
+        radial(cr, tcx, tcy, 0, tcx - r * 0.3, tcy - r * 0.3, r, rgb(112, 82, 46), rgb(38, 28, 18));
     cairo_arc(cr, tcx, tcy, r, 0, 2 * kPi);
     cairo_fill(cr);
 }

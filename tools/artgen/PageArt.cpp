@@ -356,10 +356,28 @@ private:
             s.condense = 0.8;
             s.tracking = 0;
         }
-        for (int attempt = 0; attempt < 4; ++attempt)
+        // Tries in turn: as wished; narrower at the same height, so a row's words stay one size;
+        // smaller; smaller and packed closer; smallest and closest.
+        struct Try
         {
-            // The last two tries pack the word closer.
-            const bool tight = attempt >= 2;
+            double size, condense; // 0: as wished
+            bool tight;
+        };
+        const Try tries[] = {{0, 0, false},
+                             {0, 0.8, false},
+                             {8.5, 0.84, false},
+                             {8.5, 0.84, true},
+                             {7.5, 0.8, true}};
+        const TextStyle wished = s;
+        for (const Try& t : tries)
+        {
+            if (t.condense > 0)
+            {
+                s.size = t.size > 0 ? std::min(t.size, wished.size) : wished.size;
+                s.condense = std::min(t.condense, wished.condense);
+                s.tracking = 0;
+            }
+            const bool tight = t.tight;
             const double tw = std::ceil(textWidth(cr, text, s));
             const double th = 8;
             const double cx = (b.x0 + b.x1) / 2;
@@ -382,10 +400,6 @@ private:
                     obstacles.push_back(c);
                     return;
                 }
-            // Smaller, closer, then smaller still, before giving up.
-            s.size = attempt < 2 ? 8.5 : 7.5;
-            s.condense = attempt < 2 ? 0.84 : 0.8;
-            s.tracking = 0;
         }
         std::fprintf(stderr, "artgen: no room for the label %s\n", text.c_str());
     }
