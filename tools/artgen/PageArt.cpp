@@ -228,8 +228,10 @@ void drawSelectorPositions(cairo_t* cr, const layout::WidgetRow& w, int top,
             // Words on the left end at the tick, words on the right start there.
             const double tuck = w.parameter == 125 ? 3.5 : 2;
             const double x = dx < -0.3 ? px + tuck - tw / 2 : dx > 0.3 ? px - tuck + tw / 2 : px;
-            drawText(cr, text, x, py + 3, s);
-            lettering.push_back({x - tw / 2, py - 4, x + tw / 2, py + 4});
+            // The words under the knob drop clear of their ticks.
+            const double drop = dy > 0.7 ? 1.5 : 0;
+            drawText(cr, text, x, py + 3 + drop, s);
+            lettering.push_back({x - tw / 2, py - 4 + drop, x + tw / 2, py + 4 + drop});
         }
         else
         {
@@ -330,7 +332,7 @@ private:
         if (!candidate.inside(area))
             return false;
         // Words side by side read apart with less.
-        const double mx = std::min(m, 1.0);
+        const double mx = std::min(m, 1.5);
         const Box clear = {candidate.x0 - mx, candidate.y0 - m, candidate.x1 + mx,
                            candidate.y1 + m};
         for (const Box& o : obstacles)
@@ -566,7 +568,8 @@ private:
             if (i > 0)
             {
                 dividers.push_back({left - 1, row.titleTop + 1, left - 1, row.bottom});
-                obstacles.push_back({left - 1, row.titleTop, left, row.bottom});
+                obstacles.push_back(
+                    {left - 1, row.titleTop, left + 1, row.bottom}); // line and light
             }
             const TextStyle s = fitText(cr, row.sections[i].title, titleStyle(), right - left - 8);
             const double cx = (left + right) / 2;
