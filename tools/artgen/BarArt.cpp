@@ -147,6 +147,10 @@ void drawNameField(cairo_t* cr, double w, double h)
     cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
     cairo_rectangle(cr, 1, 1, w - 2, 2);
     cairo_fill(cr);
+    // The recess's lower lip catches the light, as the bar's caps do above.
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.10);
+    cairo_rectangle(cr, 1, h - 2, w - 2, 1);
+    cairo_fill(cr);
 }
 
 void drawMidiLamp(cairo_t* cr, double w, double h, bool lit)

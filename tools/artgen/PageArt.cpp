@@ -670,6 +670,12 @@ private:
 
         TextStyle perf = titleStyle();
         drawText(cr, "PERFORMANCE", 66, top + 14, perf);
+        // Its hairline runs on above the badge and the keys, as the sections' titles' do.
+        cairo_set_line_width(cr, 1);
+        setColour(cr, palette::kAccentDim);
+        cairo_move_to(cr, std::ceil(66 + textWidth(cr, "PERFORMANCE", perf) / 2 + 6), top + 10.5);
+        cairo_line_to(cr, layout::kWindowWidth - 20, top + 10.5);
+        cairo_stroke(cr);
         obstacles.push_back({4, double(top + 4), 128, double(top + 16)});
         for (double x : {8.0, layout::kWindowWidth - 9.0})
             for (double y : {top + 10.0, layout::kWindowHeight - 10.0})
