@@ -137,10 +137,12 @@ void drawText(cairo_t* cr, const std::string& text, double x, double baseline,
     cairo_save(cr);
     selectFont(cr, style);
     setColour(cr, style.colour);
+    // The letters are filled as outlines: the image surface would round each glyph to a whole
+    // pixel, and small narrowed words would then space their letters unevenly.
     if (style.tracking == 0.0)
     {
         cairo_move_to(cr, left, baseline);
-        cairo_show_text(cr, text.c_str());
+        cairo_text_path(cr, text.c_str());
     }
     else
     {
@@ -149,12 +151,13 @@ void drawText(cairo_t* cr, const std::string& text, double x, double baseline,
         {
             const char one[2] = {c, 0};
             cairo_move_to(cr, pen, baseline);
-            cairo_show_text(cr, one);
+            cairo_text_path(cr, one);
             cairo_text_extents_t e;
             cairo_text_extents(cr, one, &e);
             pen += e.x_advance + style.tracking;
         }
     }
+    cairo_fill(cr);
     cairo_restore(cr);
 }
 

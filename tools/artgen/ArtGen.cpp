@@ -313,7 +313,7 @@ private:
             py = 4;
         }
         else if (b.kind == layout::BitmapKind::Key)
-            py = b.frameHeight - 30;
+            py = b.frameHeight - 2; // in the front lip, where a changed pixel does not show
         cairo_surface_t* s = pic.surface.get();
         const int y0 = f * b.frameHeight;
         int best = -1;

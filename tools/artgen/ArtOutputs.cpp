@@ -208,6 +208,7 @@ Surface composePage(const std::vector<Picture>& pictures, cairo_surface_t* backg
                      10, true);
             else if (w.kind == layout::WidgetKind::Keyboard)
             {
+                // The keys at rest, as a player sees them before playing: every white key alike.
                 // Octave k starts at 132 + 231 (k - 1): C, D, E, F, G, A, B; the partial
                 // octave 0 holds F, G, A, B.
                 static const int kWhite[] = {7000, 7003, 7004, 7000, 7006, 7007, 7004};
@@ -215,19 +216,19 @@ Surface composePage(const std::vector<Picture>& pictures, cairo_surface_t* backg
                 const int kx = w.x, ky = y;
                 blit(findPicture(pictures, 7005), 0, kx, ky, 33, 190, true);
                 blit(findPicture(pictures, 7006), 0, kx + 33, ky, 33, 190, true);
-                blit(findPicture(pictures, 7007), varied ? 1 : 0, kx + 66, ky, 33, 190, true);
+                blit(findPicture(pictures, 7007), 0, kx + 66, ky, 33, 190, true);
                 blit(findPicture(pictures, 7004), 0, kx + 99, ky, 33, 190, true);
                 for (int k = 1; k <= 3; ++k)
                     for (int n = 0; n < 7; ++n)
-                        blit(findPicture(pictures, kWhite[n]), varied && k == 2 && n == 2 ? 1 : 0,
-                             kx + 132 + 231 * (k - 1) + 33 * n, ky, 33, 190, true);
+                        blit(findPicture(pictures, kWhite[n]), 0, kx + 132 + 231 * (k - 1) + 33 * n,
+                             ky, 33, 190, true);
                 blit(findPicture(pictures, 7002), 0, kx + 825, ky, 32, 190, true);
                 for (int off : {19, 56, 92})
                     blit(findPicture(pictures, 7009), 0, kx + off, ky, 32, 115, true);
                 for (int k = 1; k <= 3; ++k)
                     for (int off : kBlackOffsets)
-                        blit(findPicture(pictures, 7009), varied && k == 1 && off == 118 ? 1 : 0,
-                             kx + 132 + 231 * (k - 1) + off, ky, 32, 115, true);
+                        blit(findPicture(pictures, 7009), 0, kx + 132 + 231 * (k - 1) + off, ky, 32,
+                             115, true);
             }
         }
     for (const layout::BarControlRow& c : layout::kBarControls)

@@ -1,6 +1,7 @@
 #include "BarArt.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace artgen
@@ -119,6 +120,18 @@ ButtonLook lookFor(int id, int frame)
     }
 }
 
+// `word` in the size of its family, the largest at which every word of it fits `width`: the
+// words stand equally tall, each as wide as it may be.
+TextStyle commonFit(cairo_t* cr, TextStyle s, const char* word,
+                    std::initializer_list<const char*> family, double width)
+{
+    TextStyle common = s;
+    for (const char* w : family)
+        common = fitText(cr, w, common, width);
+    s.size = common.size;
+    return fitText(cr, word, s, width);
+}
+
 void drawNameField(cairo_t* cr, double w, double h)
 {
     setColour(cr, rgb(4, 5, 5));
@@ -133,6 +146,10 @@ void drawNameField(cairo_t* cr, double w, double h)
     cairo_pattern_destroy(p);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
     cairo_rectangle(cr, 1, 1, w - 2, 2);
+    cairo_fill(cr);
+    // The recess's lower lip catches the light, as the bar's caps do above.
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.10);
+    cairo_rectangle(cr, 1, h - 2, w - 2, 1);
     cairo_fill(cr);
 }
 
@@ -204,7 +221,7 @@ void drawBarFrame(cairo_t* cr, const layout::BitmapInfo& b, const layout::BarCon
     const ButtonLook look = lookFor(b.id, frame);
     const double sink = pressed ? 0.7 : 0;
     TextStyle s;
-    s.size = 7.6;
+    s.size = 8;
     s.condense = 0.86;
     s.tracking = 0.2;
     s.colour = pressed ? palette::kAccent : palette::kLabel;
@@ -213,7 +230,7 @@ void drawBarFrame(cairo_t* cr, const layout::BitmapInfo& b, const layout::BarCon
         const bool on = frame == 1;
         s.size = 8;
         s.colour = on ? rgb(255, 76, 58) : rgb(138, 140, 144);
-        s = fitText(cr, look.word, s, w - 4);
+        s = commonFit(cr, s, look.word, {"MATRIX", "CHORUS", "DELAY"}, w - 4);
         // An LED dot above the word.
         setColour(cr, on ? rgb(255, 70, 50) : rgb(60, 30, 28));
         cairo_arc(cr, w / 2, 6, 1.8, 0, 2 * kPi);
@@ -221,7 +238,9 @@ void drawBarFrame(cairo_t* cr, const layout::BitmapInfo& b, const layout::BarCon
         drawText(cr, look.word, w / 2, 16, s);
         return;
     }
-    s = fitText(cr, look.word, s, w - 3);
+    s = commonFit(cr, s, look.word,
+                  {"SAVE", "SAVE AS", "BANK", "SUB BANK", "PRESET", "IMPORT", "EXPORT", "CLOSE"},
+                  w - 3);
     drawText(cr, look.word, w / 2, 8.5 + sink, s);
     const Rgb iconColour = pressed ? palette::kAccent : rgb(190, 192, 196);
     switch (look.icon)

@@ -221,7 +221,8 @@ void drawSwitch(cairo_t* cr, int w, int h, int state, int states, bool topFirst)
     cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
     cairo_stroke(cr);
 
-    // The slot, lit amber while the switch is on.
+    // The slot: a dark recess while off; while on, lit amber from within, brightest along its
+    // middle, so an on switch reads at a glance across the panel.
     const double inset = 3;
     const double sx = inset;
     const double sy = inset;
@@ -230,17 +231,25 @@ void drawSwitch(cairo_t* cr, int w, int h, int state, int states, bool topFirst)
     const bool on = state > 0;
     if (on)
     {
-        cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0,
-                                                            std::max(w, h) / 1.6);
-        cairo_pattern_add_color_stop_rgb(glow, 0, 1.0, 0.72, 0.30);
-        cairo_pattern_add_color_stop_rgb(glow, 1, 0.62, 0.34, 0.06);
+        const double level = states == 3 && state == 1 ? 0.8 : 1.0;
+        cairo_pattern_t* glow = vertical ? cairo_pattern_create_linear(sx, 0, sx + sw, 0)
+                                         : cairo_pattern_create_linear(0, sy, 0, sy + sh);
+        cairo_pattern_add_color_stop_rgb(glow, 0.0, 0.55 * level, 0.27 * level, 0.03);
+        cairo_pattern_add_color_stop_rgb(glow, 0.5, 1.0 * level, 0.80 * level, 0.42 * level);
+        cairo_pattern_add_color_stop_rgb(glow, 1.0, 0.60 * level, 0.30 * level, 0.04);
         cairo_set_source(cr, glow);
         cairo_pattern_destroy(glow);
     }
     else
-        setColour(cr, rgb(12, 13, 15));
+        linear(cr, sx, sy, sx, sy + sh, rgb(6, 6, 7), rgb(22, 23, 26));
     roundedRect(cr, sx, sy, sw, sh, 2);
     cairo_fill(cr);
+    // The recess's top edge in shadow.
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgba(cr, 0, 0, 0, on ? 0.35 : 0.6);
+    cairo_move_to(cr, sx + 1.5, sy + 0.5);
+    cairo_line_to(cr, sx + sw - 1.5, sy + 0.5);
+    cairo_stroke(cr);
 
     // The thumb: a metal block covering half the slot (a third for three states).
     const double along = vertical ? sh : sw;
@@ -261,34 +270,59 @@ void drawSwitch(cairo_t* cr, int w, int h, int state, int states, bool topFirst)
         tx = sx + offset;
         tw = size;
     }
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
     roundedRect(cr, tx - 0.5, ty + 0.5, tw + 1, th + 1, 2);
     cairo_fill(cr);
-    if (vertical)
-        linear(cr, tx, ty, tx, ty + th, rgb(200, 203, 207), rgb(118, 122, 128));
-    else
-        linear(cr, tx, ty, tx, ty + th, rgb(196, 199, 204), rgb(110, 114, 120));
+    linear(cr, tx, ty, tx, ty + th, rgb(214, 217, 221), rgb(112, 116, 122));
     roundedRect(cr, tx, ty, tw, th, 2);
     cairo_fill(cr);
-    // Grip lines across the thumb.
-    cairo_set_line_width(cr, 1);
-    for (int g = -1; g <= 1; ++g)
+    // A bright bevel along the thumb's top and left, a dark one at its bottom.
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+    cairo_move_to(cr, tx + 1.5, ty + 0.5);
+    cairo_line_to(cr, tx + tw - 1.5, ty + 0.5);
+    cairo_stroke(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_move_to(cr, tx + 1.5, ty + th - 0.5);
+    cairo_line_to(cr, tx + tw - 1.5, ty + th - 0.5);
+    cairo_stroke(cr);
+    // Grip lines across the thumb, either side of its lamp.
+    const double tcx = tx + tw / 2;
+    const double tcy = ty + th / 2;
+    for (int g : {-2, 2})
     {
         cairo_set_source_rgba(cr, 0, 0, 0, 0.30);
         if (vertical)
         {
-            const double y = std::floor(ty + th / 2 + g * 2.5) + 0.5;
+            const double y = std::floor(tcy + g * 2.0) + 0.5;
             cairo_move_to(cr, tx + 2, y);
             cairo_line_to(cr, tx + tw - 2, y);
         }
         else
         {
-            const double x = std::floor(tx + tw / 2 + g * 2.5) + 0.5;
+            const double x = std::floor(tcx + g * 2.0) + 0.5;
             cairo_move_to(cr, x, ty + 2);
             cairo_line_to(cr, x, ty + th - 2);
         }
         cairo_stroke(cr);
     }
+    // The thumb's own lamp: a dark bead while off, a lit amber one while on.
+    const double r = std::max(1.4, std::min(tw, th) * 0.16);
+    if (on)
+    {
+        cairo_pattern_t* halo = cairo_pattern_create_radial(tcx, tcy, 0, tcx, tcy, r * 2.2);
+        cairo_pattern_add_color_stop_rgba(halo, 0, 1.0, 0.75, 0.35, 0.75);
+        cairo_pattern_add_color_stop_rgba(halo, 1, 1.0, 0.6, 0.2, 0);
+        cairo_set_source(cr, halo);
+        cairo_arc(cr, tcx, tcy, r * 2.2, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(halo);
+        radial(cr, tcx, tcy, 0, tcx - r * 0.3, tcy - r * 0.3, r, rgb(255, 236, 190),
+               palette::kAccent);
+    }
+    else
+        radial(cr, tcx, tcy, 0, tcx - r * 0.3, tcy - r * 0.3, r, rgb(112, 82, 46), rgb(38, 28, 18));
+    cairo_arc(cr, tcx, tcy, r, 0, 2 * kPi);
+    cairo_fill(cr);
 }
 
 void drawLamp(cairo_t* cr, int w, int h, bool lit)
@@ -360,9 +394,12 @@ void drawWhiteKey(cairo_t* cr, int w, int h, int frame)
     cairo_pattern_t* top = cairo_pattern_create_linear(0, 0, 0, h - lip);
     if (down)
     {
-        cairo_pattern_add_color_stop_rgb(top, 0.0, 0.58, 0.56, 0.52);
-        cairo_pattern_add_color_stop_rgb(top, 0.12, 0.86, 0.84, 0.79);
-        cairo_pattern_add_color_stop_rgb(top, 1.0, 0.90, 0.88, 0.83);
+        // The same ivory, sunk: the back falls into the shadow of the key bed and the front
+        // catches less light.
+        cairo_pattern_add_color_stop_rgb(top, 0.0, 0.42, 0.40, 0.37);
+        cairo_pattern_add_color_stop_rgb(top, 0.16, 0.88, 0.86, 0.82);
+        cairo_pattern_add_color_stop_rgb(top, 0.75, 0.95, 0.94, 0.90);
+        cairo_pattern_add_color_stop_rgb(top, 1.0, 0.90, 0.89, 0.85);
     }
     else
     {
@@ -383,6 +420,17 @@ void drawWhiteKey(cairo_t* cr, int w, int h, int frame)
         cairo_set_source_rgba(cr, 0, 0, 0, down ? 0.35 : 0.12);
         cairo_rectangle(cr, 0, 0, 1.5, h);
         cairo_fill(cr);
+    }
+    if (down)
+    {
+        // The raised neighbour on the right shades the sunk key's edge.
+        cairo_pattern_t* side = cairo_pattern_create_linear(w - 5, 0, w - 1, 0);
+        cairo_pattern_add_color_stop_rgba(side, 0, 0, 0, 0, 0);
+        cairo_pattern_add_color_stop_rgba(side, 1, 0, 0, 0, 0.22);
+        cairo_set_source(cr, side);
+        cairo_rectangle(cr, w - 5, 0, 4, h - lip);
+        cairo_fill(cr);
+        cairo_pattern_destroy(side);
     }
 }
 

@@ -206,12 +206,17 @@ void drawSelectorPositions(cairo_t* cr, const layout::WidgetRow& w, int top,
         cairo_set_line_width(cr, 1.2);
         setColour(cr, palette::kLabelDim);
         cairo_move_to(cr, cx + dx * (rb + 1.5), cy + dy * (rb + 1.5));
-        cairo_line_to(cr, cx + dx * (rb + 4), cy + dy * (rb + 4));
+        const double tick = w.parameter == 125 ? 3 : 4;
+        cairo_line_to(cr, cx + dx * (rb + tick), cy + dy * (rb + tick));
         cairo_stroke(cr);
-        const double r = rb + 8.5;
+        const bool lettered = w.parameter >= 123 && w.parameter <= 125;
+        // The range words stand a little further out than the pictures; the seven of the third
+        // oscillator, closer together, nearer and with shorter ticks, for their left neighbour's
+        // sake.
+        const double r = rb + (!lettered ? 8.5 : w.parameter == 125 ? 8 : 9.5);
         const double px = cx + dx * r;
         const double py = cy + dy * r;
-        if (w.parameter >= 123 && w.parameter <= 125)
+        if (lettered)
         {
             TextStyle s = labelStyle();
             s.size = w.parameter == 125 ? 7.2 : 8;
@@ -221,10 +226,12 @@ void drawSelectorPositions(cairo_t* cr, const layout::WidgetRow& w, int top,
             const std::string text = w.parameter == 125 ? kRanges3[k] : kRanges[k];
             const double tw = textWidth(cr, text, s);
             // Words on the left end at the tick, words on the right start there.
-            const double tuck = w.parameter == 125 ? 4.5 : 3;
+            const double tuck = w.parameter == 125 ? 3.5 : 2;
             const double x = dx < -0.3 ? px + tuck - tw / 2 : dx > 0.3 ? px - tuck + tw / 2 : px;
-            drawText(cr, text, x, py + 3, s);
-            lettering.push_back({x - tw / 2, py - 4, x + tw / 2, py + 4});
+            // The words under the knob drop clear of their ticks.
+            const double drop = dy > 0.7 ? 1.5 : 0;
+            drawText(cr, text, x, py + 3 + drop, s);
+            lettering.push_back({x - tw / 2, py - 4 + drop, x + tw / 2, py + 4 + drop});
         }
         else
         {
@@ -319,12 +326,17 @@ private:
         }
     }
 
-    bool place(const Box& candidate, const Box& area)
+    // A label keeps `m` pixels clear of every widget and word, so none seems to touch another.
+    bool place(const Box& candidate, const Box& area, double m)
     {
         if (!candidate.inside(area))
             return false;
+        // Words side by side read apart with less.
+        const double mx = std::min(m, 1.5);
+        const Box clear = {candidate.x0 - mx, candidate.y0 - m, candidate.x1 + mx,
+                           candidate.y1 + m};
         for (const Box& o : obstacles)
-            if (candidate.intersects(o))
+            if (clear.intersects(o))
                 return false;
         return true;
     }
@@ -346,33 +358,50 @@ private:
             s.condense = 0.8;
             s.tracking = 0;
         }
-        for (int attempt = 0; attempt < 3; ++attempt)
+        // Tries in turn: as wished; narrower at the same height, so a row's words stay one size;
+        // smaller; smaller and packed closer; smallest and closest.
+        struct Try
         {
+            double size, condense; // 0: as wished
+            bool tight;
+        };
+        const Try tries[] = {{0, 0, false},
+                             {0, 0.8, false},
+                             {8.5, 0.84, false},
+                             {8.5, 0.84, true},
+                             {7.5, 0.8, true}};
+        const TextStyle wished = s;
+        for (const Try& t : tries)
+        {
+            if (t.condense > 0)
+            {
+                s.size = t.size > 0 ? std::min(t.size, wished.size) : wished.size;
+                s.condense = std::min(t.condense, wished.condense);
+                s.tracking = 0;
+            }
+            const bool tight = t.tight;
             const double tw = std::ceil(textWidth(cr, text, s));
             const double th = 8;
             const double cx = (b.x0 + b.x1) / 2;
             const double cy = (b.y0 + b.y1) / 2;
-            const Box below = {cx - tw / 2, b.y1 + 1, cx + tw / 2, b.y1 + 1 + th};
-            const Box above = {cx - tw / 2, b.y0 - 1 - th, cx + tw / 2, b.y0 - 1};
-            const Box right = {b.x1 + 1, cy - th / 2, b.x1 + 1 + tw, cy + th / 2};
-            const Box left = {b.x0 - 1 - tw, cy - th / 2, b.x0 - 1, cy + th / 2};
-            const Box rightLow = {b.x1 + 1, b.y1 - th, b.x1 + 1 + tw, b.y1 - 1};
+            const double g = tight ? 2 : 3; // from the widget's edge to its word
+            const Box below = {cx - tw / 2, b.y1 + g, cx + tw / 2, b.y1 + g + th};
+            const Box above = {cx - tw / 2, b.y0 - g - th, cx + tw / 2, b.y0 - g};
+            const Box right = {b.x1 + g, cy - th / 2, b.x1 + g + tw, cy + th / 2};
+            const Box left = {b.x0 - g - tw, cy - th / 2, b.x0 - g, cy + th / 2};
+            const Box rightLow = {b.x1 + g, b.y1 - th, b.x1 + g + tw, b.y1 - 1};
             const Box order[5] = {preferRight   ? right
                                   : preferAbove ? above
                                                 : below,
                                   preferAbove || preferRight ? below : above,
                                   preferRight ? above : right, left, rightLow};
             for (const Box& c : order)
-                if (place(c, area))
+                if (place(c, area, tight ? 0.5 : 2))
                 {
                     drawText(cr, text, (c.x0 + c.x1) / 2, c.y1 - 0.5, s);
                     obstacles.push_back(c);
                     return;
                 }
-            // Smaller, then smaller still, before giving up.
-            s.size = attempt == 0 ? 8.5 : 7.5;
-            s.condense = attempt == 0 ? 0.84 : 0.8;
-            s.tracking = 0;
         }
         std::fprintf(stderr, "artgen: no room for the label %s\n", text.c_str());
     }
@@ -539,21 +568,30 @@ private:
             if (i > 0)
             {
                 dividers.push_back({left - 1, row.titleTop + 1, left - 1, row.bottom});
-                obstacles.push_back({left - 1, row.titleTop, left, row.bottom});
+                obstacles.push_back(
+                    {left - 1, row.titleTop, left + 1, row.bottom}); // line and light
             }
             const TextStyle s = fitText(cr, row.sections[i].title, titleStyle(), right - left - 8);
             const double cx = (left + right) / 2;
             const double tw = textWidth(cr, row.sections[i].title, s);
             drawText(cr, row.sections[i].title, cx, row.titleTop + 9, s);
-            // A hairline either side of the title, out to the dividers.
+            // A hairline either side of the title, out to the dividers, where there is room.
+            const double gap = 6;
+            const double y = row.titleTop + 5.5;
             cairo_set_line_width(cr, 1);
             setColour(cr, palette::kAccentDim);
-            cairo_move_to(cr, left + 4, row.titleTop + 5.5);
-            cairo_line_to(cr, cx - tw / 2 - 5, row.titleTop + 5.5);
-            cairo_move_to(cr, cx + tw / 2 + 5, row.titleTop + 5.5);
-            cairo_line_to(cr, right - 4, row.titleTop + 5.5);
+            if (cx - tw / 2 - gap - (left + 4) >= 6)
+            {
+                cairo_move_to(cr, std::floor(left + 4), y);
+                cairo_line_to(cr, std::floor(cx - tw / 2 - gap), y);
+            }
+            if (right - 4 - (cx + tw / 2 + gap) >= 6)
+            {
+                cairo_move_to(cr, std::ceil(cx + tw / 2 + gap), y);
+                cairo_line_to(cr, std::floor(right - 4), y);
+            }
             cairo_stroke(cr);
-            obstacles.push_back({left, row.titleTop, right, row.titleTop + 11});
+            obstacles.push_back({left, row.titleTop, right, row.titleTop + 10});
         }
     }
 
@@ -632,6 +670,12 @@ private:
 
         TextStyle perf = titleStyle();
         drawText(cr, "PERFORMANCE", 66, top + 14, perf);
+        // Its hairline runs on above the badge and the keys, as the sections' titles' do.
+        cairo_set_line_width(cr, 1);
+        setColour(cr, palette::kAccentDim);
+        cairo_move_to(cr, std::ceil(66 + textWidth(cr, "PERFORMANCE", perf) / 2 + 6), top + 10.5);
+        cairo_line_to(cr, layout::kWindowWidth - 20, top + 10.5);
+        cairo_stroke(cr);
         obstacles.push_back({4, double(top + 4), 128, double(top + 16)});
         for (double x : {8.0, layout::kWindowWidth - 9.0})
             for (double y : {top + 10.0, layout::kWindowHeight - 10.0})
