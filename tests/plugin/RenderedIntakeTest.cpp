@@ -185,11 +185,7 @@ double msToMidpoint(int pedalValue)
     pedal(synth, pedalValue);
     synth.release({81});
     synth.press({93});
-    const std::vector<float> x = synth.render(22050);
-    for (const measure::PitchPoint& point : measure::pitchTrack(x, kRate))
-        if (point.hz > 1244.508)
-            return 1000.0 * point.at / kRate;
-    return -1.0;
+    return measure::msUntilPitchAbove(synth.render(22050), kRate, 1244.508);
 }
 } // namespace
 

@@ -180,11 +180,7 @@ double msToMidpoint(float portamento, float glideOn)
     synth.set({{Param::ON_GLIDE, glideOn}, {Param::PORTAMENTO, portamento}});
     synth.release({81});
     synth.press({93});
-    const std::vector<float> x = synth.render(22050);
-    for (const measure::PitchPoint& point : measure::pitchTrack(x, kRate))
-        if (point.hz > 1244.508)
-            return 1000.0 * point.at / kRate;
-    return -1.0;
+    return measure::msUntilPitchAbove(synth.render(22050), kRate, 1244.508);
 }
 } // namespace
 

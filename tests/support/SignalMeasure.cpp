@@ -93,6 +93,14 @@ std::vector<PitchPoint> pitchTrack(const std::vector<float>& x, double sampleRat
     return track;
 }
 
+double msUntilPitchAbove(const std::vector<float>& x, double sampleRate, double hz)
+{
+    for (const PitchPoint& point : pitchTrack(x, sampleRate))
+        if (point.hz > hz)
+            return 1000.0 * point.at / sampleRate;
+    return -1.0;
+}
+
 double swingRate(const std::vector<PitchPoint>& track, double centreHz, double sampleRate)
 {
     std::vector<double> at;

@@ -36,6 +36,9 @@ struct PitchPoint
 };
 std::vector<PitchPoint> pitchTrack(const std::vector<float>& x, double sampleRate);
 
+// Milliseconds from the start of x until its pitch first rises above `hz`; -1 when it never does.
+double msUntilPitchAbove(const std::vector<float>& x, double sampleRate, double hz);
+
 // The rate in Hz at which a pitch swings about `centreHz` (a vibrato's), from the times it
 // crosses it upwards.
 double swingRate(const std::vector<PitchPoint>& track, double centreHz, double sampleRate);
