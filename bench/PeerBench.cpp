@@ -3,7 +3,7 @@
 // them. Each of our scenarios is printed as a ratio to the peer holding as many keys (one note,
 // 8 or 32 voices), since the machine's speed wanders too much for absolute figures.
 //
-//     peer_bench [--rounds N] [--seconds S] [--peer PATH]
+//     peer_bench [--rounds N] [--seconds S] [--peer PATH] [--only PREFIX]
 //
 // The cases are taken in turn, round after round, and each figure is the median of the rounds
 // (with the lowest and highest); a ratio is the median of the rounds' own ratios. Without the
@@ -11,13 +11,16 @@
 
 #include "InstrumentHarness.h"
 #include "OfflineHost.h"
+#include "ParameterTable.h"
 #include "Scenarios.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@ constexpr float kRate = 44100.0f;
 constexpr int kHostBlock = 256;
 constexpr double kWarmUpSeconds = 0.3;
 const char* const kDefaultPeer = "/usr/lib/vst/amsynth_vst.so";
+const char* const kStartPreset = TESSAPHON_START_PRESET;
 
 struct Case
 {
@@ -36,6 +40,15 @@ struct Case
     int keys;
     std::vector<double> factors;
 };
+
+// The processor time this thread has taken: on a shared machine the time it waited for a core
+// would count against whichever case happened to wait.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Seconds of audio per second of one core, rendering `seconds` of held keys.
 double realTimeFactor(const Case& c, double seconds)
@@ -61,12 +74,35 @@ double realTimeFactor(const Case& c, double seconds)
     const int blocks = static_cast<int>(seconds * kRate / kHostBlock);
     for (int b = 0; b < warmUp; ++b)
         host.processReplacing(left.data(), right.data(), kHostBlock);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (int b = 0; b < blocks; ++b)
         host.processReplacing(left.data(), right.data(), kHostBlock);
-    const double spent =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double spent = threadSeconds() - start;
     return blocks * kHostBlock / kRate / spent;
+}
+
+// The parameters of a preset's text ("KEY value" lines) that are the instrument's parameters, in
+// the text's order; empty when the file cannot be read.
+ParameterSettings presetSettings(const std::string& path)
+{
+    ParameterSettings settings;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        std::istringstream words(line);
+        std::string key;
+        float value = 0.0f;
+        if (!(words >> key >> value))
+            continue;
+        for (int i = 0; i < kParameterCount; ++i)
+        {
+            const ParameterInfo& row = parameterRows()[i];
+            if (row.key != nullptr && key == row.key)
+                settings.push_back({row.id, value});
+        }
+    }
+    return settings;
 }
 
 double median(std::vector<double> v)
@@ -90,6 +126,7 @@ int main(int argc, char** argv)
     int rounds = 3;
     double seconds = 3.0;
     std::string peer = kDefaultPeer;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (!std::strcmp(argv[i], "--rounds"))
@@ -98,6 +135,8 @@ int main(int argc, char** argv)
             seconds = std::max(0.1, std::atof(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--peer"))
             peer = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--only")) // one case, for a profiler
+            only = argv[i + 1];
     }
 
     const Scenario ours[] = {Scenario::OneNote, Scenario::DefaultChord, Scenario::FullVoices,
@@ -106,6 +145,12 @@ int main(int argc, char** argv)
     for (Scenario s : ours)
         cases.push_back(
             {scenarioName(s), tessaphonModulePath(), scenarioSettings(s), scenarioKeys(s), {}});
+    // The sound a new instance starts with, one key held: its parameters over the default
+    // program, as the host would set them.
+    const ParameterSettings start = presetSettings(kStartPreset);
+    if (!start.empty())
+        cases.insert(cases.begin() + 1,
+                     {"S0' the start preset, one note", tessaphonModulePath(), start, 1, {}});
     const bool withPeer = readable(peer);
     const std::size_t firstPeer = cases.size();
     if (withPeer)
@@ -118,13 +163,18 @@ int main(int argc, char** argv)
     else
         std::printf("peer_bench: no %s; ratios left out\n", peer.c_str());
 
+    if (!only.empty())
+        cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                   [&](const Case& c) { return c.name.rfind(only, 0) != 0; }),
+                    cases.end());
+
     for (int r = 0; r < rounds; ++r)
         for (Case& c : cases)
             c.factors.push_back(realTimeFactor(c, seconds));
 
     auto peerFor = [&](int keys) -> const Case*
     {
-        if (!withPeer)
+        if (!withPeer || !only.empty())
             return nullptr;
         return &cases[firstPeer + (keys <= 1 ? 0 : keys <= 8 ? 1 : 2)];
     };

@@ -311,6 +311,12 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
                                                     -30 * static_cast<int64_t>(step->oversampling))
                                       : 0;
     (void)index;
+    in.ahead = nullptr;
+    if (in.perSamplePitch && !(selfModulation && !in.triangleNeeded) && pitchAhead)
+    {
+        workOutPitchAhead(v, in);
+        in.ahead = &ahead;
+    }
 
     // While pitch or width move, every sample is evaluated in full. Once they have settled,
     // the samples between two events (a wrap, a falling edge, a master's wrap) take the plain
@@ -424,7 +430,8 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
     }
     else
     {
-        f = v.baseHz * ratio(in.pitchSamples[sample]);
+        f = in.ahead != nullptr ? in.ahead->frequency[sample]
+                                : v.baseHz * ratio(in.pitchSamples[sample]);
         moving = true;
     }
     f = std::clamp(f, kMinHz, kMaxHz);
@@ -433,7 +440,7 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
     if (f != v.frequency)
     {
         v.frequency = f;
-        v.inverseFrequency = 1.0 / f;
+        v.inverseFrequency = in.ahead != nullptr ? in.ahead->inverse[sample] : 1.0 / f;
         v.frequencyChanged = true;
     }
 
@@ -443,21 +450,61 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
     {
         if (v.restartPending)
             v.widthInUse = v.width;
-        updatePeriod(v, in);
+        updatePeriod(v, in, sample);
     }
     return moving;
 }
 
-void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in) noexcept
+namespace
+{
+// Ticks in one period of a frequency given by its inverse; anything from 4e9 ticks up is held
+// at the longest period.
+[[gnu::always_inline]] inline int64_t periodTicks(double ticksPerSecond, double inverse) noexcept
+{
+    const double ticks = ticksPerSecond * inverse;
+    return ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
+                         : kLongestPeriod;
+}
+} // namespace
+
+void OscillatorBank::workOutPitchAhead(const Voice& v, const BlockInputs& in) noexcept
+{
+    // What updateFrequency and updatePeriod compute for each sample, in their order of
+    // operations.
+    const int oversampling = step->oversampling;
+    ahead.width = v.widthInUse;
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const float f = std::clamp(v.baseHz * ratio(in.pitchSamples[n]), kMinHz, kMaxHz);
+        ahead.frequency[n] = f;
+        ahead.inverse[n] = 1.0 / f;
+    }
+    if (!in.phaseNeeded)
+        return;
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const int64_t ticksPerPeriod = periodTicks(ticksPerSecond, ahead.inverse[n]);
+        const double period = static_cast<double>(ticksPerPeriod);
+        const double delta = oversampling / period;
+        const int64_t edgeTick = roundTicks(ahead.width * period);
+        ahead.period[n] = ticksPerPeriod;
+        ahead.delta[n] = delta;
+        ahead.wrapThreshold[n] = delta / 2.0 - 0.5;
+        ahead.edgeTick[n] = edgeTick;
+        ahead.edgeThreshold[n] = delta / 2.0 + 0.5 - static_cast<double>(edgeTick) / period;
+    }
+}
+
+void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in, int sample) noexcept
 {
     v.frequencyChanged = false;
     if (in.phaseNeeded)
     {
-        // Anything from 4e9 ticks up is held at the longest period.
-        const double ticks = ticksPerSecond * v.inverseFrequency;
+        // Values worked out ahead hold for the frequency they were worked out from.
+        const bool known =
+            sample >= 0 && in.ahead != nullptr && v.inverseFrequency == in.ahead->inverse[sample];
         const int64_t ticksPerPeriod =
-            ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
-                          : kLongestPeriod;
+            known ? in.ahead->period[sample] : periodTicks(ticksPerSecond, v.inverseFrequency);
         // The step and the thresholds follow from the period, the width and F alone: a new
         // frequency that rounds to the same period (a drifting pitch, most blocks) keeps them.
         if (ticksPerPeriod != v.period || v.widthInUse != v.edgeWidth ||
@@ -466,11 +513,21 @@ void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in) noexcept
             v.period = ticksPerPeriod;
             v.edgeWidth = v.widthInUse;
             v.edgeOversampling = step->oversampling;
-            const double period = static_cast<double>(v.period);
-            v.delta = step->oversampling / period;
-            v.wrapThreshold = v.delta / 2.0 - 0.5;
-            v.edgeTick = roundTicks(v.widthInUse * period);
-            v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
+            if (known && v.widthInUse == in.ahead->width)
+            {
+                v.delta = in.ahead->delta[sample];
+                v.wrapThreshold = in.ahead->wrapThreshold[sample];
+                v.edgeTick = in.ahead->edgeTick[sample];
+                v.edgeThreshold = in.ahead->edgeThreshold[sample];
+            }
+            else
+            {
+                const double period = static_cast<double>(v.period);
+                v.delta = step->oversampling / period;
+                v.wrapThreshold = v.delta / 2.0 - 0.5;
+                v.edgeTick = roundTicks(v.widthInUse * period);
+                v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
+            }
         }
     }
     if (v.restartPending)
