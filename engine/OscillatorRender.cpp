@@ -465,34 +465,55 @@ namespace
     return ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
                          : kLongestPeriod;
 }
+
+// What updateFrequency computes for each sample of a block of per-sample pitch (semitones,
+// already held within the limit), in its order of operations: no sample depends on another,
+// so the loop runs in vector lanes.
+TESSAPHON_CLONES(avx512f)
+void workOutFrequencies(const float* __restrict pitch, float baseHz,
+                        const float* __restrict ratioTable, float* __restrict frequency,
+                        double* __restrict inverse) noexcept
+{
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const float semitones = std::fmax(std::fmin(pitch[n], kPitchLimit), -kPitchLimit);
+        const float f =
+            std::clamp(baseHz * interpolatePitchRatio(ratioTable, semitones), kMinHz, kMaxHz);
+        frequency[n] = f;
+        inverse[n] = 1.0 / f;
+    }
+}
+
+// What updatePeriod computes from each sample's frequency at one width, in its order of
+// operations.
+TESSAPHON_CLONES(avx512f)
+void workOutPeriods(const double* __restrict inverse, float width, double ticksPerSecond,
+                    int oversampling, int64_t* __restrict periods, double* __restrict deltas,
+                    double* __restrict wrapThresholds, int64_t* __restrict edgeTicks,
+                    double* __restrict edgeThresholds) noexcept
+{
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const int64_t ticksPerPeriod = periodTicks(ticksPerSecond, inverse[n]);
+        const double period = static_cast<double>(ticksPerPeriod);
+        const double delta = oversampling / period;
+        const int64_t edgeTick = roundTicks(width * period);
+        periods[n] = ticksPerPeriod;
+        deltas[n] = delta;
+        wrapThresholds[n] = delta / 2.0 - 0.5;
+        edgeTicks[n] = edgeTick;
+        edgeThresholds[n] = delta / 2.0 + 0.5 - static_cast<double>(edgeTick) / period;
+    }
+}
 } // namespace
 
 void OscillatorBank::workOutPitchAhead(const Voice& v, const BlockInputs& in) noexcept
 {
-    // What updateFrequency and updatePeriod compute for each sample, in their order of
-    // operations.
-    const int oversampling = step->oversampling;
     ahead.width = v.widthInUse;
-    for (int n = 0; n < kEngineBlockSize; ++n)
-    {
-        const float f = std::clamp(v.baseHz * ratio(in.pitchSamples[n]), kMinHz, kMaxHz);
-        ahead.frequency[n] = f;
-        ahead.inverse[n] = 1.0 / f;
-    }
-    if (!in.phaseNeeded)
-        return;
-    for (int n = 0; n < kEngineBlockSize; ++n)
-    {
-        const int64_t ticksPerPeriod = periodTicks(ticksPerSecond, ahead.inverse[n]);
-        const double period = static_cast<double>(ticksPerPeriod);
-        const double delta = oversampling / period;
-        const int64_t edgeTick = roundTicks(ahead.width * period);
-        ahead.period[n] = ticksPerPeriod;
-        ahead.delta[n] = delta;
-        ahead.wrapThreshold[n] = delta / 2.0 - 0.5;
-        ahead.edgeTick[n] = edgeTick;
-        ahead.edgeThreshold[n] = delta / 2.0 + 0.5 - static_cast<double>(edgeTick) / period;
-    }
+    workOutFrequencies(in.pitchSamples, v.baseHz, ratioTable, ahead.frequency, ahead.inverse);
+    if (in.phaseNeeded)
+        workOutPeriods(ahead.inverse, ahead.width, ticksPerSecond, step->oversampling, ahead.period,
+                       ahead.delta, ahead.wrapThreshold, ahead.edgeTick, ahead.edgeThreshold);
 }
 
 void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in, int sample) noexcept
