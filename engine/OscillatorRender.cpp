@@ -467,43 +467,52 @@ namespace
 }
 
 // What updateFrequency computes for each sample of a block of per-sample pitch (semitones,
-// already held within the limit), in its order of operations: no sample depends on another,
-// so the loop runs in vector lanes.
+// already held within the limit), in its order of operations. No sample depends on another:
+// the table reads run one at a time, the rest in vector lanes.
 TESSAPHON_CLONES(avx512f)
 void workOutFrequencies(const float* __restrict pitch, float baseHz,
                         const float* __restrict ratioTable, float* __restrict frequency,
                         double* __restrict inverse) noexcept
 {
     for (int n = 0; n < kEngineBlockSize; ++n)
+        frequency[n] = interpolatePitchRatio(
+            ratioTable, std::fmax(std::fmin(pitch[n], kPitchLimit), -kPitchLimit));
+    for (int n = 0; n < kEngineBlockSize; ++n)
     {
-        const float semitones = std::fmax(std::fmin(pitch[n], kPitchLimit), -kPitchLimit);
-        const float f =
-            std::clamp(baseHz * interpolatePitchRatio(ratioTable, semitones), kMinHz, kMaxHz);
+        const float f = std::clamp(baseHz * frequency[n], kMinHz, kMaxHz);
         frequency[n] = f;
         inverse[n] = 1.0 / f;
     }
 }
 
 // What updatePeriod computes from each sample's frequency at one width, in its order of
-// operations.
+// operations: the roundings one sample at a time, the divisions in vector lanes.
 TESSAPHON_CLONES(avx512f)
 void workOutPeriods(const double* __restrict inverse, float width, double ticksPerSecond,
                     int oversampling, int64_t* __restrict periods, double* __restrict deltas,
                     double* __restrict wrapThresholds, int64_t* __restrict edgeTicks,
                     double* __restrict edgeThresholds) noexcept
 {
+    double period[kEngineBlockSize];
+    double edge[kEngineBlockSize];
     for (int n = 0; n < kEngineBlockSize; ++n)
     {
-        const int64_t ticksPerPeriod = periodTicks(ticksPerSecond, inverse[n]);
-        const double period = static_cast<double>(ticksPerPeriod);
-        const double delta = oversampling / period;
-        const int64_t edgeTick = roundTicks(width * period);
-        periods[n] = ticksPerPeriod;
-        deltas[n] = delta;
-        wrapThresholds[n] = delta / 2.0 - 0.5;
-        edgeTicks[n] = edgeTick;
-        edgeThresholds[n] = delta / 2.0 + 0.5 - static_cast<double>(edgeTick) / period;
+        periods[n] = periodTicks(ticksPerSecond, inverse[n]);
+        period[n] = static_cast<double>(periods[n]);
     }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        deltas[n] = oversampling / period[n];
+        wrapThresholds[n] = deltas[n] / 2.0 - 0.5;
+        edge[n] = width * period[n];
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        edgeTicks[n] = roundTicks(edge[n]);
+        edge[n] = static_cast<double>(edgeTicks[n]);
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        edgeThresholds[n] = deltas[n] / 2.0 + 0.5 - edge[n] / period[n];
 }
 } // namespace
 
