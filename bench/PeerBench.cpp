@@ -145,6 +145,17 @@ int main(int argc, char** argv)
     for (Scenario s : ours)
         cases.push_back(
             {scenarioName(s), tessaphonModulePath(), scenarioSettings(s), scenarioKeys(s), {}});
+    // S2 with each of S5's two heaviest additions alone.
+    const std::pair<const char*, ParameterSettings> parts[] = {
+        {"S2 with soft distortion", {{Param::SOFT_DIST, 1.0f}}},
+        {"S2 with oscillator modulation", {{Param::MODUL_OSC, 1.0f}}}};
+    for (const auto& [name, more] : parts)
+    {
+        ParameterSettings settings = scenarioSettings(Scenario::FullVoices);
+        settings.insert(settings.end(), more.begin(), more.end());
+        cases.push_back(
+            {name, tessaphonModulePath(), settings, scenarioKeys(Scenario::FullVoices), {}});
+    }
     // The sound a new instance starts with, one key held: its parameters over the default
     // program, as the host would set them.
     const ParameterSettings start = presetSettings(kStartPreset);
