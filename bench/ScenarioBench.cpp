@@ -54,9 +54,10 @@ void scenario(benchmark::State& state)
 
 BENCHMARK(scenario)
     ->ArgNames({"S", "rate"})
-    ->ArgsProduct({{static_cast<long>(Scenario::DefaultChord),
+    ->ArgsProduct({{static_cast<long>(Scenario::OneNote), static_cast<long>(Scenario::DefaultChord),
                     static_cast<long>(Scenario::FullVoices),
-                    static_cast<long>(Scenario::FullDriven), static_cast<long>(Scenario::Idle)},
+                    static_cast<long>(Scenario::FullDriven), static_cast<long>(Scenario::Idle),
+                    static_cast<long>(Scenario::FullModulated)},
                    {44100, 96000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

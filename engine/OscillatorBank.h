@@ -124,6 +124,11 @@ public:
     // lanes (off: two in turn, or one alone). Both on after construction; either way the output
     // is the same to the last bit.
     void setPlainRuns(bool on) noexcept { plainRuns = on; }
+    // Whether a pitch that moves every sample, from inputs other than the voice's own output,
+    // has its frequencies and periods worked out for the whole block ahead of the samples (off:
+    // one sample at a time as each is rendered). On after construction; the same output either
+    // way.
+    void setPitchAhead(bool on) noexcept { pitchAhead = on; }
     void setTriangleLanes(bool on) noexcept { triangleLanes = on; }
 
     // Inspection.
@@ -219,6 +224,22 @@ private:
     };
 
     // Per-block values of the voice being rendered.
+    // One voice's pitch path for the samples of a block, worked out ahead: the frequency, its
+    // inverse and period, and what follows from the period at the width in use when the block
+    // began. Each sample's values depend on no other sample's, so they are computed side by
+    // side rather than each behind the last.
+    struct PitchAhead
+    {
+        float frequency[kEngineBlockSize];
+        double inverse[kEngineBlockSize];
+        int64_t period[kEngineBlockSize];
+        double delta[kEngineBlockSize];
+        double wrapThreshold[kEngineBlockSize];
+        int64_t edgeTick[kEngineBlockSize];
+        double edgeThreshold[kEngineBlockSize];
+        float width;
+    };
+
     struct BlockInputs
     {
         bool perSamplePitch;
@@ -229,13 +250,17 @@ private:
         const SignalRecord* sync;
         uint64_t syncWraps; // bit n: the sync master wraps at sample n of the block
         bool phaseNeeded, sawNeeded, pulseNeeded, triangleNeeded;
+        const PitchAhead* ahead; // null: each sample's pitch worked out as it is rendered
     };
 
     void resetVoice(Voice& v) noexcept;
     void renderVoice(Voice& v, int index) noexcept;
     void outputVoice(Voice& v, int index) noexcept;
     bool updateFrequency(Voice& v, const BlockInputs& in, int n) noexcept;
-    void updatePeriod(Voice& v, const BlockInputs& in) noexcept;
+    // With `sample` of the block (0 on), the values worked out ahead for it are taken where
+    // they hold; -1 works them out.
+    void updatePeriod(Voice& v, const BlockInputs& in, int sample = -1) noexcept;
+    void workOutPitchAhead(const Voice& v, const BlockInputs& in) noexcept;
     void restart(Voice& v) noexcept;
     void renderSample(Voice& v, const BlockInputs& in, int n) noexcept;
     int renderRun(Voice& v, const BlockInputs& in, int n, int count) noexcept;
@@ -279,7 +304,7 @@ private:
     float jitter = 0.0f;
     int bendRangeSemitones = 12;
     bool sharedVoice = false, monoHandling = false, lowFrequency = false, selfModulation = false;
-    bool plainRuns = true, triangleLanes = true;
+    bool plainRuns = true, triangleLanes = true, pitchAhead = true;
     int pulseLevelMode = 0; // 1: pulse levels 0 and -1 (oscillator 3)
     bool clearPending = false;
 
@@ -298,6 +323,7 @@ private:
     VoiceOutputs sync;
     Voice voices[kNumVoices];
     TriangleSpan triangleSpans[kNumVoices];
+    PitchAhead ahead;
     int triangleSpanCount = 0;
     int renderedVoices[kNumVoices];
 };

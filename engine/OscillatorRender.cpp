@@ -311,6 +311,12 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
                                                     -30 * static_cast<int64_t>(step->oversampling))
                                       : 0;
     (void)index;
+    in.ahead = nullptr;
+    if (in.perSamplePitch && !(selfModulation && !in.triangleNeeded) && pitchAhead)
+    {
+        workOutPitchAhead(v, in);
+        in.ahead = &ahead;
+    }
 
     // While pitch or width move, every sample is evaluated in full. Once they have settled,
     // the samples between two events (a wrap, a falling edge, a master's wrap) take the plain
@@ -424,7 +430,8 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
     }
     else
     {
-        f = v.baseHz * ratio(in.pitchSamples[sample]);
+        f = in.ahead != nullptr ? in.ahead->frequency[sample]
+                                : v.baseHz * ratio(in.pitchSamples[sample]);
         moving = true;
     }
     f = std::clamp(f, kMinHz, kMaxHz);
@@ -433,7 +440,7 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
     if (f != v.frequency)
     {
         v.frequency = f;
-        v.inverseFrequency = 1.0 / f;
+        v.inverseFrequency = in.ahead != nullptr ? in.ahead->inverse[sample] : 1.0 / f;
         v.frequencyChanged = true;
     }
 
@@ -443,21 +450,91 @@ bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noe
     {
         if (v.restartPending)
             v.widthInUse = v.width;
-        updatePeriod(v, in);
+        updatePeriod(v, in, sample);
     }
     return moving;
 }
 
-void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in) noexcept
+namespace
+{
+// Ticks in one period of a frequency given by its inverse; anything from 4e9 ticks up is held
+// at the longest period.
+[[gnu::always_inline]] inline int64_t periodTicks(double ticksPerSecond, double inverse) noexcept
+{
+    const double ticks = ticksPerSecond * inverse;
+    return ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
+                         : kLongestPeriod;
+}
+
+// What updateFrequency computes for each sample of a block of per-sample pitch (semitones,
+// already held within the limit), in its order of operations. No sample depends on another:
+// the table reads run one at a time, the rest in vector lanes.
+TESSAPHON_CLONES(avx512f)
+void workOutFrequencies(const float* __restrict pitch, float baseHz,
+                        const float* __restrict ratioTable, float* __restrict frequency,
+                        double* __restrict inverse) noexcept
+{
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        frequency[n] = interpolatePitchRatio(
+            ratioTable, std::fmax(std::fmin(pitch[n], kPitchLimit), -kPitchLimit));
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const float f = std::clamp(baseHz * frequency[n], kMinHz, kMaxHz);
+        frequency[n] = f;
+        inverse[n] = 1.0 / f;
+    }
+}
+
+// What updatePeriod computes from each sample's frequency at one width, in its order of
+// operations: the roundings one sample at a time, the divisions in vector lanes.
+TESSAPHON_CLONES(avx512f)
+void workOutPeriods(const double* __restrict inverse, float width, double ticksPerSecond,
+                    int oversampling, int64_t* __restrict periods, double* __restrict deltas,
+                    double* __restrict wrapThresholds, int64_t* __restrict edgeTicks,
+                    double* __restrict edgeThresholds) noexcept
+{
+    double period[kEngineBlockSize];
+    double edge[kEngineBlockSize];
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        periods[n] = periodTicks(ticksPerSecond, inverse[n]);
+        period[n] = static_cast<double>(periods[n]);
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        deltas[n] = oversampling / period[n];
+        wrapThresholds[n] = deltas[n] / 2.0 - 0.5;
+        edge[n] = width * period[n];
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        edgeTicks[n] = roundTicks(edge[n]);
+        edge[n] = static_cast<double>(edgeTicks[n]);
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        edgeThresholds[n] = deltas[n] / 2.0 + 0.5 - edge[n] / period[n];
+}
+} // namespace
+
+void OscillatorBank::workOutPitchAhead(const Voice& v, const BlockInputs& in) noexcept
+{
+    ahead.width = v.widthInUse;
+    workOutFrequencies(in.pitchSamples, v.baseHz, ratioTable, ahead.frequency, ahead.inverse);
+    if (in.phaseNeeded)
+        workOutPeriods(ahead.inverse, ahead.width, ticksPerSecond, step->oversampling, ahead.period,
+                       ahead.delta, ahead.wrapThreshold, ahead.edgeTick, ahead.edgeThreshold);
+}
+
+void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in, int sample) noexcept
 {
     v.frequencyChanged = false;
     if (in.phaseNeeded)
     {
-        // Anything from 4e9 ticks up is held at the longest period.
-        const double ticks = ticksPerSecond * v.inverseFrequency;
+        // Values worked out ahead hold for the frequency they were worked out from.
+        const bool known =
+            sample >= 0 && in.ahead != nullptr && v.inverseFrequency == in.ahead->inverse[sample];
         const int64_t ticksPerPeriod =
-            ticks < 4.0e9 ? std::clamp<int64_t>(roundTicks(ticks), 1, kLongestPeriod)
-                          : kLongestPeriod;
+            known ? in.ahead->period[sample] : periodTicks(ticksPerSecond, v.inverseFrequency);
         // The step and the thresholds follow from the period, the width and F alone: a new
         // frequency that rounds to the same period (a drifting pitch, most blocks) keeps them.
         if (ticksPerPeriod != v.period || v.widthInUse != v.edgeWidth ||
@@ -466,11 +543,21 @@ void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in) noexcept
             v.period = ticksPerPeriod;
             v.edgeWidth = v.widthInUse;
             v.edgeOversampling = step->oversampling;
-            const double period = static_cast<double>(v.period);
-            v.delta = step->oversampling / period;
-            v.wrapThreshold = v.delta / 2.0 - 0.5;
-            v.edgeTick = roundTicks(v.widthInUse * period);
-            v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
+            if (known && v.widthInUse == in.ahead->width)
+            {
+                v.delta = in.ahead->delta[sample];
+                v.wrapThreshold = in.ahead->wrapThreshold[sample];
+                v.edgeTick = in.ahead->edgeTick[sample];
+                v.edgeThreshold = in.ahead->edgeThreshold[sample];
+            }
+            else
+            {
+                const double period = static_cast<double>(v.period);
+                v.delta = step->oversampling / period;
+                v.wrapThreshold = v.delta / 2.0 - 0.5;
+                v.edgeTick = roundTicks(v.widthInUse * period);
+                v.edgeThreshold = v.delta / 2.0 + 0.5 - static_cast<double>(v.edgeTick) / period;
+            }
         }
     }
     if (v.restartPending)

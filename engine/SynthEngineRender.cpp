@@ -412,6 +412,7 @@ void SynthEngine::setPlainPaths(bool on) noexcept
     {
         bank.setPlainRuns(!on);
         bank.setTriangleLanes(!on);
+        bank.setPitchAhead(!on);
     }
     filter.setVectorKernel(!on);
     filter.setGatheredReadings(!on);
