@@ -11,8 +11,8 @@
 
 #include "InstrumentHarness.h"
 #include "OfflineHost.h"
-#include "ParameterTable.h"
 #include "Scenarios.h"
+#include "parameters/ParameterTable.h"
 
 #include <algorithm>
 #include <cstdio>
