@@ -40,9 +40,15 @@ TEST(EngineEndToEnd, ANoteFromJackMidiSoundsAt440HzAndFallsSilentAfterItsRelease
     ASSERT_GE(host.loadTessaphon(), 0);
     const long on = kRate / 10;
     const long off = on + kRate / 2;
-    // The release lasts well under 0.3 s.
-    const HostRecording out =
-        host.play({{on, 0, noteOn(69, 100)}, {off, 0, noteOff(69)}}, off + kRate / 2);
+    // The release lasts well under 0.3 s. A play during which the server ran late (a busy
+    // machine) may have moved its MIDI and is played again.
+    HostRecording out;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        out = host.play({{on, 0, noteOn(69, 100)}, {off, 0, noteOff(69)}}, off + kRate / 2);
+        if (out.xruns == 0)
+            break;
+    }
     const long at = out.firstEventAt; // the note on
     ASSERT_GT(at, 0);
     for (const std::vector<float>* channel : {&out.left, &out.right})
