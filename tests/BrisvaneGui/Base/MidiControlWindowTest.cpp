@@ -184,3 +184,24 @@ TEST(MidiControlWindow, ControlClickAndCloseCyclesFreeEveryWindow)
     knob.reset();
     EXPECT_EQ(rig.surface.root->getPopup(), nullptr);
 }
+
+// Cancelling one panel's learning empties the instrument's whole queue: the other panel still
+// shows "Learning..." and learns nothing.
+TEST(MidiControlPanel, InADoubleWindowOnePanelsCancelClearsTheWholeQueue)
+{
+    WidgetRig rig;
+    BDoubleControlWindow window(&rig.instrument, 4, 5);
+    window.setPosition(300, 200);
+    rig.surface.root->openPopup(&window);
+    rig.press(kBLeftButton, 330, 290);
+    rig.press(kBLeftButton, 330, 388);
+    EXPECT_EQ(rig.vst.learnQueue, (std::vector<int>{4, 5}));
+    rig.press(kBLeftButton, 330, 290);
+    EXPECT_TRUE(rig.vst.learnQueue.empty());
+    rig.vst.bindLearnQueueTo(21);
+    rig.surface.root->idle();
+    EXPECT_EQ(window.getFirstPanel()->getLearnButton()->getState(), 0);
+    EXPECT_EQ(window.getSecondPanel()->getLearnButton()->getState(), 1);
+    EXPECT_EQ(rig.instrument.getAssignedController(5), -1);
+    rig.surface.root->closePopup(nullptr);
+}
