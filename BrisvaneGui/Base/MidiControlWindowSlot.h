@@ -2,9 +2,9 @@
 
 // The MIDI-controller window a control-click opens beside a knob, slider or switch, held by
 // the widget that opened it: the window opened before is closed (when still shown) and freed
-// when the widget opens the next one, and when the widget goes. The window is a plain
-// non-hint window of the controller window's size: 200 x 114 for one parameter, 200 x 212 for
-// two.
+// when the widget opens the next one, and when the widget goes, so a window is never freed
+// inside its own close handling. One parameter gets a BMidiControlWindow, two a
+// BDoubleControlWindow.
 
 #include <memory>
 

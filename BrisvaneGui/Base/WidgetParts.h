@@ -1,7 +1,7 @@
 #pragma once
 
-// What the value widgets share: where they open their pop-ups, how they take a shown pop-up
-// down, their highlight outline and their hover delay.
+// What the widgets share: where they open their pop-ups, how they take a shown pop-up down, their
+// outlined boxes, their highlight outline and their hover delay.
 
 #include "BPanel.h"
 #include "Clock.h"
@@ -28,6 +28,18 @@ inline void closeIfShown(BWindow* window)
     BPanel* shownIn = window != nullptr ? dynamic_cast<BPanel*>(window->getParent()) : nullptr;
     if (shownIn != nullptr && shownIn->getPopup() == window)
         shownIn->closePopup(window);
+}
+
+// The box (x, y) to (x + width - 1, y + height - 1) filled and outlined in black; answers the box.
+inline CRect drawOutlinedBox(CDrawContext* context, int x, int y, int width, int height,
+                             const CColor& fill)
+{
+    const CRect box(x, y, x + width - 1, y + height - 1);
+    context->setFillColor(fill);
+    context->fillRect(box);
+    context->setFrameColor(kBlackCColor);
+    context->drawRect(box);
+    return box;
 }
 
 // Stores int(state); a change invalidates the widget, or its parent panel when the highlight

@@ -22,29 +22,6 @@ ChoiceStyle thirteen()
     return style;
 }
 
-// The option menu's answer, and what the menu held when it was shown.
-struct MenuScript
-{
-    MenuScript() { setOptionMenuPresenter(present, this); }
-    ~MenuScript() { setOptionMenuPresenter(nullptr, nullptr); }
-    static long present(void* user, COptionMenu& menu, CDrawContext*)
-    {
-        auto* script = static_cast<MenuScript*>(user);
-        ++script->shown;
-        script->entries = menu.getNbEntries();
-        script->perColumn = menu.getNbItemsPerColumn();
-        script->corner = CPoint(menu.getViewSize().left, menu.getViewSize().top);
-        script->inHostFrame = menu.getFrame() != nullptr;
-        return script->answer;
-    }
-    long answer = -1;
-    int shown = 0;
-    long entries = 0;
-    long perColumn = 0;
-    CPoint corner;
-    bool inHostFrame = false;
-};
-
 struct Listener : BChoiceListener
 {
     explicit Listener(Heard& log) : log(log) {}

@@ -6,6 +6,7 @@
 // the knob mode, the value pop-up while editing and value texts (the value as "%.3f") are the
 // test's.
 
+#include "COptionMenu.h"
 #include "FakeClock.h"
 #include "FakeVstInstInterface.h"
 #include "GuiInterface.h"
@@ -16,6 +17,29 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The option menu's answer, and what the menu held when it was shown.
+struct MenuScript
+{
+    MenuScript() { setOptionMenuPresenter(present, this); }
+    ~MenuScript() { setOptionMenuPresenter(nullptr, nullptr); }
+    static long present(void* user, COptionMenu& menu, CDrawContext*)
+    {
+        auto* script = static_cast<MenuScript*>(user);
+        ++script->shown;
+        script->entries = menu.getNbEntries();
+        script->perColumn = menu.getNbItemsPerColumn();
+        script->corner = CPoint(menu.getViewSize().left, menu.getViewSize().top);
+        script->inHostFrame = menu.getFrame() != nullptr;
+        return script->answer;
+    }
+    long answer = -1;
+    int shown = 0;
+    long entries = 0;
+    long perColumn = 0;
+    CPoint corner;
+    bool inHostFrame = false;
+};
 
 class EchoingInterface : public InstrumentInterface
 {
