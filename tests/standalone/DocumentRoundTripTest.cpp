@@ -155,9 +155,10 @@ TEST(DocumentRoundTrip, AFreshProcessOpeningTheDocumentPlaysTheSameSoundWithTheS
     const std::vector<float> restored = readSamples(folder / "left");
     ASSERT_EQ(restored.size(), original.size());
 
-    // The same level envelope, the two plays lined up at their first sound. A note's events
-    // reach the instrument at the start of one of its 44-frame blocks, so where one note ends
-    // and the next begins the two plays may lie a block apart: the windows there are left out.
+    // The same level envelope, the two plays lined up at their first sound: the first note's
+    // attack, decay and sustain, and the sustain of the later notes. The MIDI input hands each
+    // note over within a period or so, which need not be the same in the two plays, so the
+    // later notes' starts and the release are left out.
     const auto onset = [](const std::vector<float>& x)
     {
         std::size_t i = 0;
@@ -181,11 +182,11 @@ TEST(DocumentRoundTrip, AFreshProcessOpeningTheDocumentPlaysTheSameSoundWithTheS
     for (std::size_t i = 0; i < levelA.size(); ++i)
     {
         const long start = long(i * kWindow);
-        bool boundary = false;
-        for (long k = 0; k <= long(std::size(kPhraseNotes)); ++k)
-            boundary = boundary || (start + long(kWindow) > k * kNoteFrames - 256 &&
-                                    start < k * kNoteFrames + 1024);
-        if (boundary)
+        const long end = start + long(kWindow);
+        const long note = start / kNoteFrames;
+        const long noteStart = note == 0 ? 0 : note * kNoteFrames + 8192;
+        if (note >= long(std::size(kPhraseNotes)) || start < noteStart ||
+            end > (note + 1) * kNoteFrames - 2 * kPeriod)
             continue;
         // Within 1 dB down to 40 dB below the loudest window, and no louder below that.
         if (levelA[i] > loudest / 100)
@@ -199,10 +200,10 @@ TEST(DocumentRoundTrip, AFreshProcessOpeningTheDocumentPlaysTheSameSoundWithTheS
         }
         ++compared;
     }
-    EXPECT_GT(compared, 40);
+    EXPECT_GT(compared, 20);
 
-    // The same pitch and spectrum on every note, late in its glide (a block apart in the two
-    // plays, the glide may stand a cent or two apart).
+    // The same pitch and spectrum on every note, late in its glide (handed over a period apart
+    // in the two plays, the glide may stand a cent or two apart).
     for (std::size_t note = 0; note < std::size(kPhraseNotes); ++note)
     {
         SCOPED_TRACE(testing::Message() << "note " << kPhraseNotes[note]);
