@@ -1,11 +1,16 @@
 #include "FuzzTargets.h"
 
 #include "CCPFileIO.h"
+#include "FakeInstrument.h"
 #include "InstalledProduct.h"
+#include "InstrumentDocument.h"
 #include "InstrumentHarness.h"
+#include "MessageBoxRecorder.h"
 #include "MidiLearnMap.h"
 #include "PresetText.h"
 #include "PresetTree.h"
+#include "ProductRegistry.h"
+#include "RegisteredProducts.h"
 #include "TempFolder.h"
 
 #include <cmath>
@@ -13,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 namespace fuzz
 {
@@ -181,6 +187,44 @@ std::string bytesOf(const std::vector<int>& values)
 }
 } // namespace
 
+// The standalone program's engine with the fake instrument registered, for documents.
+struct DocumentHost
+{
+    DocumentHost()
+    {
+        fake.state().setup.params = 3;
+        fake.state().setup.record = false;
+        registry.add(fake.productName(), FakeInstrumentModule::folder());
+        scanRegisteredProducts();
+    }
+    ProductRegistry registry;
+    FakeInstrumentModule fake{FakeBuild::Both};
+    MessageBoxRecorder boxes;
+    Application app;
+};
+
+// A document read into a window; one that opens is written again, and what is written reads.
+void instrumentDocument(const uint8_t* data, std::size_t size)
+{
+    static DocumentHost host;
+    host.boxes.clear();
+    InstrumentDocument window(host.app);
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    if (!window.readDocument(in))
+    {
+        if (window.slot() >= 0 || host.boxes.boxes().size() != 1)
+            fail("a document that did not open left an instrument or no message");
+        return;
+    }
+    std::ostringstream out;
+    if (!window.writeDocument(out))
+        fail("an open document could not be written");
+    std::istringstream again(out.str());
+    if (!document::parseDocument(again))
+        fail("a written document does not read");
+    window.closeInstrument();
+}
+
 const std::vector<NamedTarget>& targets()
 {
     static const std::vector<NamedTarget> all = {
@@ -195,6 +239,11 @@ const std::vector<NamedTarget>& targets()
          midiEvents,
          {bytesOf({0x90, 60, 100, 0, 0xB0, 74, 127, 10, 0xE0, 0, 64, 20, 0x80, 60, 0, 40}),
           bytesOf({0xF8, 0, 0, 0, 0xF8, 0, 0, 1, 0xC0, 100, 0, 2, 0xB0, 123, 0, 3})}},
+        {"instrument_document",
+         instrumentDocument,
+         {"1 8 fakeboth6 fake 13 -1 -1 40 80 0 0 1 3 0.1 0.5 1e-05 25 Bright" +
+              std::string(19, '\0'),
+          "1 9 tessaphon0 0 0 0 0 127 0 0 0 12 abcdefghijkl"}},
     };
     return all;
 }

@@ -18,7 +18,18 @@ struct FakeInstance
     AEffect effect{};
     FakeSetup setup;
     ERect rect{};
+    std::vector<float> values;
+    std::string chunk;
+    char programName[25] = {};
 };
+
+// The name's first 24 characters, then zeros up to 24 bytes.
+void copyName(char* to, const char* from)
+{
+    const std::size_t length = strnlen(from, 24);
+    std::memcpy(to, from, length);
+    std::memset(to + length, 0, 24 - length);
+}
 
 FakeInstance* instanceOf(AEffect* effect)
 {
@@ -106,6 +117,18 @@ VstIntPtr dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
     case effEditGetRect:
         *static_cast<ERect**>(ptr) = &fake->rect;
         return 1;
+    case effGetChunk:
+        *static_cast<void**>(ptr) = fake->chunk.data();
+        return static_cast<VstIntPtr>(fake->chunk.size());
+    case effSetChunk:
+        fake->chunk.assign(static_cast<const char*>(ptr), static_cast<std::size_t>(value));
+        return 0;
+    case effGetProgramName:
+        copyName(static_cast<char*>(ptr), fake->programName);
+        return 0;
+    case effSetProgramName:
+        copyName(fake->programName, static_cast<const char*>(ptr));
+        return 0;
     case effClose:
         if (gState.effect == effect)
             gState.effect = nullptr;
@@ -116,11 +139,19 @@ VstIntPtr dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
     }
 }
 
-void setParameter(AEffect*, VstInt32, float) {}
-
-float getParameter(AEffect*, VstInt32)
+void setParameter(AEffect* effect, VstInt32 index, float value)
 {
-    return 0.0f;
+    std::vector<float>& values = instanceOf(effect)->values;
+    if (index >= 0 && static_cast<std::size_t>(index) < values.size())
+        values[static_cast<std::size_t>(index)] = value;
+}
+
+float getParameter(AEffect* effect, VstInt32 index)
+{
+    const std::vector<float>& values = instanceOf(effect)->values;
+    return index >= 0 && static_cast<std::size_t>(index) < values.size()
+               ? values[static_cast<std::size_t>(index)]
+               : 0.0f;
 }
 
 [[maybe_unused]] AEffect* create(audioMasterCallback host)
@@ -132,6 +163,9 @@ float getParameter(AEffect*, VstInt32)
         return nullptr;
     auto* fake = new FakeInstance;
     fake->setup = gState.setup;
+    fake->values.assign(static_cast<std::size_t>(std::max(0, fake->setup.params)), 0.0f);
+    fake->chunk = fake->setup.chunk;
+    copyName(fake->programName, fake->setup.programName.c_str());
     fake->rect = ERect{0, 0, static_cast<VstInt16>(fake->setup.editorHeight),
                        static_cast<VstInt16>(fake->setup.editorWidth)};
     AEffect& e = fake->effect;

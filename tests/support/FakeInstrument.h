@@ -11,7 +11,8 @@
 //     fake.state().calls                               // every dispatcher and process call
 //
 // Output i writes (i + 1) x setup.level on every frame, plus the first input's sample (added,
-// for the accumulating process). A null buffer is recorded and never touched.
+// for the accumulating process). A null buffer is recorded and never touched. Each instance keeps
+// its parameter values, chunk and program name as an instrument does.
 
 #include "VstInterface.h"
 
@@ -29,6 +30,11 @@ struct FakeSetup
     int editorHeight = 200;
     float level = 0.125f;
     bool record = true; // false: the instance keeps no record (instances on several threads)
+    // The state each instance starts from: its chunk (handed out for effGetChunk when the flags
+    // hold effFlagsProgramChunks, replaced by effSetChunk) and its program name. Parameters
+    // start at 0 and keep what setParameter gives them.
+    std::string chunk;
+    std::string programName = "Init";
 };
 
 enum class FakeCallKind
