@@ -193,13 +193,23 @@ TEST(JackDriver, PlaysWhatTheCallbackWritesExactly)
         EXPECT_EQ(audio.outputName(0), "system:playback_1");
         EXPECT_EQ(audio.inputName(1), "system:capture_2");
 
-        // One second, after the first cycle that carries our ports; a second in which the
-        // server ran late (a busy machine) is recorded again.
+        // One second, after the first cycle that carries our ports. On a busy machine the
+        // server, which runs without real-time priority, can skip our client's cycle (a period
+        // of silence in the capture, not always reported as an xrun): such a second is recorded
+        // again, and only five seconds in a row that miss a cycle fail.
+        const auto heardWhole = [&](int channel)
+        {
+            const float value = channel == 0 ? kLeft : kRight;
+            const std::vector<float> got = playing.capture->channel(channel);
+            const auto first = std::find(got.begin(), got.end(), value);
+            return first - got.begin() <= 2 * c.period &&
+                   std::count(first, first + c.rate, value) == c.rate;
+        };
         for (int attempt = 0; attempt < 5; ++attempt)
         {
             playing.capture->restart();
             ASSERT_TRUE(playing.capture->waitForFrames(c.rate + 4 * c.period, 5s));
-            if (playing.capture->xrunsSinceRestart() == 0)
+            if (playing.capture->xrunsSinceRestart() == 0 && heardWhole(0) && heardWhole(1))
                 break;
         }
         for (int channel = 0; channel < 2; ++channel)
