@@ -6,9 +6,9 @@
 #include "HostDriver.h"
 #include "InstrumentDocument.h"
 #include "ParameterSettings.h"
-#include "ParameterTable.h"
 #include "SignalMeasure.h"
 #include "TempFolder.h"
+#include "parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
