@@ -2,9 +2,12 @@
 
 // The instrument's editor-side seams faked for the editor's tests: a preset selection over one
 // sub-bank of `count` presets that logs what is selected, a host whose recognised-host answers
-// and page each test sets, and a preset bar that counts what it hears.
+// and page each test sets, a preset bar that counts what it hears, and the editor's two
+// interfaces linked over them as an open editor links them.
 
+#include "FakeVstInstInterface.h"
 #include "OrvexGuiInterface.h"
+#include "TessaphonInterface.h"
 #include "interface/EditorHost.h"
 #include "interface/PresetBrowser.h"
 
@@ -83,4 +86,24 @@ public:
     int modified = 0;
     int unmodified = 0;
     std::vector<int> pages;
+};
+
+struct LinkedInterfaces
+{
+    LinkedInterfaces()
+    {
+        gui.setInstrumentInterface(&interface);
+        interface.setGuiInterface(&gui);
+        gui.setPresetModifListener(&bar);
+        gui.setPageChangedListener(&bar);
+    }
+
+    FakeVstInstInterface instrument;
+    FakePresetBrowser presets;
+    FakeEditorHost host;
+    TessaphonInterface interface {
+        &instrument, &presets, &host
+    };
+    OrvexGuiInterface gui;
+    FakeBar bar;
 };

@@ -32,25 +32,8 @@ struct SpyPanel : MainPanel
     int switches = 0;
 };
 
-class OrvexGuiInterfaceTest : public testing::Test
+class OrvexGuiInterfaceTest : public testing::Test, protected LinkedInterfaces
 {
-protected:
-    void SetUp() override
-    {
-        gui.setInstrumentInterface(&interface);
-        interface.setGuiInterface(&gui);
-        gui.setPresetModifListener(&bar);
-        gui.setPageChangedListener(&bar);
-    }
-
-    FakeVstInstInterface instrument;
-    FakePresetBrowser presets;
-    FakeEditorHost host;
-    TessaphonInterface interface {
-        &instrument, &presets, &host
-    };
-    OrvexGuiInterface gui;
-    FakeBar bar;
 };
 
 TEST_F(OrvexGuiInterfaceTest, ChangesReachTheReceptorsAndMarkThePresetExceptThePitchBend)

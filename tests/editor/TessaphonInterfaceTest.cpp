@@ -9,24 +9,8 @@
 
 namespace
 {
-class TessaphonInterfaceTest : public testing::Test
+class TessaphonInterfaceTest : public testing::Test, protected LinkedInterfaces
 {
-protected:
-    void SetUp() override
-    {
-        gui.setInstrumentInterface(&interface);
-        gui.setPresetModifListener(&bar);
-        interface.setGuiInterface(&gui);
-    }
-
-    FakeVstInstInterface instrument;
-    FakePresetBrowser presets;
-    FakeEditorHost host;
-    TessaphonInterface interface {
-        &instrument, &presets, &host
-    };
-    OrvexGuiInterface gui;
-    FakeBar bar;
 };
 
 TEST_F(TessaphonInterfaceTest, ChangesAreAutomatedAndNotesGoOnNoChannel)
