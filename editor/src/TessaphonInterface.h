@@ -1,0 +1,78 @@
+#pragma once
+
+// The editor's one road to the instrument: the toolkit's instrument interface, plus the preset
+// selection, the lamps' flags, the editor page and the host's knob mode. Every operation
+// forwards to the instrument's interfaces (none owned); nothing is kept here.
+
+#include "InstrumentInterface.h"
+
+class EditorHost;
+class PresetBrowser;
+class PresetTreeListener;
+
+class TessaphonInterface : public InstrumentInterface
+{
+public:
+    TessaphonInterface(VstInstInterface* instrument, PresetBrowser* presets, EditorHost* host);
+
+    void setParameter(int id, float value) override;
+    float getParameter(int id) override;
+    void getParameterState(int id, float& value, bool& flag) override;
+    const char* getParameterLongName(int id) override;
+    const char* getParameterDisplayText(int id) override;
+    void sizeWindow(int width, int height) override;
+    bool isMidiAssignable(int id) override;
+    int getAssignedController(int id) override;
+    void assignController(int id, int controller) override;
+    void addToLearnQueue(int id) override;
+    // Cancels the whole learn queue.
+    void clearLearnQueue(int id) override;
+    // Linear under every host the instrument recognises; otherwise the mode the host set.
+    int getKnobMode() override;
+
+    virtual void playNote(int note, int velocity);
+    virtual void stopNote(int note);
+
+    void splitParameterIndex(int id, int& local, int& group, int& base);
+    int takeMidiActivity();
+    bool takeOverload();
+    int getPage();
+    void setPage(int page);
+
+    void getSelectionNames(char* bank, char* subBank, char* preset);
+    void getBankName(char* text, int bank);
+    void getSubBankName(char* text, int subBank, int bank);
+    void getPresetName(char* text, int preset, int bank, int subBank);
+    int getBankCount();
+    int getSubBankCount(int bank);
+    int getPresetCount(int bank, int subBank);
+    int getPresetCountCached();
+    int getBankIndex();
+    int getSubBankIndex();
+    int getPresetIndex();
+    bool isUserBank(int bank);
+    bool bankExists(const char* name);
+    bool subBankExists(const char* name, int bank);
+    bool presetExists(const char* name, int bank, int subBank);
+
+    // Selecting, stepping or committing clears the bar's modified mark.
+    void selectBankSubBankPreset(int bank, int subBank, int preset);
+    void selectPreset(int index);
+    // No wrap-around: nothing at the last (first) preset of the sub-bank.
+    void nextPreset();
+    void previousPreset();
+
+    void addTreeListener(PresetTreeListener* listener);
+    void removeTreeListener(PresetTreeListener* listener);
+
+    // The store renames nothing and writes nothing yet: renaming changes no name, committing
+    // answers 0 (success).
+    void renameEntry(const char* bank, const char* subBank, const char* preset);
+    int commitPresetChanges();
+
+private:
+    void notifyUnmodified();
+
+    PresetBrowser* m_presets;
+    EditorHost* m_host;
+};
