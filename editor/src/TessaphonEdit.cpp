@@ -54,16 +54,21 @@ TessaphonEdit::~TessaphonEdit()
     shutOut();
     takeOut(frame, m_bar, true);
     takeOut(frame, m_toolkit_frame, true);
+    deleteFrameAndInterfaces();
+    releaseBitmapCache();
+}
+
+void TessaphonEdit::deleteFrameAndInterfaces()
+{
     delete frame;
     delete m_interface;
     delete m_gui;
-    m_bar = nullptr;
-    m_toolkit_frame = nullptr;
-    m_root_panel = nullptr;
     frame = nullptr;
     m_interface = nullptr;
     m_gui = nullptr;
-    releaseBitmapCache();
+    m_toolkit_frame = nullptr;
+    m_root_panel = nullptr;
+    m_bar = nullptr;
 }
 
 bool TessaphonEdit::open(void* systemWindow)
@@ -158,15 +163,7 @@ void TessaphonEdit::close()
         else
         {
             m_gui->stopNotifying();
-            delete frame;
-            delete m_interface;
-            delete m_gui;
-            frame = nullptr;
-            m_toolkit_frame = nullptr;
-            m_root_panel = nullptr;
-            m_bar = nullptr;
-            m_interface = nullptr;
-            m_gui = nullptr;
+            deleteFrameAndInterfaces();
         }
     }
     m_closing.store(false);

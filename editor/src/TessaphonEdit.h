@@ -80,6 +80,9 @@ private:
     // Stops the calls from other threads and waits until none is inside.
     void shutOut();
     void build(int x, int y);
+    // The views already gone or released: deletes the frame and both interfaces and clears
+    // every pointer.
+    void deleteFrameAndInterfaces();
 
     VstInstInterface* m_instrument;
     PresetBrowser* m_presets;
