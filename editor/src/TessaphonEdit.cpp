@@ -115,6 +115,7 @@ bool TessaphonEdit::open(void* systemWindow)
     if (m_bar != nullptr)
         frame->addView(m_bar);
     m_gui->startNotifying();
+    m_open = true;
     m_reachable.store(true);
     return true;
 }
@@ -145,6 +146,7 @@ void TessaphonEdit::shutOut()
 void TessaphonEdit::close()
 {
     m_closing.store(true);
+    m_open = false;
     shutOut();
     if (m_toolkit_frame != nullptr)
     {
@@ -172,7 +174,8 @@ void TessaphonEdit::close()
 
 void TessaphonEdit::idle()
 {
-    if (m_toolkit_frame != nullptr && frame != nullptr)
+    // Views kept across a close (and their old frame) rest until the next open.
+    if (m_open && m_toolkit_frame != nullptr)
     {
         CPoint pointer;
         frame->getCurrentLocation(pointer);
@@ -182,14 +185,15 @@ void TessaphonEdit::idle()
         m_toolkit_frame->broadcastMousePosition(int(x), int(y));
         m_toolkit_frame->mouseMoved(int(pointer.x), int(pointer.y));
     }
-    if (m_bar != nullptr)
+    if (m_open && m_bar != nullptr)
         m_bar->idle();
     if (m_reload_countdown-- < 0)
     {
         m_presets->reloadTreeIfModified();
         m_reload_countdown = kReloadInterval;
     }
-    AEffGUIEditor::idle();
+    if (m_open)
+        AEffGUIEditor::idle();
 }
 
 bool TessaphonEdit::onKeyDown(VstKeyCode& key)

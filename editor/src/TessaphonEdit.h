@@ -95,6 +95,7 @@ private:
     EditorBar* m_bar = nullptr;
     std::atomic<bool> m_closing{false};
     int m_reload_countdown = 0;
+    bool m_open = false; // between open and close (user-interface thread)
 
     // Set while the views can take calls from other threads; the count of such calls inside.
     std::atomic<bool> m_reachable{false};

@@ -199,6 +199,7 @@ TEST(TessaphonEdit, UnderTheHostThatKeepsTheViewsTheNextOpenMovesThemIntoItsNewF
     EditorBar* bar = editor.getBar();
     OrvexGuiInterface* gui = editor.getGuiInterface();
     hosted.close();
+    hosted.idle(); // the kept views rest
     EXPECT_EQ(editor.getToolkitFrame(), toolkitFrame);
     EXPECT_EQ(editor.getGuiInterface(), gui);
     EXPECT_FALSE(editor.getFrame()->isChild(toolkitFrame));
