@@ -240,10 +240,15 @@ extern "C"
         }
     }
 
-    int ShowDialog(int, const char* title, const char* text, const char*, int)
+    int ShowDialog(int kind, const char* title, const char* text, const char*, int)
     {
         std::fprintf(stderr, "%s: %s\n", title != nullptr ? title : "",
                      text != nullptr ? text : "");
-        return 0;
+        if (kind != kDolvectQuestion)
+            return 0;
+        // Nothing may be done that nobody agreed to.
+        std::fprintf(stderr, "%s: no display to ask on: answered Cancel\n",
+                     title != nullptr ? title : "");
+        return kDolvectAnswerCancel;
     }
 }

@@ -142,7 +142,7 @@ TEST_F(SupportLibrary, RemoveDirRefusesLinksAndNamesOutsideAFolder)
     EXPECT_FALSE(fileExists(folder / "P0"));
 }
 
-TEST_F(SupportLibrary, DialogsAnswerCancelledAndMessagesGoToStderr)
+TEST_F(SupportLibrary, DialogsAnswerCancelledMessagesGoToStderrAndQuestionsAnswerCancel)
 {
     testing::internal::CaptureStderr();
     EXPECT_EQ(library.find<DolvectFileDialog>("ShowOpenDialogEx")(".tessbank", "filter"), nullptr);
@@ -150,7 +150,14 @@ TEST_F(SupportLibrary, DialogsAnswerCancelledAndMessagesGoToStderr)
     EXPECT_EQ(library.find<DolvectShowDialog>("ShowDialog")(
                   1, "Unable to rename", "You cannot rename factory presets", "OK", 0),
               0);
+    // A question nobody can answer is never taken for a yes.
+    EXPECT_EQ(library.find<DolvectShowDialog>("ShowDialog")(kDolvectQuestion, "Delete preset",
+                                                            "Delete the preset Solo?", "OK", 0),
+              kDolvectAnswerCancel);
     const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Delete preset: Delete the preset Solo?\n"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("answered Cancel"), std::string::npos) << written;
     EXPECT_NE(written.find("cancelled"), std::string::npos) << written;
     EXPECT_NE(written.find("Unable to rename: You cannot rename factory presets\n"),
               std::string::npos)
