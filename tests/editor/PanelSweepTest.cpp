@@ -1,0 +1,228 @@
+#include "PanelFixture.h"
+
+#include "BitmapTable.h"
+#include "ImageTools.h"
+#include "StyleRows.h"
+#include "Tessaphon.h"
+#include "parameters/ParameterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+using layout::PanelLayout;
+using layout::WidgetKind;
+using layout::WidgetRow;
+
+namespace
+{
+struct PageOfPanel
+{
+    const PanelLayout* panel;
+    int page;
+    const char* name;
+};
+
+const PageOfPanel kPanels[] = {{&layout::kClosedControlPanel, 0, "closed"},
+                               {&layout::kOpenControlPanel, 1, "open"},
+                               {&layout::kKeyboardPanelLayout, 0, "keyboard"}};
+
+bool isValueWidget(const WidgetRow& row)
+{
+    return row.parameter >= 0;
+}
+
+// Every parameter the instrument holds.
+std::map<int, float> parameters(Tessaphon& synth)
+{
+    std::map<int, float> values;
+    for (int id = 0; id < kNumParameters; ++id)
+        values[id] = synth.getParameter(id);
+    for (int id = kFirstInternalParameter; id <= kLastParameter; ++id)
+        values[id] = synth.getParameter(id);
+    return values;
+}
+
+// The parameters a widget's input may change: its own, and a waveform's pulse width.
+bool mayChange(const WidgetRow& row, int id)
+{
+    return id == row.parameter || id == row.secondParameter;
+}
+
+// The value a widget starts from in the sweep.
+float startValue(const WidgetRow& row)
+{
+    const bool knob = row.kind == WidgetKind::Knob || row.kind == WidgetKind::DoubleKnob;
+    return knob ? 0.25f : 0.0f;
+}
+
+// Drives the widget as its style says and answers the value its parameter must have
+// afterwards (NaN: another than the start, for values the instrument steps).
+float drive(PanelFixture& editor, const PanelLayout& panel, const WidgetRow& row)
+{
+    const CPoint centre = PanelFixture::centre(panel, row);
+    switch (row.kind)
+    {
+    case WidgetKind::Knob:
+    case WidgetKind::DoubleKnob:
+        // Linear dragging: 128 pixels cover the range.
+        editor.press(1, centre, {CPoint(centre.x, centre.y - 32), CPoint(centre.x, centre.y - 64)});
+        return layout::kKnobStyles[row.style].stepped ? NAN : startValue(row) + 0.5f;
+    case WidgetKind::Switch:
+    {
+        const layout::SwitchStyleRow& style = layout::kSwitchStyles[row.style];
+        editor.click(centre);
+        if (style.clickMode == 1)
+            return float(row.height / 2) / float(row.height);
+        return (1.0f + 0.5f) / float(style.states); // the middle of the next state
+    }
+    case WidgetKind::Slider:
+        // A stepped slider's drag covers the range over its height.
+        editor.press(1, centre, {CPoint(centre.x, centre.y - row.height)});
+        return 1.0f;
+    case WidgetKind::Choice:
+        editor.answerMenu(2);
+        editor.click(centre);
+        return 2.0f;
+    default:
+        return NAN;
+    }
+}
+
+// A scripted press in window coordinates moves each value widget's parameter as its style
+// says and no other, reaches the host's automation only for its own parameters, and brackets
+// each knob and slider edit.
+TEST(PanelSweep, EveryValueWidgetChangesItsOwnParameter)
+{
+    for (const PageOfPanel& page : kPanels)
+    {
+        PanelFixture editor(page.page);
+        editor.instrument().setParameter(Param::TRAPPE_MODUL, 1.0f);
+        for (int i = 0; i < page.panel->count; ++i)
+        {
+            const WidgetRow& row = page.panel->rows[i];
+            if (!isValueWidget(row))
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << page.name << " row " << i + 1 << " parameter " << row.parameter);
+            editor.advance(1000); // no press is a double click of the one before
+            editor.instrument().setParameter(row.parameter, startValue(row));
+            const std::map<int, float> before = parameters(editor.instrument());
+            editor.hostLog().clear();
+            const float expected = drive(editor, *page.panel, row);
+            const std::map<int, float> after = parameters(editor.instrument());
+            const float value = after.at(row.parameter);
+            if (std::isnan(expected))
+            {
+                EXPECT_NE(value, startValue(row));
+            }
+            else
+            {
+                EXPECT_NEAR(value, expected, 1e-4f);
+            }
+            for (const auto& [id, was] : before)
+            {
+                EXPECT_TRUE(mayChange(row, id) || after.at(id) == was)
+                    << "parameter " << id << " moved too";
+            }
+
+            const HostLog& host = editor.hostLog();
+            for (const auto& [id, sent] : host.automated)
+            {
+                EXPECT_LT(id, kNumParameters);
+                EXPECT_EQ(id, row.parameter);
+            }
+            if (row.parameter < kNumParameters)
+            {
+                EXPECT_FALSE(host.automated.empty());
+            }
+            const bool bracketed = row.kind == WidgetKind::Knob ||
+                                   row.kind == WidgetKind::DoubleKnob ||
+                                   row.kind == WidgetKind::Slider;
+            if (bracketed && row.parameter < kNumParameters)
+            {
+                EXPECT_EQ(host.begins, std::vector<int>{row.parameter});
+                EXPECT_EQ(host.ends, std::vector<int>{row.parameter});
+            }
+            EXPECT_EQ(host.begins.size(), host.ends.size());
+            if (!bracketed)
+            {
+                EXPECT_TRUE(host.begins.empty());
+            }
+        }
+    }
+}
+
+// The frame of its strip a widget shows for a value.
+int frameShown(const WidgetRow& row, float value)
+{
+    if (row.table == layout::StyleTable::Switch)
+    {
+        const layout::SwitchStyleRow& style = layout::kSwitchStyles[row.style];
+        const int state = std::clamp(int(value * float(style.states)), 0, style.states - 1);
+        return style.reversed ? style.states - 1 - state : state;
+    }
+    const int count = layout::kKnobStyles[row.style].frameCount;
+    if (row.kind == WidgetKind::DoubleKnob)
+        return int(float(count - 1) * value);
+    return std::clamp(int(value * float(count)), 0, count - 1);
+}
+
+int bitmapOf(const WidgetRow& row)
+{
+    return row.table == layout::StyleTable::Switch ? layout::kSwitchStyles[row.style].bitmap
+                                                   : layout::kKnobStyles[row.style].bitmap;
+}
+
+// After each value reaches the instrument, every knob and switch of the page shows, at its
+// strip's probe point, the colour the art gives the frame its value implies.
+TEST(PanelPixels, EveryKnobAndSwitchShowsTheFrameOfItsValue)
+{
+    for (int page = 0; page < 2; ++page)
+    {
+        PanelFixture editor(page);
+        const PanelLayout* panels[] = {page == 0 ? &layout::kClosedControlPanel
+                                                 : &layout::kOpenControlPanel,
+                                       &layout::kKeyboardPanelLayout};
+        for (const float value : {0.0f, 0.3f, 0.5f, 1.0f})
+        {
+            for (const PanelLayout* panel : panels)
+                for (int i = 0; i < panel->count; ++i)
+                    if (panel->rows[i].table == layout::StyleTable::Knob ||
+                        (panel->rows[i].table == layout::StyleTable::Switch &&
+                         panel->rows[i].kind == WidgetKind::Switch))
+                        editor.instrument().setParameter(panel->rows[i].parameter, value);
+            editor.idle();
+            for (const PanelLayout* panel : panels)
+            {
+                for (int i = 0; i < panel->count; ++i)
+                {
+                    const WidgetRow& row = panel->rows[i];
+                    if (row.table == layout::StyleTable::None ||
+                        row.table == layout::StyleTable::Slider ||
+                        row.table == layout::StyleTable::Choice || row.kind == WidgetKind::Lamp)
+                        continue;
+                    SCOPED_TRACE(testing::Message()
+                                 << "page " << page << " row " << i + 1 << " parameter "
+                                 << row.parameter << " value " << value);
+                    const int frame =
+                        frameShown(row, editor.instrument().getParameter(row.parameter));
+                    const int bitmap = bitmapOf(row);
+                    const CPoint probe =
+                        editor.probePoint(bitmap, PanelFixture::toWindow(*panel, row.x, row.y));
+                    EXPECT_EQ(editor.pixel(probe), editor.probeColour(bitmap, frame))
+                        << "frame " << frame << " of " << bitmap;
+                }
+            }
+            if (HasFailure())
+            {
+                dumpPng(*editor.hostFrame().getContext(), "panel-pixels");
+                return;
+            }
+        }
+    }
+}
+} // namespace
