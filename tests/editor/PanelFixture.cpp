@@ -177,6 +177,11 @@ void PanelFixture::idle()
     toolkitFrame->mouseMoved(0, 0);
 }
 
+void PanelFixture::idleAt(CPoint where)
+{
+    toolkitFrame->mouseMoved(int(where.x), int(where.y));
+}
+
 void PanelFixture::drawAll()
 {
     toolkitFrame->getRootPanel()->invalidate();

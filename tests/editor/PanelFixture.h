@@ -79,6 +79,8 @@ public:
 
     // The editor's idle: the tree's idle, then a redraw when anything is out of date.
     void idle();
+    // The editor's idle with the pointer resting at where (window coordinates).
+    void idleAt(CPoint where);
     void advance(int64_t ms) { fakeClock.advance(ms); }
     // The whole frame drawn as the window's first paint draws it.
     void drawAll();
