@@ -69,8 +69,8 @@ TEST(KeyboardPanel, ThePitchWheelSpringsBackAndTheModulationWheelStays)
             editor.advance(50);
             editor.idle();
             const float now = synth.getParameter(id);
-            if (id == Param::PITCH_BEND && ms < 200)
-                EXPECT_LT(now, last) << ms << " ms after the release";
+            EXPECT_TRUE(id != Param::PITCH_BEND || ms == 200 || now < last)
+                << ms << " ms after the release: " << now;
             last = now;
         }
         editor.advance(1);

@@ -152,7 +152,52 @@ TEST(PanelSweep, EveryValueWidgetChangesItsOwnParameter)
             {
                 EXPECT_TRUE(host.begins.empty());
             }
+            // Shift turns a knob's second parameter: a double knob's coarse tuning, a
+            // waveform knob's pulse width.
+            if (row.secondParameter < 0)
+                continue;
+            editor.advance(1000);
+            editor.instrument().setParameter(row.secondParameter, 0.25f);
+            const float first = editor.instrument().getParameter(row.parameter);
+            const CPoint centre = PanelFixture::centre(*page.panel, row);
+            editor.press(kBLeftButton | kBShift, centre, {CPoint(centre.x, centre.y - 64)});
+            EXPECT_NEAR(editor.instrument().getParameter(row.secondParameter), 0.75f, 1e-4f)
+                << "shift";
+            EXPECT_EQ(editor.instrument().getParameter(row.parameter), first);
         }
+    }
+}
+
+// Two presses within half a second set the volume to 0.6 and the tune to the middle, on both
+// pages.
+TEST(PanelSweep, ADoubleClickSetsTheStylesValue)
+{
+    struct Case
+    {
+        int page;
+        int parameter;
+        float value;
+    };
+    const Case cases[] = {{0, Param::VOLUME, 0.6f},
+                          {0, Param::TUNE, 0.5f},
+                          {1, Param::VOLUME, 0.6f},
+                          {1, Param::TUNE, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " parameter " << c.parameter);
+        PanelFixture editor(c.page);
+        const PanelLayout& panel =
+            c.page == 0 ? layout::kClosedControlPanel : layout::kOpenControlPanel;
+        const WidgetRow* row =
+            std::find_if(panel.rows, panel.rows + panel.count,
+                         [&](const WidgetRow& r) { return r.parameter == c.parameter; });
+        ASSERT_NE(row, panel.rows + panel.count);
+        editor.instrument().setParameter(c.parameter, 0.1f);
+        editor.click(PanelFixture::centre(panel, *row));
+        EXPECT_EQ(editor.instrument().getParameter(c.parameter), 0.1f) << "one click";
+        editor.advance(400);
+        editor.click(PanelFixture::centre(panel, *row));
+        EXPECT_FLOAT_EQ(editor.instrument().getParameter(c.parameter), c.value);
     }
 }
 
