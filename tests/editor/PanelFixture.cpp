@@ -122,7 +122,6 @@ PanelFixture::PanelFixture(int page) : host(CRect(0, 0, 1016, 700), nullptr, nul
         std::make_unique<TessaphonInterface>(tessaphon.get(), tessaphon.get(), tessaphon.get());
     gui.setInstrumentInterface(tessaphonInterface.get());
     tessaphonInterface->setGuiInterface(&gui);
-    acquireBitmapCache();
     build();
 }
 
@@ -130,9 +129,18 @@ PanelFixture::~PanelFixture()
 {
     tearDown();
     tessaphon.reset();
-    releaseBitmapCache();
     setOptionMenuPresenter(nullptr, nullptr);
     dolvect::setLoader(nullptr);
+}
+
+PanelFixture::CacheUser::CacheUser()
+{
+    acquireBitmapCache();
+}
+
+PanelFixture::CacheUser::~CacheUser()
+{
+    releaseBitmapCache();
 }
 
 void PanelFixture::build()

@@ -122,6 +122,13 @@ private:
     std::unique_ptr<Tessaphon> tessaphon;
     PanelEditor* editor = nullptr; // the instrument's
     std::unique_ptr<TessaphonInterface> tessaphonInterface;
+    // A user of the bitmap cache, as an editor is, until after the style tables go with the
+    // registry.
+    struct CacheUser
+    {
+        CacheUser();
+        ~CacheUser();
+    } cacheUser;
     OrvexGuiInterface gui;
     CFrame host;
     BFrame* toolkitFrame = nullptr;      // the host frame's
