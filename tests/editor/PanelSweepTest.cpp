@@ -218,13 +218,30 @@ int frameShown(const WidgetRow& row, float value)
 
 int bitmapOf(const WidgetRow& row)
 {
-    return row.table == layout::StyleTable::Switch ? layout::kSwitchStyles[row.style].bitmap
-                                                   : layout::kKnobStyles[row.style].bitmap;
+    switch (row.table)
+    {
+    case layout::StyleTable::Switch:
+        return layout::kSwitchStyles[row.style].bitmap;
+    case layout::StyleTable::Slider:
+        return layout::kSliderStyles[row.style].handleBitmap;
+    default:
+        return layout::kKnobStyles[row.style].bitmap;
+    }
 }
 
-// After each value reaches the instrument, every knob and switch of the page shows, at its
-// strip's probe point, the colour the art gives the frame its value implies.
-TEST(PanelPixels, EveryKnobAndSwitchShowsTheFrameOfItsValue)
+// How far below the slot's top a stepped slider's handle stands: the steps spread over the
+// travel, the highest at the top.
+int handleOffset(float value)
+{
+    const layout::SliderStyleRow& style = layout::kSliderStyles[0];
+    const int step = std::min(int(value * float(style.steps)), style.steps - 1);
+    return int((1.0f - float(step) / float(style.steps - 1)) * float(style.travel));
+}
+
+// After each value reaches the instrument, every knob, switch and slider of the page shows, at
+// its strip's probe point, the colour the art gives the frame its value implies (a slider's
+// handle where its value puts it).
+TEST(PanelPixels, EveryKnobSwitchAndSliderShowsItsValue)
 {
     for (int page = 0; page < 2; ++page)
     {
@@ -236,9 +253,8 @@ TEST(PanelPixels, EveryKnobAndSwitchShowsTheFrameOfItsValue)
         {
             for (const PanelLayout* panel : panels)
                 for (int i = 0; i < panel->count; ++i)
-                    if (panel->rows[i].table == layout::StyleTable::Knob ||
-                        (panel->rows[i].table == layout::StyleTable::Switch &&
-                         panel->rows[i].kind == WidgetKind::Switch))
+                    if (panel->rows[i].table != layout::StyleTable::Choice &&
+                        panel->rows[i].parameter >= 0)
                         editor.instrument().setParameter(panel->rows[i].parameter, value);
             editor.idle();
             for (const PanelLayout* panel : panels)
@@ -247,17 +263,17 @@ TEST(PanelPixels, EveryKnobAndSwitchShowsTheFrameOfItsValue)
                 {
                     const WidgetRow& row = panel->rows[i];
                     if (row.table == layout::StyleTable::None ||
-                        row.table == layout::StyleTable::Slider ||
                         row.table == layout::StyleTable::Choice || row.kind == WidgetKind::Lamp)
                         continue;
                     SCOPED_TRACE(testing::Message()
                                  << "page " << page << " row " << i + 1 << " parameter "
                                  << row.parameter << " value " << value);
-                    const int frame =
-                        frameShown(row, editor.instrument().getParameter(row.parameter));
+                    const float shown = editor.instrument().getParameter(row.parameter);
+                    const int frame = row.kind == WidgetKind::Slider ? 0 : frameShown(row, shown);
                     const int bitmap = bitmapOf(row);
-                    const CPoint probe =
-                        editor.probePoint(bitmap, PanelFixture::toWindow(*panel, row.x, row.y));
+                    const int handleTop = row.kind == WidgetKind::Slider ? handleOffset(shown) : 0;
+                    const CPoint probe = editor.probePoint(
+                        bitmap, PanelFixture::toWindow(*panel, row.x, row.y + handleTop));
                     EXPECT_EQ(editor.pixel(probe), editor.probeColour(bitmap, frame))
                         << "frame " << frame << " of " << bitmap;
                 }
