@@ -16,7 +16,7 @@
 namespace
 {
 // Which fold frame (1 to 9) the control area shows at the frames' probe point, 0 for none.
-int foldFrameShown(const PanelFixture& editor)
+int foldFrameShown(PanelFixture& editor)
 {
     const CPoint probe = editor.probePoint(
         layout::kFirstFoldFrame, PanelFixture::toWindow(layout::kClosedControlPanel, 0, 0));
@@ -39,7 +39,7 @@ bool anyControlPanel(Tessaphonpanel& root)
 
 // Whether the first widget of a control panel shows at its probe point (some frame of its
 // strip, whatever its value).
-bool showsFirstWidget(const PanelFixture& editor, const layout::PanelLayout& panel)
+bool showsFirstWidget(PanelFixture& editor, const layout::PanelLayout& panel)
 {
     const layout::WidgetRow& row = panel.rows[0];
     const int bitmap = layout::kKnobStyles[row.style].bitmap;

@@ -1,16 +1,10 @@
 #include "PanelFixture.h"
 
-#include "BitmapCache.h"
 #include "COptionMenu.h"
-#include "DefaultInstall.h"
-#include "EmbeddedArt.h"
 #include "HelperLibrary.h"
 #include "ScriptedPointer.h"
 #include "Tessaphon.h"
 #include "Tessaphonpanel.h"
-#include "interface/ITessaphonEdit.h"
-#include "interface/ParameterListener.h"
-#include "platform/vst/AEffEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,34 +12,7 @@
 
 namespace
 {
-// The host callback has no user pointer: one fixture at a time.
-HostLog g_host;
 std::vector<DialogCall> g_dialogs;
-
-VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
-{
-    switch (opcode)
-    {
-    case audioMasterAutomate:
-        g_host.automated.emplace_back(index, opt);
-        return 0;
-    case audioMasterBeginEdit:
-        g_host.begins.push_back(index);
-        return 1;
-    case audioMasterEndEdit:
-        g_host.ends.push_back(index);
-        return 1;
-    case audioMasterVersion:
-        return 2400;
-    case audioMasterGetVendorString:
-        std::strcpy(static_cast<char*>(ptr), "Panel test host");
-        return 1;
-    default:
-        // No product string: knobs drag in a straight line, as under every host the instrument
-        // recognises.
-        return 0;
-    }
-}
 
 // The support library with a recording "ShowDialog".
 int recordDialog(int kind, const char* title, const char* text, const char* button, int extra)
@@ -70,109 +37,60 @@ void releaseLibrary(void*, void*) {}
 const dolvect::Loader kRecordingLibrary = {loadLibrary, lookupExport, releaseLibrary, nullptr};
 } // namespace
 
-// The instrument's editor as the fixture's: changes and highlights to the registry, notes to
-// the root panel.
-class PanelEditor : public AEffEditor, public ITessaphonEdit, public ParameterListener
+HostAnswers PanelFixture::answers()
 {
-public:
-    PanelEditor(AudioEffect* effect, PanelFixture& fixture) : AEffEditor(effect), owner(fixture) {}
+    HostAnswers host;
+    host.vendor = "Panel test host";
+    host.product = "";
+    return host;
+}
 
-    void setParameter(int32_t id, float value) override
-    {
-        if (!live)
-            return;
-        if (id >= 100000)
-            owner.registry().highlightParameter(id - 100000, value);
-        else
-            owner.registry().parameterChanged(id, value);
-    }
-    void keyOn(int note) override
-    {
-        if (live)
-            owner.root().keyOn(note);
-    }
-    void keyOff(int note) override
-    {
-        if (live)
-            owner.root().keyOff(note);
-    }
-    void presetSelectionChanged() override {}
-
-    bool live = false;
-
-private:
-    PanelFixture& owner;
-};
-
-PanelFixture::PanelFixture(int page) : host(CRect(0, 0, 1016, 700), nullptr, nullptr)
+PanelFixture::PanelFixture(int page)
+    : art(readArtManifest(std::string(TESSAPHON_ART_DIR) + "/manifest.txt")), hosted(answers())
 {
-    installEmbeddedArt();
-    art = readArtManifest(std::string(TESSAPHON_ART_DIR) + "/manifest.txt");
-    useDefaultInstallUnlessSet();
-    g_host.clear();
     g_dialogs.clear();
     dolvect::setLoader(&kRecordingLibrary);
     setOptionMenuPresenter(presentMenu, this);
-    tessaphon.reset(static_cast<Tessaphon*>(createEffectInstance(hostCallback)));
-    editor = new PanelEditor(tessaphon.get(), *this);
-    delete tessaphon->getEditor();
-    tessaphon->setEditor(editor);
-    tessaphon->setEditorPage(page);
-    tessaphonInterface =
-        std::make_unique<TessaphonInterface>(tessaphon.get(), tessaphon.get(), tessaphon.get());
-    gui.setInstrumentInterface(tessaphonInterface.get());
-    tessaphonInterface->setGuiInterface(&gui);
-    build();
+    EXPECT_TRUE(hosted.created());
+    instrument().setEditorPage(page);
+    EXPECT_TRUE(hosted.open());
+    drawAll();
 }
 
 PanelFixture::~PanelFixture()
 {
-    tearDown();
-    tessaphon.reset();
+    hosted.close();
     setOptionMenuPresenter(nullptr, nullptr);
     dolvect::setLoader(nullptr);
 }
 
-PanelFixture::CacheUser::CacheUser()
+Tessaphonpanel& PanelFixture::root()
 {
-    acquireBitmapCache();
-}
-
-PanelFixture::CacheUser::~CacheUser()
-{
-    releaseBitmapCache();
-}
-
-void PanelFixture::build()
-{
-    toolkitFrame = new BFrame(CRect(0, 27, 1016, 700), nullptr, 0, CPoint(0, 0), &host);
-    host.addView(toolkitFrame);
-    rootPanel = new Tessaphonpanel(toolkitFrame, tessaphonInterface.get(), &gui);
-    toolkitFrame->setRootPanel(rootPanel);
-    gui.startNotifying();
-    editor->live = true;
-    drawAll();
-}
-
-void PanelFixture::tearDown()
-{
-    editor->live = false;
-    gui.stopNotifying();
-    // The host frame forgets the toolkit frame, which deletes the root panel.
-    host.removeView(toolkitFrame, true);
-    toolkitFrame = nullptr;
-    rootPanel = nullptr;
+    return *dynamic_cast<Tessaphonpanel*>(editor().getRootPanel());
 }
 
 void PanelFixture::reopen()
 {
-    tearDown();
-    build();
+    hosted.close();
+    hosted.open();
+    drawAll();
 }
 
-HostLog& PanelFixture::hostLog()
+HostLog PanelFixture::hostLog() const
 {
-    return g_host;
+    HostLog log;
+    const std::vector<HostCall>& calls = hosted.host.calls();
+    for (std::size_t i = logStart; i < calls.size(); ++i)
+    {
+        const HostCall& call = calls[i];
+        if (call.opcode == audioMasterAutomate)
+            log.automated.emplace_back(call.index, call.opt);
+        else if (call.opcode == audioMasterBeginEdit)
+            log.begins.push_back(call.index);
+        else if (call.opcode == audioMasterEndEdit)
+            log.ends.push_back(call.index);
+    }
+    return log;
 }
 
 const std::vector<DialogCall>& PanelFixture::dialogs() const
@@ -182,18 +100,21 @@ const std::vector<DialogCall>& PanelFixture::dialogs() const
 
 void PanelFixture::idle()
 {
-    toolkitFrame->mouseMoved(0, 0);
+    hosted.idle();
 }
 
 void PanelFixture::idleAt(CPoint where)
 {
-    toolkitFrame->mouseMoved(int(where.x), int(where.y));
+    ScriptedPointer resting({{0, where.x, where.y}});
+    hostFrame().setPointer(&resting);
+    hosted.idle();
+    hostFrame().setPointer(nullptr);
 }
 
 void PanelFixture::drawAll()
 {
-    toolkitFrame->getRootPanel()->invalidate();
-    toolkitFrame->redraw();
+    frame().getRootPanel()->invalidate();
+    frame().redraw();
 }
 
 CPoint PanelFixture::toWindow(const layout::PanelLayout& panel, int x, int y)
@@ -213,10 +134,10 @@ void PanelFixture::press(long buttons, CPoint where, const std::vector<CPoint>& 
         states.push_back({buttons, at.x, at.y});
     states.push_back({0, states.back().x, states.back().y});
     ScriptedPointer pointer(states, 1000);
-    host.setPointer(&pointer);
+    hostFrame().setPointer(&pointer);
     CPoint at = where;
-    toolkitFrame->mouse(host.getContext(), at, buttons);
-    host.setPointer(nullptr);
+    frame().mouse(hostFrame().getContext(), at, buttons);
+    hostFrame().setPointer(nullptr);
 }
 
 long PanelFixture::presentMenu(void* user, COptionMenu& menu, CDrawContext*)
@@ -236,9 +157,9 @@ long PanelFixture::presentMenu(void* user, COptionMenu& menu, CDrawContext*)
     return answer;
 }
 
-uint32_t PanelFixture::pixel(CPoint where) const
+uint32_t PanelFixture::pixel(CPoint where)
 {
-    const CColor c = host.getContext()->getPixel(where.x, where.y);
+    const CColor c = hostFrame().getContext()->getPixel(where.x, where.y);
     return (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | uint32_t(c.blue);
 }
 
@@ -263,9 +184,7 @@ std::vector<float> PanelFixture::render(int frames, float input)
 {
     const auto count = static_cast<std::size_t>(frames);
     std::vector<float> left(count, 0.0f), right(count, 0.0f), in(count, input);
-    float* outputs[2] = {left.data(), right.data()};
-    float* inputs[2] = {in.data(), in.data()};
-    tessaphon->processReplacing(inputs, outputs, frames);
+    hosted.host.processReplacing(left.data(), right.data(), frames, in.data(), in.data());
     for (std::size_t n = 0; n < left.size(); ++n)
         left[n] += right[n];
     return left;

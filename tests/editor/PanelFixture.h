@@ -1,35 +1,32 @@
 #pragma once
 
-// The editor's panels over a real instrument, as an open editor holds them: an instance made
-// through the instrument's creation function on the default fixture install, a host callback
-// that records automation and edit brackets, a headless host frame 1016 x 700 with the toolkit
-// frame at (0, 27), the two interfaces linked, the root panel built on the instrument's page,
-// the embedded art and its manifest, the clock held still, and menus and the support library's
-// dialog answered by the test. The instrument tells the panels of every change and played note
-// through a small editor of the fixture's, as the instrument's own editor does.
+// The editor's panels as a host meets them: the instrument linked in and hosted by the offline
+// host on the default fixture install, its editor opened headless through effEditOpen on the
+// instrument's page, the embedded art and its manifest, the clock held still, and menus and the
+// support library's dialog answered by the test. The host writes no product string, so knobs
+// drag in a straight line, as under every host the instrument recognises.
 //
 //     PanelFixture editor;
-//     editor.press(kBLeftButton, editor.at(layout::kClosedControlPanel, row), {...});
-//     editor.idle();                     // the editor's idle: tree idle, redraw when out of date
+//     editor.press(kBLeftButton, PanelFixture::centre(layout::kClosedControlPanel, row), {...});
+//     editor.idle();                     // effEditIdle: the tree's idle, a redraw when needed
 
 #include "ArtManifest.h"
 #include "BFrame.h"
 #include "CFrame.h"
 #include "FakeClock.h"
+#include "HostedEditor.h"
 #include "OrvexGuiInterface.h"
 #include "PanelLayout.h"
 #include "TessaphonInterface.h"
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class Tessaphon;
 class Tessaphonpanel;
-class PanelEditor;
 
 // What the host heard.
 struct HostLog
@@ -37,12 +34,6 @@ struct HostLog
     std::vector<std::pair<int, float>> automated;
     std::vector<int> begins;
     std::vector<int> ends;
-    void clear()
-    {
-        automated.clear();
-        begins.clear();
-        ends.clear();
-    }
 };
 
 // A support-library dialog call.
@@ -64,20 +55,22 @@ public:
     PanelFixture(const PanelFixture&) = delete;
     PanelFixture& operator=(const PanelFixture&) = delete;
 
-    Tessaphon& instrument() { return *tessaphon; }
-    Tessaphonpanel& root() { return *rootPanel; }
-    OrvexGuiInterface& registry() { return gui; }
-    TessaphonInterface& interface() { return *tessaphonInterface; }
-    CFrame& hostFrame() { return host; }
-    BFrame& frame() { return *toolkitFrame; }
+    Tessaphon& instrument() { return hosted.instrument(); }
+    TessaphonEdit& editor() { return hosted.editor(); }
+    Tessaphonpanel& root();
+    OrvexGuiInterface& registry() { return *editor().getGuiInterface(); }
+    CFrame& hostFrame() { return *editor().getFrame(); }
+    BFrame& frame() { return *editor().getToolkitFrame(); }
     FakeClock& clock() { return fakeClock; }
-    HostLog& hostLog();
+    // What the host heard since the last clearHostLog.
+    HostLog hostLog() const;
+    void clearHostLog() { logStart = hosted.host.calls().size(); }
     const std::vector<DialogCall>& dialogs() const;
 
-    // Builds the panels again over the same instrument (an editor closed and opened again).
+    // effEditClose, then effEditOpen: the panels built again over the same instrument.
     void reopen();
 
-    // The editor's idle: the tree's idle, then a redraw when anything is out of date.
+    // effEditIdle: the tree's idle, then a redraw when anything is out of date.
     void idle();
     // The editor's idle with the pointer resting at where (window coordinates).
     void idleAt(CPoint where);
@@ -100,7 +93,7 @@ public:
     int menusShown() const { return menuCount; }
 
     // A window pixel as 0xRRGGBB.
-    uint32_t pixel(CPoint where) const;
+    uint32_t pixel(CPoint where);
     // The manifest's probe colour of one frame of a bitmap.
     uint32_t probeColour(int bitmap, int frame) const;
     // Where a frame's probe point lies in the window for a widget whose top-left corner is at
@@ -114,25 +107,12 @@ public:
 
 private:
     static long presentMenu(void* user, class COptionMenu& menu, class CDrawContext* context);
-    void build();
-    void tearDown();
+    static HostAnswers answers();
 
     FakeClock fakeClock;
     std::map<int, ManifestBitmap> art;
-    std::unique_ptr<Tessaphon> tessaphon;
-    PanelEditor* editor = nullptr; // the instrument's
-    std::unique_ptr<TessaphonInterface> tessaphonInterface;
-    // A user of the bitmap cache, as an editor is, until after the style tables go with the
-    // registry.
-    struct CacheUser
-    {
-        CacheUser();
-        ~CacheUser();
-    } cacheUser;
-    OrvexGuiInterface gui;
-    CFrame host;
-    BFrame* toolkitFrame = nullptr;      // the host frame's
-    Tessaphonpanel* rootPanel = nullptr; // the toolkit frame's
+    HostedEditor hosted;
+    std::size_t logStart = 0;
     long menuAnswer = -1;
     std::string menuEntry;
     int menuCount = 0;

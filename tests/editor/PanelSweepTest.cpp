@@ -108,10 +108,13 @@ TEST(PanelSweep, EveryValueWidgetChangesItsOwnParameter)
                 continue;
             SCOPED_TRACE(testing::Message()
                          << page.name << " row " << i + 1 << " parameter " << row.parameter);
-            editor.advance(1000); // no press is a double click of the one before
+            // No press is a double click of the one before, and the pitch wheel's glide back
+            // from the last press is over.
+            editor.advance(1000);
+            editor.idle();
             editor.instrument().setParameter(row.parameter, startValue(row));
             const std::map<int, float> before = parameters(editor.instrument());
-            editor.hostLog().clear();
+            editor.clearHostLog();
             const float expected = drive(editor, *page.panel, row);
             const std::map<int, float> after = parameters(editor.instrument());
             const float value = after.at(row.parameter);
@@ -129,7 +132,7 @@ TEST(PanelSweep, EveryValueWidgetChangesItsOwnParameter)
                     << "parameter " << id << " moved too";
             }
 
-            const HostLog& host = editor.hostLog();
+            const HostLog host = editor.hostLog();
             for (const auto& [id, sent] : host.automated)
             {
                 EXPECT_LT(id, kNumParameters);
@@ -139,19 +142,16 @@ TEST(PanelSweep, EveryValueWidgetChangesItsOwnParameter)
             {
                 EXPECT_FALSE(host.automated.empty());
             }
+            // Knobs and sliders bracket their edits for the host, only for its parameters.
             const bool bracketed = row.kind == WidgetKind::Knob ||
                                    row.kind == WidgetKind::DoubleKnob ||
                                    row.kind == WidgetKind::Slider;
-            if (bracketed && row.parameter < kNumParameters)
-            {
-                EXPECT_EQ(host.begins, std::vector<int>{row.parameter});
-                EXPECT_EQ(host.ends, std::vector<int>{row.parameter});
-            }
-            EXPECT_EQ(host.begins.size(), host.ends.size());
-            if (!bracketed)
-            {
-                EXPECT_TRUE(host.begins.empty());
-            }
+            const std::vector<int> brackets = bracketed && row.parameter < kNumParameters
+                                                  ? std::vector<int>{row.parameter}
+                                                  : std::vector<int>{};
+            EXPECT_EQ(host.begins, brackets);
+            EXPECT_EQ(host.ends, brackets);
+
             // Shift turns a knob's second parameter: a double knob's coarse tuning, a
             // waveform knob's pulse width.
             if (row.secondParameter < 0)

@@ -12,7 +12,7 @@
 #include "TessaphonOpenControlPanel.h"
 
 Tessaphonpanel::Tessaphonpanel(BFrame*, TessaphonInterface* instrument, OrvexGuiInterface* gui)
-    : BPanel(instrument, gui), m_tessaphon(instrument), m_orvex(gui)
+    : EditorRootPanel(instrument, gui), m_tessaphon(instrument), m_orvex(gui)
 {
     gui->setMainPanel(this);
     setBounds(0, 0, layout::kWindowWidth, layout::kWindowHeight - layout::kBarHeight);

@@ -11,9 +11,8 @@
 // panel built later (the editor opened again) starts on it without a fold. keyOn and keyOff
 // come from any thread and only reach the keyboard; the rest runs on the user-interface thread.
 
-#include "BPanel.h"
 #include "BParameterReceptor.h"
-#include "MainPanel.h"
+#include "EditorParts.h"
 
 #include <cstdint>
 
@@ -24,7 +23,7 @@ class TessaphonInterface;
 class TessaphonKeyboardPanel;
 class TessaphonOpenControlPanel;
 
-class Tessaphonpanel : public BPanel, public BParameterReceptor, public MainPanel
+class Tessaphonpanel : public EditorRootPanel, public BParameterReceptor
 {
 public:
     static constexpr int kFoldFrames = 9;
@@ -50,8 +49,8 @@ public:
     // instrument shows that page already.
     void switchPage(int page) override;
 
-    void keyOn(int note);
-    void keyOff(int note);
+    void keyOn(int note) override;
+    void keyOff(int note) override;
     void chooseBackground();
 
     int getFrameIndex() const { return m_frame_index; }
