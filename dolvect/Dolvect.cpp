@@ -1,5 +1,7 @@
 #include "Dolvect.h"
 
+#include "QuestionWindow.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -246,6 +248,14 @@ extern "C"
                      text != nullptr ? text : "");
         if (kind != kDolvectQuestion)
             return 0;
+        try
+        {
+            if (const int answer = askInWindow(title, text); answer != kDolvectFailed)
+                return answer;
+        }
+        catch (...)
+        {
+        }
         // Nothing may be done that nobody agreed to.
         std::fprintf(stderr, "%s: no display to ask on: answered Cancel\n",
                      title != nullptr ? title : "");

@@ -15,8 +15,8 @@
 //   system);
 // - a failure answers kDolvectFailed (all bits set).
 //
-// There is no dialog toolkit behind the library: the file dialogs answer "cancelled", the
-// messages go to stderr, and a question, which nobody can be asked, answers Cancel.
+// The file dialogs answer "cancelled" and the messages go to stderr; a question is asked in a
+// window of its own on the X display, and where there is none, answers Cancel.
 
 #include <cstdint>
 
