@@ -321,14 +321,21 @@ int PresetSelector::saveSoundOver(int bank, int subBank, int preset)
     return result;
 }
 
+std::string PresetSelector::soundName() const
+{
+    if (tree == nullptr)
+        return kNewPresetName;
+    const PresetTreeView view = tree->view();
+    const Preset* preset = presetAt(view, bankIndex, subBankIndex, presetIndex);
+    return preset != nullptr ? preset->getName() : kNewPresetName;
+}
+
 int PresetSelector::saveSoundAsNewPreset(int bank, int subBank)
 {
     NewEntry entry;
     entry.bank = bank;
     entry.subBank = subBank;
-    entry.presetName = selectionNames.preset;
-    if (tree != nullptr)
-        entry.presetName = tree->getPresetName(bankIndex, subBankIndex, presetIndex);
+    entry.presetName = soundName();
     entry.holdsSound = true;
     return addEntry(entry);
 }
@@ -337,8 +344,7 @@ int PresetSelector::saveSoundAsNewSubBank(int bank)
 {
     NewEntry entry;
     entry.bank = bank;
-    if (tree != nullptr)
-        entry.presetName = tree->getPresetName(bankIndex, subBankIndex, presetIndex);
+    entry.presetName = soundName();
     entry.holdsSound = true;
     return addEntry(entry);
 }
@@ -346,8 +352,7 @@ int PresetSelector::saveSoundAsNewSubBank(int bank)
 int PresetSelector::saveSoundAsNewBank()
 {
     NewEntry entry;
-    if (tree != nullptr)
-        entry.presetName = tree->getPresetName(bankIndex, subBankIndex, presetIndex);
+    entry.presetName = soundName();
     entry.holdsSound = true;
     return addEntry(entry);
 }

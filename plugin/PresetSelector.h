@@ -127,6 +127,8 @@ private:
     // changed tells whether the store changed (also when announcing it failed).
     int changeStore(const std::function<bool(StoreEditor&)>& change, bool* changed = nullptr);
     int refuse(const std::string& why);
+    // The selected preset's name, which a saved sound takes; NewPreset when there is none.
+    std::string soundName() const;
     // The selection moved to a preset that holds the current sound, without loading it.
     void pointAt(int bank, int subBank, int preset);
 
