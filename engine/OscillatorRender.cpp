@@ -516,14 +516,40 @@ void workOutFrequencies(const float* __restrict pitch, float baseHz,
                         const float* __restrict ratioTable, float* __restrict frequency,
                         double* __restrict inverse) noexcept
 {
+    // interpolatePitchRatio in steps that are loops of their own, both table points read and
+    // the whole step chosen by a select, so that the reads can be gathered (a held pitch reads
+    // at most the last point); in one loop the compiler leaves the selects as branches.
+    float held[kEngineBlockSize];
     for (int n = 0; n < kEngineBlockSize; ++n)
-        frequency[n] = interpolatePitchRatio(ratioTable, heldPitch(pitch[n]));
+        held[n] = heldPitch(pitch[n]);
+    int at[kEngineBlockSize];
+    float fraction[kEngineBlockSize];
     for (int n = 0; n < kEngineBlockSize; ++n)
     {
-        const float f = std::clamp(baseHz * frequency[n], kMinHz, kMaxHz);
-        frequency[n] = f;
-        inverse[n] = 1.0 / f;
+        const int whole = static_cast<int>(held[n]);
+        at[n] = EngineTables::kPitchRatioCentre + whole;
+        fraction[n] = held[n] - static_cast<float>(whole);
     }
+    float point[kEngineBlockSize];
+    float between[kEngineBlockSize];
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const float u = fraction[n];
+        point[n] = ratioTable[at[n]];
+        between[n] = (1.0f - u) * point[n] + u * ratioTable[at[n] + 1];
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        frequency[n] = fraction[n] == 0.0f ? point[n] : between[n];
+    // std::clamp as selects of values: it selects between references, which the compiler
+    // leaves as branches.
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const float f = baseHz * frequency[n];
+        const float high = kMaxHz < f ? kMaxHz : f;
+        frequency[n] = f < kMinHz ? kMinHz : high;
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        inverse[n] = 1.0 / frequency[n];
 }
 
 // roundTicks for a value of magnitude below 2^31, where truncating to 32 bits is truncating to

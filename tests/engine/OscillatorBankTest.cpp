@@ -442,9 +442,10 @@ TEST(OscillatorBank, APitchMovingEverySampleRendersAsWhenWorkedOutSampleBySample
 {
     // The pitch worked out a block ahead, and the samples between events rendered in runs,
     // against every sample's pitch worked out as it is rendered, to the last bit: a modulation
-    // section that moves every sample by up to two octaves either way, over each waveform set,
-    // a width gliding after a pulse-width source that changes every block, hard sync in both
-    // modes, and pitches so low that their periods outgrow 32 bits.
+    // section that moves every sample by up to two octaves either way (or past both ends of the
+    // pitch table), over each waveform set, a width gliding after a pulse-width source that
+    // changes every block, hard sync in both modes, and pitches so low that their periods
+    // outgrow 32 bits.
     struct Row
     {
         const char* what;
@@ -452,15 +453,17 @@ TEST(OscillatorBank, APitchMovingEverySampleRendersAsWhenWorkedOutSampleBySample
         float hz;
         bool pwm;
         int syncMode;
+        float semitones; // the modulation's reach either way
     };
-    const Row rows[] = {{"saw", 1, 0, 0, 440.0f, false, 0},
-                        {"pulse, width gliding", 0, 1, 0, 300.0f, true, 0},
-                        {"triangle, width gliding", 0, 0, 1, 200.0f, true, 0},
-                        {"all three", 1, 1, 1, 1000.0f, false, 0},
-                        {"saw and pulse synced", 1, 1, 0, 700.0f, false, 1},
-                        {"saw synced past three quarters", 1, 0, 0, 700.0f, false, 2},
-                        {"half a millihertz", 1, 1, 0, 0.0005f, false, 0},
-                        {"two millihertz", 1, 1, 0, 0.002f, true, 0}};
+    const Row rows[] = {{"saw", 1, 0, 0, 440.0f, false, 0, 24.0f},
+                        {"pulse, width gliding", 0, 1, 0, 300.0f, true, 0, 24.0f},
+                        {"triangle, width gliding", 0, 0, 1, 200.0f, true, 0, 24.0f},
+                        {"all three", 1, 1, 1, 1000.0f, false, 0, 24.0f},
+                        {"saw and pulse synced", 1, 1, 0, 700.0f, false, 1, 24.0f},
+                        {"saw synced past three quarters", 1, 0, 0, 700.0f, false, 2, 24.0f},
+                        {"past the table's ends", 1, 1, 0, 440.0f, false, 0, 300.0f},
+                        {"half a millihertz", 1, 1, 0, 0.0005f, false, 0, 24.0f},
+                        {"two millihertz", 1, 1, 0, 0.002f, true, 0, 24.0f}};
     constexpr int kHistory = 64;
     constexpr int kBlocks = 300;
     for (const Row& row : rows)
@@ -494,7 +497,7 @@ TEST(OscillatorBank, APitchMovingEverySampleRendersAsWhenWorkedOutSampleBySample
             {
                 for (int i = 0; i < kHistory + kEngineBlockSize; ++i)
                     section[i] =
-                        24.0f *
+                        row.semitones *
                         std::sin(0.05f * static_cast<float>(b * kEngineBlockSize + i - kHistory));
                 if (row.pwm)
                     std::fill(std::begin(pwm.samples), std::end(pwm.samples),
