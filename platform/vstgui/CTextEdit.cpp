@@ -26,6 +26,19 @@ CTextEdit::CTextEdit(const CRect& size, CControlListener* listener, long tag, co
     setText(initial);
 }
 
+CTextEdit::~CTextEdit()
+{
+    if (editing && parentFrame != nullptr && parentFrame->getFocusView() == this)
+        parentFrame->setFocusView(nullptr);
+}
+
+void CTextEdit::attached(CViewContainer* parent, CFrame* frame)
+{
+    if (editing && frame != parentFrame)
+        editing = false; // the old frame's focus is that frame's own business
+    CControl::attached(parent, frame);
+}
+
 void CTextEdit::setText(const char* newText)
 {
     copyText(text, sizeof text, newText);

@@ -15,6 +15,7 @@ public:
 
     CTextEdit(const CRect& size, CControlListener* listener, long tag, const char* text = nullptr,
               CBitmap* background = nullptr, long style = 0);
+    ~CTextEdit() override; // an edit in progress ends unreported
 
     // Null clears the text.
     void setText(const char* text);
@@ -37,6 +38,8 @@ public:
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     bool onKeyDown(VstKeyCode& key) override;
     void removed() override;
+    // Moved into another frame (a kept view reopened): an edit in progress ends unreported.
+    void attached(CViewContainer* parent, CFrame* frame) override;
 
     // As a user typing text into the field and leaving it: the edit starts, the text replaces
     // the field's, and the edit ends with the listener's notice.

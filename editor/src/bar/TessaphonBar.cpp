@@ -80,7 +80,7 @@ float truncated(float value)
 
 TessaphonBar::TessaphonBar(const CRect& size, CFrame* frame, CBitmap* background,
                            TessaphonInterface* iface, OrvexGuiInterface* gui)
-    : CViewContainer(size, frame, background), iface(iface), gui(gui)
+    : EditorBar(size, frame, background), iface(iface), gui(gui)
 {
     for (int i = 0; i < 6; ++i)
         shownParameters[i].id = kShownIds[i];
@@ -432,6 +432,13 @@ void TessaphonBar::showParameter(ShownParameter& shown, float value)
         shown.control->setValue(value > 0.5f ? 1.0f : 0.0f);
     else
         shown.control->setValue(value); // a menu draws nothing for a value naming no entry
+}
+
+void TessaphonBar::setHostFrame(CFrame* frame)
+{
+    parentFrame = frame;
+    for (CView* child : children)
+        child->attached(this, frame);
 }
 
 void TessaphonBar::presetSelectionChanged()

@@ -17,7 +17,7 @@
 
 #include "BParameterReceptor.h"
 #include "CTextEdit.h"
-#include "CViewContainer.h"
+#include "EditorParts.h"
 #include "OrvexGuiInterface.h"
 #include "TessaphonInterface.h"
 #include "brisvanepresets/PresetTreeListener.h"
@@ -33,7 +33,7 @@ class CMovieBitmap;
 class COnOffButton;
 class COptionMenu;
 
-class TessaphonBar : public CViewContainer,
+class TessaphonBar : public EditorBar,
                      public CControlListener,
                      public BParameterReceptor,
                      public PresetTreeListener,
@@ -60,9 +60,11 @@ public:
     void draw(CDrawContext* context) override;
     // The editor's idle: the lamp, values and names that other threads changed, and a pending
     // rebuild of the menus. UI thread.
-    void idle();
+    void idle() override;
     // The instrument selected another preset itself (a MIDI program change). Any thread.
-    void presetSelectionChanged();
+    void presetSelectionChanged() override;
+    // The frame the bar moves into when the editor reopens with the views it kept. UI thread.
+    void setHostFrame(CFrame* frame) override;
 
     void valueChanged(CDrawContext* context, CControl* control) override; // UI thread
     void parameterChanged(int id, float value) override;                  // any thread
