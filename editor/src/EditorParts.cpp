@@ -2,9 +2,9 @@
 
 #include "DolvectDialog.h"
 #include "OrvexGuiInterface.h"
-#include "PlainRootPanel.h"
 #include "TessaphonBar.h"
 #include "TessaphonInterface.h"
+#include "Tessaphonpanel.h"
 
 EditorRootPanel::EditorRootPanel(TessaphonInterface* instrument, OrvexGuiInterface* gui)
     : BPanel(instrument, gui)
@@ -16,10 +16,11 @@ EditorBar::EditorBar(const CRect& size, CFrame* frame, CBitmap* background)
 {
 }
 
-EditorRootPanel* createRootPanel(BFrame*, TessaphonInterface* instrument, OrvexGuiInterface* gui,
-                                 int page)
+// The root panel starts on the page the instrument keeps, which is the page given.
+EditorRootPanel* createRootPanel(BFrame* frame, TessaphonInterface* instrument,
+                                 OrvexGuiInterface* gui, int)
 {
-    return new PlainRootPanel(instrument, gui, page);
+    return new Tessaphonpanel(frame, instrument, gui);
 }
 
 EditorBar* createPresetBar(const CRect& size, CFrame* frame, CBitmap* background,

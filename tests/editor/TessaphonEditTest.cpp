@@ -7,23 +7,27 @@
 #include "BFrame.h"
 #include "BKnob.h"
 #include "BParameterReceptor.h"
+#include "BTessaphonKeyboard.h"
 #include "BarLayout.h"
 #include "BitmapCache.h"
 #include "DolvectDialog.h"
 #include "EditorParts.h"
+#include "FakeClock.h"
 #include "HelperLibrary.h"
 #include "HostedEditor.h"
 #include "InstalledProduct.h"
 #include "MessageBoxRecorder.h"
 #include "MissingSupportLibrary.h"
 #include "OrvexGuiInterface.h"
-#include "PlainRootPanel.h"
+#include "PanelLayout.h"
 #include "PresetStoreFixture.h"
 #include "PresetTree.h"
 #include "ScriptedPointer.h"
 #include "StyleTables.h"
 #include "TessaphonBar.h"
 #include "TessaphonInterface.h"
+#include "TessaphonKeyboardPanel.h"
+#include "Tessaphonpanel.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +77,24 @@ CColor bitmapPixel(CFrame* frame, int id, long x, long y)
     COffscreenContext image(frame, bitmap->getWidth(), bitmap->getHeight());
     bitmap->draw(&image, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
     return image.getPixel(x, y);
+}
+
+// Whether a window point lies on a widget of the page's control panel or of the keyboard
+// panel, where the widget rather than the page's background shows.
+bool onAWidget(long x, long y, int page)
+{
+    const layout::PanelLayout* panels[] = {page == 0 ? &layout::kClosedControlPanel
+                                                     : &layout::kOpenControlPanel,
+                                           &layout::kKeyboardPanelLayout};
+    for (const layout::PanelLayout* panel : panels)
+        for (int i = 0; i < panel->count; ++i)
+        {
+            const layout::WidgetRow& row = panel->rows[i];
+            const long top = row.y + panel->backgroundTop;
+            if (x >= row.x && x < row.x + row.width && y >= top && y < top + row.height)
+                return true;
+        }
+    return false;
 }
 
 int callsOf(const OfflineHost& host, VstInt32 opcode, std::vector<VstInt32>* indexes = nullptr)
@@ -128,6 +150,7 @@ TEST(TessaphonEdit, TheRectangleAndThePlacementFollowTheHost)
 
 TEST(TessaphonEdit, TheWindowShowsTheBarOverThePageBackground)
 {
+    FakeClock clock;
     HostedEditor hosted;
     ASSERT_TRUE(hosted.created());
     ASSERT_TRUE(hosted.open());
@@ -140,6 +163,8 @@ TEST(TessaphonEdit, TheWindowShowsTheBarOverThePageBackground)
     {
         for (long x = 3; x < 1016; x += 101)
         {
+            if (onAWidget(x, y, 0))
+                continue;
             const CColor shown = window->getPixel(x, y);
             EXPECT_EQ(shown, bitmapPixel(frame, 1000, x, y)) << x << ", " << y;
             differing += shown != bitmapPixel(frame, 1001, x, y) ? 1 : 0;
@@ -164,10 +189,14 @@ TEST(TessaphonEdit, TheWindowShowsTheBarOverThePageBackground)
             }
     EXPECT_GT(between, 100);
 
-    // The other page, at the registry's switch.
+    // The other page, at the registry's switch, once the fold is over.
     hosted.editor().getGuiInterface()->setPage(1);
     EXPECT_EQ(hosted.instrument().getEditorPage(), 1);
+    hosted.idle();
+    clock.advance(1000);
+    hosted.idle();
     frame->draw();
+    ASSERT_FALSE(onAWidget(500, 300, 1));
     EXPECT_EQ(window->getPixel(500, 300), bitmapPixel(frame, 1001, 500, 300));
     hosted.close();
 }
@@ -279,13 +308,14 @@ TEST(TessaphonEdit, NotesAndSelectionNoticesReachTheOpenEditorOnly)
     ASSERT_TRUE(hosted.created());
     hosted.instrument().playNote(60, 100, -1); // closed: dropped
     ASSERT_TRUE(hosted.open());
-    auto* panel = dynamic_cast<PlainRootPanel*>(hosted.editor().getRootPanel());
+    auto* panel = dynamic_cast<Tessaphonpanel*>(hosted.editor().getRootPanel());
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->lastKey(), -1);
+    const BTessaphonKeyboard* keys = panel->getKeyboardPanel()->getKeyboard();
+    EXPECT_FALSE(keys->isKeyDown(60));
     hosted.instrument().playNote(64, 100, -1);
-    EXPECT_EQ(panel->lastKey(), 64);
+    EXPECT_TRUE(keys->isKeyDown(64));
     hosted.instrument().playNote(64, 0, -1);
-    EXPECT_EQ(panel->lastKey(), -1);
+    EXPECT_FALSE(keys->isKeyDown(64));
     auto* bar = dynamic_cast<TessaphonBar*>(hosted.editor().getBar());
     ASSERT_NE(bar, nullptr);
     hosted.editor().presetSelectionChanged();
