@@ -63,7 +63,9 @@ template <typename Read> void readName(char (&out)[TessaphonBar::kNameBytes], Re
     char whole[PresetBrowser::kTreeNameBytes] = {};
     read(whole);
     whole[sizeof whole - 1] = '\0';
-    std::snprintf(out, sizeof out, "%s", whole);
+    const std::size_t length = strnlen(whole, sizeof out - 1);
+    std::memcpy(out, whole, length);
+    out[length] = '\0';
 }
 
 bool allowedInName(char c)
