@@ -26,7 +26,8 @@ std::vector<float> driveSignal()
 }
 
 // All 32 voices side by side in four groups of eight lanes, as the amplifier and the mixer run
-// them.
+// them: each group in one pass of eight lanes (where the processor has AVX-512) or as two
+// quads of four.
 void saturator(benchmark::State& state)
 {
     OversampledSaturator s;
@@ -35,6 +36,7 @@ void saturator(benchmark::State& state)
         state.SkipWithError("no memory");
         return;
     }
+    s.setEightLaneKernel(state.range(0) == 8);
     const std::vector<float> signal = driveSignal();
     // The stretches laid out in lanes, ahead: [turn][group][sample][lane of the group].
     constexpr int kWidth = OversampledSaturator::kLaneWidth;
@@ -115,7 +117,7 @@ void mixerAllChannels(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(saturator);
+BENCHMARK(saturator)->ArgName("lanes")->Arg(8)->Arg(4);
 BENCHMARK(mixerAllChannels)
     ->ArgNames({"saturated", "gliding"})
     ->Args({0, 0})

@@ -256,11 +256,19 @@ private:
     void resetVoice(Voice& v) noexcept;
     void renderVoice(Voice& v, int index) noexcept;
     void outputVoice(Voice& v, int index) noexcept;
+    struct WidthRange
+    {
+        float low, high;
+    };
+    static WidthRange widthRange(const BlockInputs& in) noexcept;
+    static float widthGoal(Voice& v, const BlockInputs& in, WidthRange range) noexcept;
+    static bool widthHolds(const Voice& v, float reachable) noexcept;
     bool updateFrequency(Voice& v, const BlockInputs& in, int n) noexcept;
     // With `sample` of the block (0 on), the values worked out ahead for it are taken where
     // they hold; -1 works them out.
     void updatePeriod(Voice& v, const BlockInputs& in, int sample = -1) noexcept;
     void workOutPitchAhead(const Voice& v, const BlockInputs& in) noexcept;
+    int renderAheadRun(Voice& v, const BlockInputs& in, int n, int count) noexcept;
     void restart(Voice& v) noexcept;
     void renderSample(Voice& v, const BlockInputs& in, int n) noexcept;
     int renderRun(Voice& v, const BlockInputs& in, int n, int count) noexcept;

@@ -52,6 +52,16 @@ int64_t roundTicks(double x) noexcept
 
 using simd::flushed;
 
+// An audio-rate source on an FM slot can push the pitch anywhere: it stays within the ratio
+// table, and a pitch that is not a number reads the table's upper edge. What
+// std::fmax(std::fmin(semitones, limit), -limit) gives, as selects: the x86-64 baseline makes
+// those two library calls.
+[[gnu::always_inline]] inline float heldPitch(float semitones) noexcept
+{
+    const float below = semitones < kPitchLimit ? semitones : kPitchLimit;
+    return below > -kPitchLimit ? below : -kPitchLimit;
+}
+
 // ring[start + i] += height * points[i] for `count` slots from `start` (taken modulo the ring),
 // or height * (points[i] - 1) for the samples that already hold the jump (LessOne); eight at
 // a time so that they run side by side in vector registers. Kept out of line: inlined into
@@ -241,10 +251,7 @@ double OscillatorBank::nextPhaseChaos() noexcept
 
 float OscillatorBank::ratio(float semitones) const noexcept
 {
-    // An audio-rate source on an FM slot can push the sum anywhere: it stays within the table.
-    // fmin/fmax rather than clamp: a pitch that is not a number reads the table's edge.
-    return interpolatePitchRatio(ratioTable,
-                                 std::fmax(std::fmin(semitones, kPitchLimit), -kPitchLimit));
+    return interpolatePitchRatio(ratioTable, heldPitch(semitones));
 }
 
 void OscillatorBank::renderVoice(Voice& v, int index) noexcept
@@ -331,6 +338,15 @@ void OscillatorBank::renderVoice(Voice& v, int index) noexcept
                                               in.sawTriangleWeight};
     while (remaining > 0)
     {
+        if (in.ahead != nullptr)
+        {
+            // The samples up to the next event, each as the full evaluation would take it.
+            const int run = renderAheadRun(v, in, n, remaining);
+            n += run;
+            remaining -= run;
+            if (remaining == 0)
+                break;
+        }
         if (moving)
             moving = updateFrequency(v, in, n);
         if (!moving && in.phaseNeeded && plainRuns)
@@ -395,22 +411,48 @@ int OscillatorBank::renderRun(Voice& v, const BlockInputs& in, int n, int count)
     return done;
 }
 
-bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in, int n) noexcept
+// The width is held narrower while the triangle needs it.
+[[gnu::always_inline]] inline OscillatorBank::WidthRange
+OscillatorBank::widthRange(const BlockInputs& in) noexcept
+{
+    return in.triangleNeeded ? WidthRange{0.2f, 0.8f} : WidthRange{0.02f, 0.98f};
+}
+
+// Sets the width's target, the panel's value plus the pulse-width modulation, and answers what
+// of it the width can reach.
+[[gnu::always_inline]] inline float OscillatorBank::widthGoal(Voice& v, const BlockInputs& in,
+                                                              WidthRange range) noexcept
+{
+    v.widthTarget = v.waveValue + 0.499f * in.pwm;
+    return std::clamp(v.widthTarget, range.low, range.high);
+}
+
+// Whether the width stays where it is: at what it can reach of a finite target, the smoothing
+// step gives the same value again (a step toward a target beyond the range is held at its end),
+// and no restart sets it anew.
+[[gnu::always_inline]] inline bool OscillatorBank::widthHolds(const Voice& v,
+                                                              float reachable) noexcept
+{
+    return !v.restartPending && v.width == reachable && std::isfinite(v.widthTarget);
+}
+
+[[gnu::always_inline]] inline bool OscillatorBank::updateFrequency(Voice& v, const BlockInputs& in,
+                                                                   int n) noexcept
 {
     bool moving = false;
-    // Width: smoothed toward the panel's value plus the pulse-width modulation, held narrower
-    // while the triangle needs it.
-    const float low = in.triangleNeeded ? 0.2f : 0.02f;
-    const float high = in.triangleNeeded ? 0.8f : 0.98f;
-    v.widthTarget = v.waveValue + 0.499f * in.pwm;
-    const float reachable = std::clamp(v.widthTarget, low, high);
-    float w =
-        flushed(std::clamp(v.width - widthCoefficient * (v.width - v.widthTarget), low, high));
-    if (v.restartPending || std::fabs(w - reachable) < 0.001f)
-        w = reachable;
-    else
-        moving = true;
-    v.width = w;
+    // Width: smoothed toward its target.
+    const WidthRange range = widthRange(in);
+    const float reachable = widthGoal(v, in, range);
+    if (!widthHolds(v, reachable))
+    {
+        float w = flushed(std::clamp(v.width - widthCoefficient * (v.width - v.widthTarget),
+                                     range.low, range.high));
+        if (v.restartPending || std::fabs(w - reachable) < 0.001f)
+            w = reachable;
+        else
+            moving = true;
+        v.width = w;
+    }
 
     // Frequency.
     const int sample = std::min(n, kEngineBlockSize - 1);
@@ -474,19 +516,65 @@ void workOutFrequencies(const float* __restrict pitch, float baseHz,
                         const float* __restrict ratioTable, float* __restrict frequency,
                         double* __restrict inverse) noexcept
 {
+    // interpolatePitchRatio in steps that are loops of their own, both table points read and
+    // the whole step chosen by a select, so that the reads can be gathered (a held pitch reads
+    // at most the last point); in one loop the compiler leaves the selects as branches.
+    float held[kEngineBlockSize];
     for (int n = 0; n < kEngineBlockSize; ++n)
-        frequency[n] = interpolatePitchRatio(
-            ratioTable, std::fmax(std::fmin(pitch[n], kPitchLimit), -kPitchLimit));
+        held[n] = heldPitch(pitch[n]);
+    int at[kEngineBlockSize];
+    float fraction[kEngineBlockSize];
     for (int n = 0; n < kEngineBlockSize; ++n)
     {
-        const float f = std::clamp(baseHz * frequency[n], kMinHz, kMaxHz);
-        frequency[n] = f;
-        inverse[n] = 1.0 / f;
+        const int whole = static_cast<int>(held[n]);
+        at[n] = EngineTables::kPitchRatioCentre + whole;
+        fraction[n] = held[n] - static_cast<float>(whole);
     }
+    float point[kEngineBlockSize];
+    float between[kEngineBlockSize];
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const float u = fraction[n];
+        point[n] = ratioTable[at[n]];
+        between[n] = (1.0f - u) * point[n] + u * ratioTable[at[n] + 1];
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        frequency[n] = fraction[n] == 0.0f ? point[n] : between[n];
+    // std::clamp as selects of values: it selects between references, which the compiler
+    // leaves as branches.
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        const float f = baseHz * frequency[n];
+        const float high = kMaxHz < f ? kMaxHz : f;
+        frequency[n] = f < kMinHz ? kMinHz : high;
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        inverse[n] = 1.0 / frequency[n];
+}
+
+// roundTicks for a value of magnitude below 2^31, where truncating to 32 bits is truncating to
+// 64: a conversion every instruction set has in vector lanes.
+[[gnu::always_inline]] inline int64_t roundSmallTicks(double x) noexcept
+{
+    const int32_t whole = static_cast<int32_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    return int64_t{whole} + static_cast<int64_t>(fraction >= 0.5) -
+           static_cast<int64_t>(fraction <= -0.5);
+}
+
+// Whether every value of a block has a magnitude below 2^31 (a value that is not a number has
+// not).
+[[gnu::always_inline]] inline bool allSmall(const double* values) noexcept
+{
+    int small = 1;
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        small &= static_cast<int>(std::fabs(values[n]) < 2147483647.0);
+    return small != 0;
 }
 
 // What updatePeriod computes from each sample's frequency at one width, in its order of
-// operations: the roundings one sample at a time, the divisions in vector lanes.
+// operations, in vector lanes; the roundings one sample at a time only where a value lies
+// beyond 32 bits.
 TESSAPHON_CLONES(avx512f)
 void workOutPeriods(const double* __restrict inverse, float width, double ticksPerSecond,
                     int oversampling, int64_t* __restrict periods, double* __restrict deltas,
@@ -496,20 +584,42 @@ void workOutPeriods(const double* __restrict inverse, float width, double ticksP
     double period[kEngineBlockSize];
     double edge[kEngineBlockSize];
     for (int n = 0; n < kEngineBlockSize; ++n)
+        period[n] = ticksPerSecond * inverse[n];
+    if (allSmall(period))
     {
-        periods[n] = periodTicks(ticksPerSecond, inverse[n]);
-        period[n] = static_cast<double>(periods[n]);
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            periods[n] = std::clamp<int64_t>(roundSmallTicks(period[n]), 1, kLongestPeriod);
     }
+    else
+    {
+        for (int n = 0; n < kEngineBlockSize; ++n)
+            periods[n] = periodTicks(ticksPerSecond, inverse[n]);
+    }
+    // A period is at most the longest, 2^31 - 1 ticks: 32 bits hold it.
+    static_assert(kLongestPeriod == INT32_MAX, "a period fits 32 bits");
+    for (int n = 0; n < kEngineBlockSize; ++n)
+        period[n] = static_cast<double>(static_cast<int32_t>(periods[n]));
     for (int n = 0; n < kEngineBlockSize; ++n)
     {
         deltas[n] = oversampling / period[n];
         wrapThresholds[n] = deltas[n] / 2.0 - 0.5;
         edge[n] = width * period[n];
     }
-    for (int n = 0; n < kEngineBlockSize; ++n)
+    if (allSmall(edge))
     {
-        edgeTicks[n] = roundTicks(edge[n]);
-        edge[n] = static_cast<double>(edgeTicks[n]);
+        for (int n = 0; n < kEngineBlockSize; ++n)
+        {
+            edgeTicks[n] = roundSmallTicks(edge[n]);
+            edge[n] = static_cast<double>(static_cast<int32_t>(edgeTicks[n]));
+        }
+    }
+    else
+    {
+        for (int n = 0; n < kEngineBlockSize; ++n)
+        {
+            edgeTicks[n] = roundTicks(edge[n]);
+            edge[n] = static_cast<double>(edgeTicks[n]);
+        }
     }
     for (int n = 0; n < kEngineBlockSize; ++n)
         edgeThresholds[n] = deltas[n] / 2.0 + 0.5 - edge[n] / period[n];
@@ -562,6 +672,123 @@ void OscillatorBank::updatePeriod(Voice& v, const BlockInputs& in, int sample) n
     }
     if (v.restartPending)
         restart(v);
+}
+
+int OscillatorBank::renderAheadRun(Voice& v, const BlockInputs& in, int n, int count) noexcept
+{
+    // Up to `count` samples from sample n of a voice whose pitch was worked out ahead, as
+    // updateFrequency and renderSample evaluate them one after the other, while only the pitch
+    // moves: no restart is pending, the width holds and is the one the values ahead were worked
+    // out at. Stops before the first sample at which the phase reaches the threshold in force,
+    // at which the sync master wraps or whose frequency is not a number, and at the block's
+    // end; those the caller evaluates in full. The voice's state is held in locals, so that the
+    // stores to the rings do not make the loop read the record again every sample.
+    const PitchAhead& a = *in.ahead;
+    if (!in.phaseNeeded || v.frequencyChanged || v.widthInUse != a.width ||
+        !widthHolds(v, widthGoal(v, in, widthRange(in))))
+        return 0;
+    const int end = std::min(n + count, kEngineBlockSize);
+    const int64_t f = step->oversampling;
+    const float widthInUse = v.widthInUse;
+    const bool pulseHigh = v.pulseHigh; // the edge threshold in force, else the wrap's
+    const float pulseLevel = v.pulseLevel;
+    const float trianglePulseLevel = v.trianglePulseLevel;
+    const int lag = 2 * step->lookahead;
+    float frequency = v.frequency;
+    double inverse = v.inverseFrequency;
+    int64_t period = v.period;
+    float edgeWidth = v.edgeWidth;
+    int32_t edgeOversampling = v.edgeOversampling;
+    double delta = v.delta;
+    double wrapThreshold = v.wrapThreshold;
+    int64_t edgeTick = v.edgeTick;
+    double edgeThreshold = v.edgeThreshold;
+    double phase = v.phase;
+    int64_t tick = v.tick;
+    int pos = v.renderPosition;
+    float* __restrict saw = v.saw;
+    float* __restrict pulse = v.pulse;
+    float* __restrict trianglePulse = v.trianglePulse;
+    int32_t* __restrict ticks = v.ticks;
+    float* __restrict periodHistory = v.periodHistory;
+    float* __restrict widthHistory = v.widthHistory;
+    int64_t* __restrict tickHistory = v.tickHistory;
+    int64_t* __restrict edgeHistory = v.edgeHistory;
+    float* __restrict triangleBack = v.triangleBack;
+    int s = n;
+    for (; s < end; ++s)
+    {
+        if (((in.syncWraps >> s) & 1) != 0)
+            break;
+        // updateFrequency and updatePeriod, with the values ahead known for this frequency;
+        // taken only if the sample then renders plainly.
+        const float next = std::clamp(a.frequency[s], kMinHz, kMaxHz);
+        const bool newFrequency = next != frequency;
+        if (newFrequency && !(a.inverse[s] == a.inverse[s]))
+            break;
+        const bool newPeriod = newFrequency && (a.period[s] != period || widthInUse != edgeWidth ||
+                                                f != edgeOversampling);
+        const double nextDelta = newPeriod ? a.delta[s] : delta;
+        const double limit = pulseHigh ? (newPeriod ? a.edgeThreshold[s] : edgeThreshold)
+                                       : (newPeriod ? a.wrapThreshold[s] : wrapThreshold);
+        // renderSample, without an event.
+        const double moved = phase - nextDelta;
+        if (!(moved > limit))
+            break;
+        if (newFrequency)
+        {
+            frequency = next;
+            inverse = a.inverse[s];
+        }
+        if (newPeriod)
+        {
+            period = a.period[s];
+            edgeWidth = widthInUse;
+            edgeOversampling = static_cast<int32_t>(f);
+            delta = nextDelta;
+            wrapThreshold = a.wrapThreshold[s];
+            edgeTick = a.edgeTick[s];
+            edgeThreshold = a.edgeThreshold[s];
+        }
+        phase = moved;
+        tick += f;
+        if (in.sawNeeded)
+            saw[pos] += static_cast<float>(phase);
+        if (in.pulseNeeded)
+        {
+            pulse[pos] += pulseLevel;
+            trianglePulse[pos] += trianglePulseLevel;
+        }
+        ticks[pos] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
+        periodHistory[pos] = static_cast<float>(inverse);
+        widthHistory[pos] = widthInUse;
+        tickHistory[pos] = tick;
+        edgeHistory[pos] = edgeTick;
+        if (in.triangleNeeded)
+        {
+            const int back = (pos - lag) & kRingMask;
+            triangleBack[s] = saw[back];
+            triangleBack[kLead + s] = trianglePulse[back];
+        }
+        pos = (pos + 1) & kRingMask;
+    }
+    if (s == n)
+        return 0;
+    if (v.width != widthInUse)
+        v.widthChanged = true;
+    v.frequency = frequency;
+    v.inverseFrequency = inverse;
+    v.period = period;
+    v.edgeWidth = edgeWidth;
+    v.edgeOversampling = edgeOversampling;
+    v.delta = delta;
+    v.wrapThreshold = wrapThreshold;
+    v.edgeTick = edgeTick;
+    v.edgeThreshold = edgeThreshold;
+    v.phase = phase;
+    v.tick = tick;
+    v.renderPosition = pos;
+    return s - n;
 }
 
 void OscillatorBank::restart(Voice& v) noexcept

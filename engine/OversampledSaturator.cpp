@@ -145,107 +145,148 @@ template <int total>
         shaped[j] = limit(branch[j], inside[j], lowest, highest);
 }
 
-// Four voices side by side: value i of lane l is at [i * kQuad + l]. The
-// sums run over a few outputs at a time with the inputs they share sliding through registers,
-// one new input a tap, so that most products take both operands from registers. The
-// interpolator's passes are kSlide outputs of both branches.
+// Voices side by side, four or eight to a vector: value i of lane l is at [i * W + l], W the
+// vector's lanes. The sums run over a few outputs at a time with the inputs they share sliding
+// through registers, one new input a tap, so that most products take both operands from
+// registers. The histories stay in quads of four lanes, [line][value][lane], whichever width
+// runs them.
 constexpr int kQuad = 4;
-constexpr int kSlide = 4;
-static_assert(kChunk % kSlide == 0, "a chunk is whole passes");
 using simd::Double4;
+using simd::Double8;
 using simd::Float4;
+using simd::Float8;
 
-// A window of n consecutive quads of a line, from `first` on.
-template <int n>
-[[gnu::always_inline]] inline void startWindow(Double4 (&window)[n], const double* line,
-                                               int first) noexcept
+template <typename Wide> constexpr int kWidthOf = static_cast<int>(sizeof(Wide) / sizeof(double));
+
+template <typename Wide> struct NarrowOf;
+template <> struct NarrowOf<Double4>
 {
-#pragma GCC unroll 8
-    for (int j = 0; j < n; ++j)
-        simd::load(window[j], line + (first + j) * kQuad);
+    using type = Float4;
+};
+template <> struct NarrowOf<Double8>
+{
+    using type = Float8;
+};
+
+// The filter's taps, each repeated in eight lanes, read as vectors of any width. Built in
+// registers instead, from one value, a wide vector is put together on the stack piece by piece:
+// the helpers here are built for the baseline before they are inlined into a kernel.
+struct WideFilter
+{
+    alignas(64) double taps[OversampledSaturator::kTaps][8];
+};
+
+constexpr WideFilter wideFilter()
+{
+    WideFilter f{};
+    for (int i = 0; i < OversampledSaturator::kTaps; ++i)
+        for (int l = 0; l < 8; ++l)
+            f.taps[i][l] = kFilter[static_cast<std::size_t>(i)];
+    return f;
+}
+constexpr WideFilter kWideFilter = wideFilter();
+
+// Every lane of to[0] set to tap i of the filter, and of to[1] to tap i + 1.
+template <typename Wide>
+[[gnu::always_inline]] inline void neighbourTaps(Wide (&to)[2], int i) noexcept
+{
+    simd::load(to[0], kWideFilter.taps[i]);
+    simd::load(to[1], kWideFilter.taps[i + 1]);
 }
 
-// The window from `first` on moves one quad along.
-template <int n>
-[[gnu::always_inline]] inline void slideWindow(Double4 (&window)[n], const double* line,
+// A window of n consecutive values of a line, from `first` on.
+template <int n, typename Wide>
+[[gnu::always_inline]] inline void startWindow(Wide (&window)[n], const double* line,
                                                int first) noexcept
 {
+    constexpr int w = kWidthOf<Wide>;
+#pragma GCC unroll 8
+    for (int j = 0; j < n; ++j)
+        simd::load(window[j], line + (first + j) * w);
+}
+
+// The window from `first` on moves one value along.
+template <int n, typename Wide>
+[[gnu::always_inline]] inline void slideWindow(Wide (&window)[n], const double* line,
+                                               int first) noexcept
+{
+    constexpr int w = kWidthOf<Wide>;
 #pragma GCC unroll 8
     for (int j = 0; j + 1 < n; ++j)
         window[j] = window[j + 1];
-    simd::load(window[n - 1], line + (first + n) * kQuad);
+    simd::load(window[n - 1], line + (first + n) * w);
 }
 
-// Both interpolator branches of outputs m0 ... m0 + kSlide - 1, each sum over its taps in the
+// Both interpolator branches of outputs m0 ... m0 + n - 1, each sum over its taps in the
 // written order.
-[[gnu::always_inline]] inline void interpolateQuads(const double* __restrict x, int m0,
-                                                    double* __restrict even,
-                                                    double* __restrict odd) noexcept
+template <int n, typename Wide>
+[[gnu::always_inline]] inline void interpolate(const double* __restrict x, int m0,
+                                               double* __restrict even,
+                                               double* __restrict odd) noexcept
 {
-    const double* h = kFilter.data();
-    Double4 e[kSlide] = {};
-    Double4 o[kSlide] = {};
-    Double4 w[kSlide];
-    startWindow(w, x, m0);
+    constexpr int w = kWidthOf<Wide>;
+    Wide e[n] = {};
+    Wide o[n] = {};
+    Wide window[n];
+    startWindow(window, x, m0);
 #pragma GCC unroll 1
     for (int k = 0; k < kBranchTaps; ++k)
     {
-        const double c0 = h[63 - 2 * k];
-        const double c1 = h[64 - 2 * k];
-        const Double4 ce = {c0, c0, c0, c0};
-        const Double4 co = {c1, c1, c1, c1};
-#pragma GCC unroll 4
-        for (int j = 0; j < kSlide; ++j)
+        Wide c[2];
+        neighbourTaps(c, 63 - 2 * k); // the even branch's tap, then the odd one's
+#pragma GCC unroll 8
+        for (int j = 0; j < n; ++j)
         {
-            e[j] += w[j] * ce;
-            o[j] += w[j] * co;
+            e[j] += window[j] * c[0];
+            o[j] += window[j] * c[1];
         }
         if (k + 1 < kBranchTaps)
-            slideWindow(w, x, m0 + k);
+            slideWindow(window, x, m0 + k);
     }
-#pragma GCC unroll 4
-    for (int j = 0; j < kSlide; ++j)
+#pragma GCC unroll 8
+    for (int j = 0; j < n; ++j)
     {
-        simd::store(even + (m0 + j) * kQuad, e[j]);
-        simd::store(odd + (m0 + j) * kQuad, o[j]);
+        simd::store(even + (m0 + j) * w, e[j]);
+        simd::store(odd + (m0 + j) * w, o[j]);
     }
 }
 
 // The decimator's outputs m0 ... m0 + n - 1: the even values slide through registers, the
 // odd ones are read where they lie.
-template <int n>
-[[gnu::always_inline]] inline void decimateQuads(const double* __restrict even,
-                                                 const double* __restrict odd, int m0,
-                                                 double* __restrict out) noexcept
+template <int n, typename Wide>
+[[gnu::always_inline]] inline void decimate(const double* __restrict even,
+                                            const double* __restrict odd, int m0,
+                                            double* __restrict out) noexcept
 {
-    const double* h = kFilter.data();
-    Double4 y[n] = {};
-    Double4 w[n];
-    startWindow(w, even, m0);
+    constexpr int w = kWidthOf<Wide>;
+    Wide y[n] = {};
+    Wide window[n];
+    startWindow(window, even, m0);
 #pragma GCC unroll 1
     for (int k = 0; k < kPairs; ++k)
     {
-        const double c0 = h[65 - 2 * k];
-        const double c1 = h[64 - 2 * k];
-        const Double4 he = {c0, c0, c0, c0};
-        const Double4 ho = {c1, c1, c1, c1};
+        Wide c[2];
+        neighbourTaps(c, 64 - 2 * k); // the odd values' tap, then the even ones'
 #pragma GCC unroll 8
         for (int j = 0; j < n; ++j)
         {
-            Double4 v;
-            simd::load(v, odd + (m0 + j + k) * kQuad);
-            y[j] += w[j] * he;
-            y[j] += v * ho;
+            Wide v;
+            simd::load(v, odd + (m0 + j + k) * w);
+            y[j] += window[j] * c[1];
+            y[j] += v * c[0];
         }
         if (k + 1 < kPairs)
-            slideWindow(w, even, m0 + k);
+            slideWindow(window, even, m0 + k);
     }
 #pragma GCC unroll 8
     for (int j = 0; j < n; ++j)
-        simd::store(out + (m0 + j) * kQuad, y[j]);
+        simd::store(out + (m0 + j) * w, y[j]);
 }
 
-// A history of four lanes, copied as vectors: a loop the compiler would make a string copy.
+// kHistory values of four lanes, `fromStep` and `toStep` doubles apart: a quad's history into
+// its quad of a line of wider vectors, and back. Copied as vectors: a loop the compiler would
+// make a string copy.
+template <int fromStep, int toStep>
 [[gnu::always_inline]] inline void copyHistory(const double* __restrict from,
                                                double* __restrict to) noexcept
 {
@@ -253,8 +294,8 @@ template <int n>
     for (int i = 0; i < kHistory; ++i)
     {
         Double4 v;
-        simd::load(v, from + i * kQuad);
-        simd::store(to + i * kQuad, v);
+        simd::load(v, from + i * fromStep);
+        simd::store(to + i * toStep, v);
     }
 }
 
@@ -271,59 +312,92 @@ void laneToRows(const double* lane, float* rows) noexcept
         rows[i] = static_cast<float>(lane[i * kQuad]);
 }
 
-// One chunk of up to kChunk samples of four voices side by side, in place, in a row of lanes
-// `stride` floats apart. `past` holds the four lanes' input, even and odd histories in the same
-// layout, [line][value][lane]. Every sum runs over its taps in the written order, each in its
-// lane, so that the results are those of the plain sample-by-sample loop to the last bit and
-// every voice comes out as it would alone. Built for AVX-512 and AVX2 as well as the x86-64
-// baseline; the loader picks what the processor has.
-TESSAPHON_CLONES(avx512f)
-void saturateQuad(float* __restrict lanes, int stride, int count, float outputScale,
-                  double* __restrict past, const Curve& curve) noexcept
+// One chunk of up to kChunk samples of w voices side by side, in place, in a row of lanes
+// `stride` floats apart. quads[q] holds lanes 4q ... 4q + 3's input, even and odd histories,
+// [line][value][lane]. Every sum runs over its taps in the written order, each in its lane, so
+// that the results are those of the plain sample-by-sample loop to the last bit and every voice
+// comes out as it would alone, whatever the width.
+template <typename Wide>
+[[gnu::always_inline]] inline void saturateChunk(float* __restrict lanes, int stride, int count,
+                                                 float outputScale, double* const* quads,
+                                                 const Curve& curve) noexcept
 {
-    constexpr int kLine = (kHistory + kChunk) * kQuad;
-    constexpr int kPast = kHistory * kQuad;
+    using Narrow = typename NarrowOf<Wide>::type;
+    constexpr int w = kWidthOf<Wide>;
+    constexpr int kParts = w / kQuad;
+    constexpr int kLine = (kHistory + kChunk) * w;
+    constexpr int kPast = kHistory * w;
+    constexpr int kQuadPast = kHistory * kQuad;
     double x[kLine];
     double shapedEven[kLine];
     double shapedOdd[kLine];
-    copyHistory(past, x);
-    copyHistory(past + kPast, shapedEven);
-    copyHistory(past + 2 * kPast, shapedOdd);
+    for (int q = 0; q < kParts; ++q)
+    {
+        copyHistory<kQuad, w>(quads[q], x + q * kQuad);
+        copyHistory<kQuad, w>(quads[q] + kQuadPast, shapedEven + q * kQuad);
+        copyHistory<kQuad, w>(quads[q] + 2 * kQuadPast, shapedOdd + q * kQuad);
+    }
     for (int n = 0; n < kChunk; ++n)
     {
-        Float4 in{};
+        Narrow in{};
         if (n < count)
             std::memcpy(&in, lanes + n * stride, sizeof in);
-        const Double4 wide = __builtin_convertvector(in, Double4);
-        simd::store(x + kPast + n * kQuad, wide);
+        const Wide wide = __builtin_convertvector(in, Wide);
+        simd::store(x + kPast + n * w, wide);
     }
 
-    double sums[2 * kChunk * kQuad]; // the even branch, then the odd
-    for (int m0 = 0; m0 < kChunk; m0 += kSlide)
-        interpolateQuads(x, m0, sums, sums + kChunk * kQuad);
+    double sums[2 * kChunk * w]; // the even branch, then the odd
+    // The interpolator's passes are four outputs of both branches.
+    static_assert(kChunk % 4 == 0, "a chunk is whole passes");
+    for (int m0 = 0; m0 < kChunk; m0 += 4)
+        interpolate<4, Wide>(x, m0, sums, sums + kChunk * w);
 
-    shapeValues<kChunk * kQuad>(sums, curve, shapedEven + kPast);
-    shapeValues<kChunk * kQuad>(sums + kChunk * kQuad, curve, shapedOdd + kPast);
+    shapeValues<kChunk * w>(sums, curve, shapedEven + kPast);
+    shapeValues<kChunk * w>(sums + kChunk * w, curve, shapedOdd + kPast);
 
-    double out[kChunk * kQuad];
+    double out[kChunk * w];
     // Five outputs a pass leave registers for the sliding values beside their sums; the chunk
     // ends with a pass of four.
     static_assert(kChunk == 8 * 5 + 4, "eight passes of five and one of four");
     for (int m0 = 0; m0 < 40; m0 += 5)
-        decimateQuads<5>(shapedEven, shapedOdd, m0, out);
-    decimateQuads<4>(shapedEven, shapedOdd, 40, out);
+        decimate<5, Wide>(shapedEven, shapedOdd, m0, out);
+    decimate<4, Wide>(shapedEven, shapedOdd, 40, out);
 
     for (int n = 0; n < count; ++n)
     {
-        Double4 sum;
-        simd::load(sum, out + n * kQuad);
-        const Float4 y = __builtin_convertvector(sum, Float4) * outputScale;
+        Wide sum;
+        simd::load(sum, out + n * w);
+        const Narrow y = __builtin_convertvector(sum, Narrow) * outputScale;
         std::memcpy(lanes + n * stride, &y, sizeof y);
     }
-    const int moved = count * kQuad;
-    copyHistory(x + moved, past);
-    copyHistory(shapedEven + moved, past + kPast);
-    copyHistory(shapedOdd + moved, past + 2 * kPast);
+    const int moved = count * w;
+    for (int q = 0; q < kParts; ++q)
+    {
+        copyHistory<w, kQuad>(x + moved + q * kQuad, quads[q]);
+        copyHistory<w, kQuad>(shapedEven + moved + q * kQuad, quads[q] + kQuadPast);
+        copyHistory<w, kQuad>(shapedOdd + moved + q * kQuad, quads[q] + 2 * kQuadPast);
+    }
+}
+
+// Four lanes. Built for AVX-512 and AVX2 as well as the x86-64 baseline; the loader picks what the
+// processor has.
+TESSAPHON_CLONES(avx512f)
+void saturateQuad(float* __restrict lanes, int stride, int count, float outputScale, double* past,
+                  const Curve& curve) noexcept
+{
+    double* const quads[1] = {past};
+    saturateChunk<Double4>(lanes, stride, count, outputScale, quads, curve);
+}
+
+// Eight lanes, a whole group, in AVX-512's 512-bit vectors: half the instructions of two quads
+// for the same products. Longer passes, which the wider register file would hold, gained
+// nothing. Called only where simd::hasAvx512f().
+[[gnu::target("avx512f")]] void saturateOctet(float* __restrict lanes, int count, float outputScale,
+                                              double* low, double* high,
+                                              const Curve& curve) noexcept
+{
+    double* const quads[2] = {low, high};
+    saturateChunk<Double8>(lanes, 8, count, outputScale, quads, curve);
 }
 
 // The plain kernel: one voice sample by sample, each sum over its taps in the written order. The
@@ -390,6 +464,7 @@ int OversampledSaturator::init(int rate)
 {
     release();
     sampleRate = static_cast<float>(rate);
+    eightLanes = simd::hasAvx512f();
     (void)sharedCurve();
     if (!storage.allocate(static_cast<std::size_t>(3) * kNumVoices * kHistory) ||
         !laneStorage.allocate(static_cast<std::size_t>(3) * kNumVoices * kHistory))
@@ -398,6 +473,11 @@ int OversampledSaturator::init(int rate)
         return 1;
     }
     return 0;
+}
+
+void OversampledSaturator::setEightLaneKernel(bool on) noexcept
+{
+    eightLanes = on && simd::hasAvx512f();
 }
 
 void OversampledSaturator::release() noexcept
@@ -518,13 +598,21 @@ void OversampledSaturator::processLanes(float* lanes, int count, int groups, con
     }
     const Curve& c = sharedCurve();
     const std::size_t groupLength = static_cast<std::size_t>(count) * kLaneWidth;
-    for (int s = 0; s < slots; s += kQuad)
+    for (int s = 0; s < slots; s += kLaneWidth)
     {
-        float* quad =
-            lanes + static_cast<std::size_t>(s / kLaneWidth) * groupLength + s % kLaneWidth;
+        float* group = lanes + static_cast<std::size_t>(s / kLaneWidth) * groupLength;
         for (int done = 0; done < count; done += kChunk)
-            saturateQuad(quad + done * kLaneWidth, kLaneWidth, std::min(kChunk, count - done),
-                         outputScale, quadHistory(s), c);
+        {
+            float* chunk = group + done * kLaneWidth;
+            const int n = std::min(kChunk, count - done);
+            if (eightLanes)
+            {
+                saturateOctet(chunk, n, outputScale, quadHistory(s), quadHistory(s + kQuad), c);
+                continue;
+            }
+            for (int q = 0; q < kLaneWidth; q += kQuad)
+                saturateQuad(chunk + q, kLaneWidth, n, outputScale, quadHistory(s + q), c);
+        }
     }
 }
 

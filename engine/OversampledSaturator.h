@@ -36,6 +36,9 @@ public:
     // Runs both entries through the plain one-voice kernel, sample by sample, instead of the
     // lanes' kernel: the reference they are tested against. Off after construction.
     void setPlainKernel(bool on) noexcept { plainKernel = on; }
+    // Runs each group of eight lanes in one pass of AVX-512's wide vectors (on after init where
+    // the processor has them), or, off, as two quads of four lanes. Both give the same bits.
+    void setEightLaneKernel(bool on) noexcept;
 
     // The filter, and the arctangent curve as a table over -10 ... +10.
     static const double* coefficients() noexcept;
@@ -62,4 +65,5 @@ private:
     int slotVoice[kNumVoices] = {}; // both set to -1 by release, which init runs first
     int voiceSlot[kNumVoices] = {};
     bool plainKernel = false;
+    bool eightLanes = false;
 };

@@ -115,6 +115,11 @@ Tessaphon::Tessaphon(audioMasterCallback host) : AudioEffectX(host, kNumPrograms
 
 Tessaphon::~Tessaphon()
 {
+    // The editor goes first, while the instance it reaches through its interfaces is whole: its
+    // views leave the shared preset tree's listeners through this instance.
+    AEffEditor* own = editor;
+    setEditor(nullptr);
+    delete own;
     (void)saveMidiMap(); // only when the bindings changed
     presets.leaveTree(this);
     presets.forgetTexts();

@@ -1,7 +1,8 @@
 #include "EditorParts.h"
 
+#include "DolvectDialog.h"
 #include "OrvexGuiInterface.h"
-#include "PlainBar.h"
+#include "TessaphonBar.h"
 #include "TessaphonInterface.h"
 #include "Tessaphonpanel.h"
 
@@ -23,7 +24,9 @@ EditorRootPanel* createRootPanel(BFrame* frame, TessaphonInterface* instrument,
 }
 
 EditorBar* createPresetBar(const CRect& size, CFrame* frame, CBitmap* background,
-                           TessaphonInterface*, OrvexGuiInterface*)
+                           TessaphonInterface* instrument, OrvexGuiInterface* gui)
 {
-    return new PlainBar(size, frame, background);
+    auto* bar = new TessaphonBar(size, frame, background, instrument, gui);
+    bar->setMessageFunction(showDolvectDialog);
+    return bar;
 }

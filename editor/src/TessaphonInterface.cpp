@@ -230,10 +230,15 @@ void TessaphonInterface::renameEntry(const char*, const char*, const char*) {}
 
 int TessaphonInterface::commitPresetChanges()
 {
-    const int result = 0;
+    const int result = -1; // nothing is written yet
     if (result == 0)
         notifyUnmodified();
     return result;
+}
+
+int TessaphonInterface::runStoreCommand(const StoreRequest&)
+{
+    return -1;
 }
 
 void TessaphonInterface::notifyUnmodified()

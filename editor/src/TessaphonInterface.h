@@ -10,6 +10,40 @@ class EditorHost;
 class PresetBrowser;
 class PresetTreeListener;
 
+// The preset store's commands as the preset bar asks for them: what to do, at which level, and
+// where (-1 where a new entry is meant or nothing is named).
+enum class StoreCommand
+{
+    Save,   // the sound over the current preset
+    SaveAs, // the sound as the preset named, or as a new entry of the level
+    Import, // a file's banks, sub-banks or presets into the store
+    Export, // the current bank, sub-bank or preset into a file
+    New,    // an empty entry of the level
+    Delete  // the entry named
+};
+
+enum class StoreLevel
+{
+    Bank,
+    SubBank,
+    Preset
+};
+
+struct StoreRequest
+{
+    StoreCommand command;
+    StoreLevel level;
+    int bank = -1;
+    int subBank = -1;
+    int preset = -1;
+
+    bool operator==(const StoreRequest& o) const
+    {
+        return command == o.command && level == o.level && bank == o.bank && subBank == o.subBank &&
+               preset == o.preset;
+    }
+};
+
 class TessaphonInterface : public InstrumentInterface
 {
 public:
@@ -65,10 +99,15 @@ public:
     void addTreeListener(PresetTreeListener* listener);
     void removeTreeListener(PresetTreeListener* listener);
 
-    // The store renames nothing and writes nothing yet: renaming changes no name, committing
-    // answers 0 (success).
+    // The store renames nothing and writes nothing yet: renaming changes no name, and
+    // committing answers -1 (nothing was written), so the sound still shows as changed. On
+    // success (0) the bar's modified mark is cleared.
     void renameEntry(const char* bank, const char* subBank, const char* preset);
     int commitPresetChanges();
+
+    // Carries out a store command of the preset bar: 0 when done. The store cannot carry any
+    // out yet: every request answers -1 and changes nothing. UI thread.
+    virtual int runStoreCommand(const StoreRequest& request);
 
 private:
     void notifyUnmodified();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The instruction sets the engine's kernels are built for, and the one run-time query that
-// chooses among hand-written paths.
+// The instruction sets the engine's kernels are built for, and the run-time queries that choose
+// among hand-written paths (marked [[gnu::target("avx2")]] or
+// [[gnu::target("avx512f")]], and called only where the query says so).
 //
 // A kernel marked TESSAPHON_CLONES(top) is built for each instruction set of the list from
 // `top` down to the x86-64 baseline (avx512f, avx2, default); the loader picks one for the
@@ -43,6 +44,19 @@ inline bool hasAvx2() noexcept
     return false;
 #else
     return __builtin_cpu_supports("avx2");
+#endif
+}
+
+// True where the hand-written AVX-512 paths may run: the processor has AVX-512F and the build
+// forces neither the baseline nor AVX2 (a forced set runs what the loader would pick on a
+// processor with that set alone).
+inline bool hasAvx512f() noexcept
+{
+#if defined(TESSAPHON_INSTRUCTION_SET_BASELINE) || defined(TESSAPHON_INSTRUCTION_SET_AVX2) ||      \
+    !defined(__x86_64__)
+    return false;
+#else
+    return __builtin_cpu_supports("avx512f");
 #endif
 }
 } // namespace simd

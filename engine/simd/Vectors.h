@@ -17,6 +17,7 @@ namespace simd
 using Double4 = double __attribute__((vector_size(32)));
 using Long4 = int64_t __attribute__((vector_size(32))); // masks and bits of a Double4
 using ULong4 = uint64_t __attribute__((vector_size(32)));
+using Double8 = double __attribute__((vector_size(64)));
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16))); // masks of a Float4
 using Bits4 = uint32_t __attribute__((vector_size(16)));

@@ -90,6 +90,7 @@ CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* editor)
 
 CFrame::~CFrame()
 {
+    focusView = nullptr;
     // The views go while the frame, its context and its window are still whole.
     removeAll(true);
 }
@@ -218,8 +219,28 @@ void CFrame::doIdleStuff()
     drawDirtyViews();
 }
 
+// The view's rectangle in frame coordinates; empty when it is not in this frame.
+CRect CFrame::frameRectOf(const CView* view) const
+{
+    CRect rect = view->getViewSize();
+    const CViewContainer* parent = view->getParentView();
+    while (parent != nullptr && parent != this)
+    {
+        const CPoint origin = parent->childOrigin();
+        rect.offset(origin.x, origin.y);
+        parent = parent->getParentView();
+    }
+    return parent == this ? rect : CRect();
+}
+
 void CFrame::mouse(CDrawContext*, CPoint& where, long buttons)
 {
+    if (focusView != nullptr && !frameRectOf(focusView).pointInside(where))
+    {
+        CView* focused = focusView;
+        focusView = nullptr;
+        focused->looseFocus();
+    }
     ++mouseDepth;
     CViewContainer::mouse(context.get(), where, buttons);
     --mouseDepth;

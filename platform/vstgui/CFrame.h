@@ -76,11 +76,17 @@ public:
     // the window (where in frame coordinates); false when none waits or headless.
     bool takeQueuedPress(CPoint& where, long& buttons);
 
+    // The view holding the focus (a text field being edited), not owned; a press outside it
+    // takes the focus away first (looseFocus).
+    void setFocusView(CView* view) { focusView = view; }
+    CView* getFocusView() const { return focusView; }
+
     // Puts an area of the image (frame coordinates) to the window; nothing when headless.
     void present(const CRect& frameRect);
 
 private:
     void readEvents();
+    CRect frameRectOf(const CView* view) const;
 
     void* systemWindow;
     AEffGUIEditor* editor; // not owned
@@ -89,5 +95,6 @@ private:
     std::unique_ptr<CDrawContext> context; // after window: its pixels may be the window's
     CPointer* pointer = nullptr;
     CDrawObserver* drawObserver = nullptr;
+    CView* focusView = nullptr;
     int mouseDepth = 0;
 };

@@ -4,21 +4,33 @@
 #include "CFrame.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
 COptionMenuPresenter gPresenter = nullptr;
 void* gPresenterUser = nullptr;
+COptionMenuPathPresenter gPathPresenter = nullptr;
+void* gPathPresenterUser = nullptr;
 
 constexpr long kItemHeight = 16;
 constexpr long kItemPadding = 8;
+constexpr long kMarkWidth = 14;  // room for a mark before the text
+constexpr long kArrowWidth = 14; // room for a sub-menu's arrow after it
 constexpr CColor kHighlight = {49, 106, 197, 255};
+constexpr CColor kSeparator = {160, 160, 160, 255};
 } // namespace
 
 void setOptionMenuPresenter(COptionMenuPresenter presenter, void* user)
 {
     gPresenter = presenter;
     gPresenterUser = user;
+}
+
+void setOptionMenuPathPresenter(COptionMenuPathPresenter presenter, void* user)
+{
+    gPathPresenter = presenter;
+    gPathPresenterUser = user;
 }
 
 COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag,
@@ -30,6 +42,7 @@ COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag
 
 COptionMenu::~COptionMenu()
 {
+    removeAllEntry();
     if (backgroundWhenClicked != nullptr)
         backgroundWhenClicked->forget();
 }
@@ -39,9 +52,17 @@ bool COptionMenu::addEntry(const char* text, long index)
     if (text == nullptr)
         return false;
     if (index < 0 || index >= getNbEntries())
-        entries.emplace_back(text);
+        entries.push_back(Entry{text});
     else
-        entries.insert(entries.begin() + index, text);
+        entries.insert(entries.begin() + index, Entry{text});
+    return true;
+}
+
+bool COptionMenu::addEntry(COptionMenu* subMenu, const char* text)
+{
+    if (subMenu == nullptr || subMenu == this || text == nullptr)
+        return false;
+    entries.push_back(Entry{text, subMenu});
     return true;
 }
 
@@ -49,112 +70,346 @@ bool COptionMenu::removeEntry(long index)
 {
     if (index < 0 || index >= getNbEntries())
         return false;
+    COptionMenu* subMenu = entries[size_t(index)].subMenu;
     entries.erase(entries.begin() + index);
+    if (subMenu != nullptr)
+        subMenu->forget();
     return true;
+}
+
+void COptionMenu::removeAllEntry()
+{
+    while (!entries.empty())
+        removeEntry(getNbEntries() - 1);
 }
 
 const char* COptionMenu::getEntry(long index) const
 {
     if (index < 0 || index >= getNbEntries())
         return nullptr;
-    return entries[static_cast<size_t>(index)].c_str();
+    return entries[size_t(index)].text.c_str();
+}
+
+bool COptionMenu::isSeparator(long index) const
+{
+    const char* text = getEntry(index);
+    return text != nullptr && std::strcmp(text, "-") == 0 && getSubMenu(index) == nullptr;
+}
+
+COptionMenu* COptionMenu::getSubMenu(long index) const
+{
+    if (index < 0 || index >= getNbEntries())
+        return nullptr;
+    return entries[size_t(index)].subMenu;
+}
+
+bool COptionMenu::checkEntry(long index, bool checked)
+{
+    if (index < 0 || index >= getNbEntries() || isSeparator(index))
+        return false;
+    entries[size_t(index)].checked = checked;
+    return true;
+}
+
+bool COptionMenu::checkEntryAlone(long index)
+{
+    for (Entry& entry : entries)
+        entry.checked = false;
+    return checkEntry(index, true);
+}
+
+bool COptionMenu::isCheckedEntry(long index) const
+{
+    return index >= 0 && index < getNbEntries() && entries[size_t(index)].checked;
+}
+
+bool COptionMenu::isMarkedEntry(long index) const
+{
+    if (index < 0 || index >= getNbEntries() || isSeparator(index))
+        return false;
+    return ((style & kCheckStyle) != 0 && isCheckedEntry(index)) ||
+           ((style & kMarkCurrentStyle) != 0 && index == getCurrentIndex());
+}
+
+long COptionMenu::getCurrentIndex() const
+{
+    // Compared as floats first: a value beyond long, or not a number, names no entry.
+    if (!(value >= 0.0f) || value >= static_cast<float>(getNbEntries()))
+        return -1;
+    return static_cast<long>(value);
+}
+
+const char* COptionMenu::getCurrentText() const
+{
+    const long index = getCurrentIndex();
+    return index < 0 || isSeparator(index) ? nullptr : getEntry(index);
+}
+
+void COptionMenu::setFont(long id, long size)
+{
+    fontId = id;
+    fontSize = size;
 }
 
 void COptionMenu::draw(CDrawContext* context)
 {
-    if (background != nullptr)
-        background->draw(context, size);
+    CBitmap* bitmap = open && backgroundWhenClicked != nullptr ? backgroundWhenClicked : background;
+    if (bitmap != nullptr)
+        bitmap->draw(context, size);
+    if ((style & kNoTextStyle) != 0)
+        return;
+    if (const char* text = getCurrentText())
+    {
+        context->setFont(fontId, fontSize);
+        context->setFontColor(fontColor);
+        context->drawString(text, size, false, kCenterText);
+    }
+}
+
+COptionMenu* COptionMenu::resolve(const COptionMenuPath& path, long& entry)
+{
+    COptionMenu* menu = this;
+    for (size_t step = 0; step < path.size(); ++step)
+    {
+        const long index = path[step];
+        if (index < 0 || index >= menu->getNbEntries())
+            return nullptr;
+        if (step + 1 == path.size())
+        {
+            if (menu->isSeparator(index) || menu->getSubMenu(index) != nullptr)
+                return nullptr;
+            entry = index;
+            return menu;
+        }
+        menu = menu->getSubMenu(index);
+        if (menu == nullptr)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 void COptionMenu::mouse(CDrawContext* context, CPoint&, long buttons)
 {
     if (buttons != -1 && !(buttons & 1))
         return;
-    const long chosen = gPresenter != nullptr ? gPresenter(gPresenterUser, *this, context)
-                                              : showOptionMenuInFrame(*this, context);
-    setValue(chosen >= 0 && chosen < getNbEntries() ? static_cast<float>(chosen) : -1.0f);
-    if (listener != nullptr)
-        listener->valueChanged(context, this);
+    open = true;
+    redraw();
+    COptionMenuPath path;
+    if (gPathPresenter != nullptr)
+        path = gPathPresenter(gPathPresenterUser, *this, context);
+    else if (gPresenter != nullptr)
+        path = {gPresenter(gPresenterUser, *this, context)};
+    else
+        path = showOptionMenuInFrame(*this, context);
+    open = false;
+    setDirty(true);
+
+    long entry = -1;
+    COptionMenu* chosen = resolve(path, entry);
+    if (chosen == nullptr)
+    {
+        chosen = this;
+        entry = -1;
+    }
+    chosen->setValue(static_cast<float>(entry));
+    chosen->setDirty(true);
+    if (chosen->listener != nullptr)
+        chosen->listener->valueChanged(context, chosen);
 }
 
-long showOptionMenuInFrame(COptionMenu& menu, CDrawContext*)
+namespace
+{
+// One menu open on the screen: its box and columns, and the entry under the pointer.
+struct OpenLevel
+{
+    COptionMenu* menu;
+    CRect box;
+    long perColumn;
+    std::vector<long> columnWidth;
+    long openedFrom; // the entry of the level above that opened it; -1 for the first
+
+    CRect itemRect(long i) const
+    {
+        long left = box.left + 1;
+        for (long c = 0; c < i / perColumn; ++c)
+            left += columnWidth[size_t(c)];
+        const long top = box.top + 1 + (i % perColumn) * kItemHeight;
+        return CRect(left, top, left + columnWidth[size_t(i / perColumn)], top + kItemHeight);
+    }
+    long itemAt(const CPoint& where) const
+    {
+        for (long i = 0; i < menu->getNbEntries(); ++i)
+            if (itemRect(i).pointInside(where))
+                return i;
+        return -1;
+    }
+};
+
+OpenLevel layOut(COptionMenu& menu, CDrawContext& context, CCoord x, CCoord y,
+                 const CRect& frameArea, long openedFrom)
+{
+    OpenLevel level{&menu, CRect(), 1, {}, openedFrom};
+    const long count = std::max(1L, menu.getNbEntries());
+    level.perColumn = std::min(count, menu.getNbItemsPerColumn());
+    const long columns = (count + level.perColumn - 1) / level.perColumn;
+    context.setFont(kNormalFontSmall, 12);
+    level.columnWidth.assign(size_t(columns), 0);
+    for (long i = 0; i < menu.getNbEntries(); ++i)
+    {
+        long& w = level.columnWidth[size_t(i / level.perColumn)];
+        w = std::max(w, context.getStringWidth(menu.getEntry(i)) + 2 * kItemPadding + kMarkWidth +
+                            kArrowWidth);
+    }
+    long totalWidth = 0;
+    for (long w : level.columnWidth)
+        totalWidth += w;
+    level.box = CRect(0, 0, totalWidth + 2, level.perColumn * kItemHeight + 2);
+    x = std::max(frameArea.left, std::min(x, frameArea.right - level.box.width()));
+    y = std::max(frameArea.top, std::min(y, frameArea.bottom - level.box.height()));
+    level.box.moveTo(x, y);
+    return level;
+}
+
+void paintLevel(const OpenLevel& level, CDrawContext& context, long highlighted)
+{
+    COptionMenu& menu = *level.menu;
+    context.setFillColor(kWhiteCColor);
+    context.fillRect(level.box);
+    context.setFrameColor(kBlackCColor);
+    context.drawRect(
+        CRect(level.box.left, level.box.top, level.box.right - 1, level.box.bottom - 1));
+    context.setFont(kNormalFontSmall, 12);
+    for (long i = 0; i < menu.getNbEntries(); ++i)
+    {
+        const CRect r = level.itemRect(i);
+        if (menu.isSeparator(i))
+        {
+            context.setFrameColor(kSeparator);
+            const CCoord y = (r.top + r.bottom) / 2;
+            context.moveTo(CPoint(r.left + 2, y));
+            context.lineTo(CPoint(r.right - 3, y));
+            continue;
+        }
+        if (i == highlighted)
+        {
+            context.setFillColor(kHighlight);
+            context.fillRect(r);
+        }
+        const CColor ink = i == highlighted ? kWhiteCColor : kBlackCColor;
+        context.setFontColor(ink);
+        context.setFrameColor(ink);
+        if (menu.isMarkedEntry(i))
+        {
+            // A check mark in the margin.
+            const CCoord x = r.left + 4, y = r.top + 8;
+            context.moveTo(CPoint(x, y));
+            context.lineTo(CPoint(x + 2, y + 3));
+            context.lineTo(CPoint(x + 7, y - 3));
+        }
+        CRect text = r;
+        text.left += kItemPadding + kMarkWidth;
+        context.drawString(menu.getEntry(i), text, false, kLeftText);
+        if (menu.getSubMenu(i) != nullptr)
+        {
+            CRect arrow = r;
+            arrow.left = r.right - kArrowWidth;
+            context.drawString(">", arrow, false, kCenterText);
+        }
+    }
+}
+} // namespace
+
+COptionMenuPath showOptionMenuInFrame(COptionMenu& menu, CDrawContext*)
 {
     CFrame* frame = menu.getFrame();
     if (frame == nullptr || !frame->isWindowed() || menu.getNbEntries() == 0)
-        return -1;
+        return {};
     CDrawContext* context = frame->getContext();
     const CRect frameArea = frame->getViewSize();
     const CPoint savedOffset = context->getOffset();
     CRect savedClip;
     context->getClipRect(savedClip);
-    context->setOffset(CPoint(-frameArea.left, -frameArea.top)); // frame coordinates
+    const CPoint frameOffset(-frameArea.left, -frameArea.top); // frame coordinates
 
-    // Columns of the menu's count of entries, each as wide as its widest text.
-    const long count = menu.getNbEntries();
-    const long perColumn = std::min(count, menu.getNbItemsPerColumn());
-    const long columns = (count + perColumn - 1) / perColumn;
-    context->setFont(kNormalFontSmall, 12);
-    std::vector<long> columnWidth(static_cast<size_t>(columns), 0);
-    for (long i = 0; i < count; ++i)
-    {
-        long& w = columnWidth[static_cast<size_t>(i / perColumn)];
-        w = std::max(w, context->getStringWidth(menu.getEntry(i)) + 2 * kItemPadding);
-    }
-    long totalWidth = 0;
-    for (long w : columnWidth)
-        totalWidth += w;
-    CRect box(0, 0, totalWidth + 2, perColumn * kItemHeight + 2);
-    CCoord x = menu.getViewSize().left, y = menu.getViewSize().top;
-    x = std::max(frameArea.left, std::min(x, frameArea.right - box.width()));
-    y = std::max(frameArea.top, std::min(y, frameArea.bottom - box.height()));
-    box.moveTo(x, y);
+    // The menu's corner in frame coordinates: its container's origins added up.
+    CRect corner = menu.getViewSize();
+    for (CViewContainer* parent = menu.getParentView(); parent != nullptr && parent != frame;
+         parent = parent->getParentView())
+        corner.offset(parent->childOrigin().x, parent->childOrigin().y);
 
-    auto itemRect = [&](long i)
+    std::vector<OpenLevel> levels;
+    levels.push_back(layOut(menu, *context, corner.left, corner.top, frameArea, -1));
+    std::vector<long> highlighted(1, -1);
+
+    auto repaint = [&](bool restoreUnder)
     {
-        long left = box.left + 1;
-        for (long c = 0; c < i / perColumn; ++c)
-            left += columnWidth[static_cast<size_t>(c)];
-        const long top = box.top + 1 + (i % perColumn) * kItemHeight;
-        return CRect(left, top, left + columnWidth[static_cast<size_t>(i / perColumn)],
-                     top + kItemHeight);
+        if (restoreUnder)
+            frame->draw(); // the views under menus that closed
+        context->setOffset(frameOffset);
+        context->resetClipRect();
+        CRect area = levels[0].box;
+        for (size_t l = 0; l < levels.size(); ++l)
+        {
+            paintLevel(levels[l], *context, highlighted[l]);
+            area.left = std::min(area.left, levels[l].box.left);
+            area.top = std::min(area.top, levels[l].box.top);
+            area.right = std::max(area.right, levels[l].box.right);
+            area.bottom = std::max(area.bottom, levels[l].box.bottom);
+        }
+        frame->present(area);
     };
-    auto itemAt = [&](const CPoint& where)
+    // The deepest open menu under the pointer and its entry.
+    auto under = [&](const CPoint& where, long& item)
     {
-        for (long i = 0; i < count; ++i)
-            if (itemRect(i).pointInside(where))
-                return i;
+        for (size_t l = levels.size(); l-- > 0;)
+            if (levels[l].box.pointInside(where))
+            {
+                item = levels[l].itemAt(where);
+                return long(l);
+            }
+        item = -1;
         return -1L;
     };
-    auto paint = [&](long highlighted)
+    // The pointer on an entry: it is highlighted, a sub-menu it opens is shown beside it, and
+    // deeper menus of other entries close.
+    auto follow = [&](long level, long item)
     {
-        context->resetClipRect();
-        context->setFillColor(kWhiteCColor);
-        context->fillRect(box);
-        context->setFrameColor(kBlackCColor);
-        context->drawRect(CRect(box.left, box.top, box.right - 1, box.bottom - 1));
-        for (long i = 0; i < count; ++i)
+        bool closed = false;
+        if (level < 0)
+            return;
+        if (levels.size() > size_t(level) + 1 &&
+            (item < 0 || levels[size_t(level) + 1].openedFrom != item))
         {
-            CRect r = itemRect(i);
-            if (i == highlighted)
-            {
-                context->setFillColor(kHighlight);
-                context->fillRect(r);
-            }
-            context->setFontColor(i == highlighted ? kWhiteCColor : kBlackCColor);
-            CRect text = r;
-            text.left += kItemPadding;
-            context->drawString(menu.getEntry(i), text, false, kLeftText);
+            levels.resize(size_t(level) + 1);
+            highlighted.resize(size_t(level) + 1);
+            closed = true;
         }
-        frame->present(box);
+        const long shown = levels[size_t(level)].menu->isSeparator(item) ? -1 : item;
+        const bool changed = highlighted[size_t(level)] != shown;
+        highlighted[size_t(level)] = shown;
+        COptionMenu* sub = levels[size_t(level)].menu->getSubMenu(item);
+        if (sub != nullptr && sub->getNbEntries() > 0 && levels.size() == size_t(level) + 1)
+        {
+            const CRect r = levels[size_t(level)].itemRect(item);
+            levels.push_back(layOut(*sub, *context, r.right, r.top - 1, frameArea, item));
+            highlighted.push_back(-1);
+        }
+        if (changed || closed || levels.size() != highlighted.size() || sub != nullptr)
+            repaint(closed);
     };
 
+    context->setOffset(frameOffset);
+    repaint(false);
+
     // Modal: the press that opened the menu ends first, then the next press and release
-    // choose the entry under the pointer, or nothing outside the menu. A click shorter than a
-    // poll is seen through its queued press.
+    // choose the entry under the pointer, or nothing outside the menus. A press and release on
+    // an entry that cannot be chosen (a separator, a sub-menu's entry) keep the menus open. A
+    // click shorter than a poll is seen through its queued press.
+    COptionMenuPath path;
     CPoint where;
-    long highlighted = -2;
     bool released = false;
     bool pressed = false;
+    long lastLevel = -2, lastItem = -2;
     for (;;)
     {
         frame->getCurrentLocation(where);
@@ -167,23 +422,36 @@ long showOptionMenuInFrame(COptionMenu& menu, CDrawContext*)
             if (buttons == 0)
                 where = pressedAt;
         }
-        const long under = itemAt(where);
-        if (under != highlighted)
+        long item = -1;
+        const long level = under(where, item);
+        if (level != lastLevel || item != lastItem)
         {
-            highlighted = under;
-            paint(highlighted);
+            follow(level, item);
+            lastLevel = level;
+            lastItem = item;
         }
         if (buttons == 0 && pressed)
-            break;
+        {
+            if (level < 0)
+                break; // outside every menu: nothing chosen
+            COptionMenu* holder = levels[size_t(level)].menu;
+            if (item >= 0 && !holder->isSeparator(item) && holder->getSubMenu(item) == nullptr)
+            {
+                for (long l = 1; l <= level; ++l)
+                    path.push_back(levels[size_t(l)].openedFrom);
+                path.push_back(item);
+                break;
+            }
+            pressed = false; // not an entry to choose: the menus stay open
+        }
         if (buttons == 0)
             released = true;
         else if (released)
             pressed = true;
         frame->getPointer()->wait();
     }
-    const long chosen = itemAt(where);
-    frame->draw(); // every view paints over the menu again
+    frame->draw(); // every view paints over the menus again
     context->setOffset(savedOffset);
     context->setClipRect(savedClip);
-    return chosen;
+    return path;
 }

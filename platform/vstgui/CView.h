@@ -24,6 +24,9 @@ public:
     virtual bool onWheel(CDrawContext* context, const CPoint& where, float distance);
     virtual bool onKeyDown(VstKeyCode& key);
     virtual bool onKeyUp(VstKeyCode& key);
+    // The frame's focus: a view that takes it hears the next press outside it as looseFocus.
+    virtual void takeFocus() {}
+    virtual void looseFocus() {}
 
     // A dirty view is drawn again at the frame's next idle; redraw draws it at once.
     virtual void setDirty(bool dirty = true) { this->dirty = dirty; }

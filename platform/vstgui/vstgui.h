@@ -12,7 +12,10 @@
 //   text, and the live pointer (getMouseButtons, getMouseLocation).
 // - CBitmap: pixels by resource id from one provider (setBitmapProvider), drawn opaque,
 //   colour-keyed or alpha-blended from a source offset (a filmstrip frame).
-// - COptionMenu: a flat menu of entries in columns, shown modally by mouse(ctx, where, -1).
+// - COptionMenu: a menu of entries in columns, with separators, checks and owned sub-menus,
+//   shown modally by mouse(ctx, where, -1); presenters script the choice in tests.
+// - CKickButton, COnOffButton, CMovieBitmap, CTextEdit: the standard controls over filmstrips
+//   and a one-line text field.
 // - CFrame: the top of the tree, headless or in an X11 child window, with one long-lived
 //   context; X events are read only in its idle, and drag loops poll the live pointer.
 // - AEffGUIEditor: the editor base (open, close, idle, getRect, keys, the process-wide knob
@@ -24,9 +27,13 @@
 #include "CControl.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
+#include "CKickButton.h"
+#include "CMovieBitmap.h"
+#include "COnOffButton.h"
 #include "COptionMenu.h"
 #include "CPointer.h"
 #include "CRect.h"
 #include "CReferenceCounter.h"
+#include "CTextEdit.h"
 #include "CView.h"
 #include "CViewContainer.h"

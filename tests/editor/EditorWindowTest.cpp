@@ -2,6 +2,7 @@
 // host hands over, shows the bar and the page there, and takes the child window away again at
 // the close.
 
+#include "BarLayout.h"
 #include "BitmapCache.h"
 #include "CBitmap.h"
 #include "EmbeddedArt.h"
@@ -42,14 +43,18 @@ TEST(EditorWindow, TheModulesEditorOpensAsAChildOfTheHostsWindow)
     ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, parent.handle()), 1);
     EXPECT_EQ(parent.childCount(), 1);
 
-    // The bar's art, then the closed page's, once the exposure is drawn.
-    const std::vector<unsigned int> expected = {artPixel(1001, 500, 10), artPixel(1000, 500, 300)};
+    // The bar's art above its controls, then the closed page's, once the exposure is drawn.
+    constexpr int kAboveControls = 1;
+    for (const layout::BarControlRow& row : layout::kBarControls)
+        ASSERT_GT(row.top, kAboveControls) << row.name;
+    const std::vector<unsigned int> expected = {artPixel(1001, 500, kAboveControls),
+                                                artPixel(1000, 500, 300)};
     std::vector<unsigned int> shown;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline)
     {
         host.dispatch(effEditIdle);
-        shown = {parent.pixels(500, 10, 1, 1)[0], parent.pixels(500, 300, 1, 1)[0]};
+        shown = {parent.pixels(500, kAboveControls, 1, 1)[0], parent.pixels(500, 300, 1, 1)[0]};
         if (shown == expected)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

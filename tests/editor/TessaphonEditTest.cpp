@@ -8,6 +8,7 @@
 #include "BKnob.h"
 #include "BParameterReceptor.h"
 #include "BTessaphonKeyboard.h"
+#include "BarLayout.h"
 #include "BitmapCache.h"
 #include "DolvectDialog.h"
 #include "EditorParts.h"
@@ -19,11 +20,11 @@
 #include "MissingSupportLibrary.h"
 #include "OrvexGuiInterface.h"
 #include "PanelLayout.h"
-#include "PlainBar.h"
 #include "PresetStoreFixture.h"
 #include "PresetTree.h"
 #include "ScriptedPointer.h"
 #include "StyleTables.h"
+#include "TessaphonBar.h"
 #include "TessaphonInterface.h"
 #include "TessaphonKeyboardPanel.h"
 #include "Tessaphonpanel.h"
@@ -170,9 +171,23 @@ TEST(TessaphonEdit, TheWindowShowsTheBarOverThePageBackground)
         }
     }
     EXPECT_GT(differing, 0);
-    for (long x = 3; x < 1016; x += 101)
+    // Between the bar's controls its background shows.
+    auto underControl = [](long x, long y)
+    {
+        for (const layout::BarControlRow& row : layout::kBarControls)
+            if (x >= row.left && x < row.right && y >= row.top && y < row.bottom)
+                return true;
+        return false;
+    };
+    int between = 0;
+    for (long x = 3; x < 1016; x += 7)
         for (long y : {0L, 13L, 26L})
-            EXPECT_EQ(window->getPixel(x, y), bitmapPixel(frame, 1001, x, y)) << x << ", " << y;
+            if (!underControl(x, y))
+            {
+                EXPECT_EQ(window->getPixel(x, y), bitmapPixel(frame, 1001, x, y)) << x << ", " << y;
+                ++between;
+            }
+    EXPECT_GT(between, 100);
 
     // The other page, at the registry's switch, once the fold is over.
     hosted.editor().getGuiInterface()->setPage(1);
@@ -246,7 +261,7 @@ TEST(TessaphonEdit, UnderTheHostThatKeepsTheViewsTheNextOpenMovesThemIntoItsNewF
     EXPECT_TRUE(reopened->isChild(toolkitFrame));
     EXPECT_TRUE(reopened->isChild(bar));
     EXPECT_EQ(toolkitFrame->getHostFrame(), reopened);
-    EXPECT_EQ(dynamic_cast<PlainBar*>(bar)->getHostFrame(), reopened);
+    EXPECT_EQ(bar->getFrame(), reopened);
     EXPECT_TRUE(editor.getRootPanel()->isLive());
     reopened->draw();
     hosted.idle();
@@ -301,8 +316,10 @@ TEST(TessaphonEdit, NotesAndSelectionNoticesReachTheOpenEditorOnly)
     EXPECT_TRUE(keys->isKeyDown(64));
     hosted.instrument().playNote(64, 0, -1);
     EXPECT_FALSE(keys->isKeyDown(64));
+    auto* bar = dynamic_cast<TessaphonBar*>(hosted.editor().getBar());
+    ASSERT_NE(bar, nullptr);
     hosted.editor().presetSelectionChanged();
-    EXPECT_EQ(dynamic_cast<PlainBar*>(hosted.editor().getBar())->selectionChanges(), 1);
+    EXPECT_TRUE(bar->isRebuildPending());
     hosted.close();
 }
 

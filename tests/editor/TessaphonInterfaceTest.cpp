@@ -80,18 +80,19 @@ TEST_F(TessaphonInterfaceTest, SteppingStopsAtTheEndsOfTheSubBank)
     }
 }
 
-TEST_F(TessaphonInterfaceTest, SelectingAndCommittingClearTheModifiedMark)
+TEST_F(TessaphonInterfaceTest, SelectingClearsTheModifiedMarkAndACommitThatWritesNothingFails)
 {
     interface.selectBankSubBankPreset(0, 0, 2);
     EXPECT_EQ(presets.selected, std::vector<int>{2});
     EXPECT_EQ(bar.unmodified, 1);
-    EXPECT_EQ(interface.commitPresetChanges(), 0);
-    EXPECT_EQ(bar.unmodified, 2);
+    // Nothing is written yet: the commit fails and the sound still shows as changed.
+    EXPECT_EQ(interface.commitPresetChanges(), -1);
+    EXPECT_EQ(interface.runStoreCommand({StoreCommand::Save, StoreLevel::Preset, 0, 0, 2}), -1);
+    EXPECT_EQ(bar.unmodified, 1);
     // Without a registry nothing is told, and nothing fails.
     interface.setGuiInterface(nullptr);
     interface.selectBankSubBankPreset(0, 0, 1);
-    EXPECT_EQ(interface.commitPresetChanges(), 0);
-    EXPECT_EQ(bar.unmodified, 2);
+    EXPECT_EQ(bar.unmodified, 1);
 }
 
 TEST_F(TessaphonInterfaceTest, KnobModeIsLinearUnderEveryRecognisedHost)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -434,6 +435,84 @@ TEST(OscillatorBank, AnUnboundedModulationSumStaysWithinThePitchTable)
             rig.bank.attachInput(kOscFmInput, &source.record, 0, 10 + k);
         const std::vector<float> x = rig.render(8820, 440.0f);
         EXPECT_TRUE(measure::allFinite(x));
+    }
+}
+
+TEST(OscillatorBank, APitchMovingEverySampleRendersAsWhenWorkedOutSampleBySample)
+{
+    // The pitch worked out a block ahead, and the samples between events rendered in runs,
+    // against every sample's pitch worked out as it is rendered, to the last bit: a modulation
+    // section that moves every sample by up to two octaves either way (or past both ends of the
+    // pitch table), over each waveform set, a width gliding after a pulse-width source that
+    // changes every block, hard sync in both modes, and pitches so low that their periods
+    // outgrow 32 bits.
+    struct Row
+    {
+        const char* what;
+        int saw, pulse, triangle;
+        float hz;
+        bool pwm;
+        int syncMode;
+        float semitones; // the modulation's reach either way
+    };
+    const Row rows[] = {{"saw", 1, 0, 0, 440.0f, false, 0, 24.0f},
+                        {"pulse, width gliding", 0, 1, 0, 300.0f, true, 0, 24.0f},
+                        {"triangle, width gliding", 0, 0, 1, 200.0f, true, 0, 24.0f},
+                        {"all three", 1, 1, 1, 1000.0f, false, 0, 24.0f},
+                        {"saw and pulse synced", 1, 1, 0, 700.0f, false, 1, 24.0f},
+                        {"saw synced past three quarters", 1, 0, 0, 700.0f, false, 2, 24.0f},
+                        {"past the table's ends", 1, 1, 0, 440.0f, false, 0, 300.0f},
+                        {"half a millihertz", 1, 1, 0, 0.0005f, false, 0, 24.0f},
+                        {"two millihertz", 1, 1, 0, 0.002f, true, 0, 24.0f}};
+    constexpr int kHistory = 64;
+    constexpr int kBlocks = 300;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::vector<float> renders[2];
+        for (int ahead = 0; ahead < 2; ++ahead)
+        {
+            OscillatorRig master(44100.0f, 1);
+            OscillatorRig rig(44100.0f, 2);
+            master.waves(1, 0, 0);
+            rig.waves(row.saw, row.pulse, row.triangle);
+            rig.bank.setPitchAhead(ahead == 1);
+            ASSERT_LE(rig.bank.historyLength(), kHistory);
+            float section[kHistory + kEngineBlockSize];
+            SignalRecord moving{};
+            moving.data = section + kHistory;
+            moving.history = kHistory;
+            moving.block = kEngineBlockSize;
+            ConstantSource pwm(0.0f);
+            rig.bank.attachInput(kOscModSectionInput, &moving, 0, 5);
+            rig.bank.attachInput(kOscPwmInput, &pwm.record, 0, 7);
+            if (row.syncMode != 0)
+            {
+                ASSERT_EQ(rig.bank.attachInput(kOscSyncInput, master.sync(0), 0, 1), 0);
+            }
+            rig.settings.voice = 0;
+            rig.settings.modDepth = -1.0f / 18.0f; // one semitone per unit
+            rig.bank.set(rig.settings, oscSetModDepth);
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                for (int i = 0; i < kHistory + kEngineBlockSize; ++i)
+                    section[i] =
+                        row.semitones *
+                        std::sin(0.05f * static_cast<float>(b * kEngineBlockSize + i - kHistory));
+                if (row.pwm)
+                    std::fill(std::begin(pwm.samples), std::end(pwm.samples),
+                              0.6f * std::sin(0.3f * static_cast<float>(b)));
+                master.render(kEngineBlockSize, 2205.0f);
+                const std::vector<float> x =
+                    rig.render(kEngineBlockSize, row.hz, 0.5f, 0, row.syncMode);
+                renders[ahead].insert(renders[ahead].end(), x.begin(), x.end());
+            }
+        }
+        EXPECT_GT(measure::peak(renders[1]), 0.01);
+        ASSERT_EQ(renders[0].size(), renders[1].size());
+        for (std::size_t n = 0; n < renders[0].size(); ++n)
+            ASSERT_EQ(std::memcmp(&renders[0][n], &renders[1][n], sizeof(float)), 0)
+                << "sample " << n << ": " << renders[0][n] << " and " << renders[1][n];
     }
 }
 

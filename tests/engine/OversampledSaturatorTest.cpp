@@ -161,101 +161,107 @@ TEST(OversampledSaturator, VoicesInLanesComeOutAsEachVoiceAlone)
     // length. Between blocks the voices move to other lanes, leave and come back, as a caller's
     // playing voices do; every third block goes through the single-voice entry instead. Each
     // voice must come out as the plain kernel makes it alone, sample by sample, to the last bit,
-    // with its history kept wherever it went. The signals
-    // reach both ends of the curve, and one carries an infinite sample.
-    constexpr int kWidth = OversampledSaturator::kLaneWidth;
-    constexpr int kLanes = 2 * kWidth;
-    using Lanes = std::array<int, kLanes>;
-    const Lanes first = {3, 0, -1, 7, 12, 5, 31, -1, 9, 10, 11, -1, 14, 15, 16, 17};
-    const Lanes moved = {3, 7, 12, 5, 31, 9, 10, 11, 14, 15, 16, 17, -1, -1, -1, -1};
-    const Lanes back = {0, 3, 7, 12, 5, 31, 9, 10, 11, 14, 15, 16, 17, 2, -1, 1};
-    struct Block
+    // with its history kept wherever it went. The signals reach both ends of the curve, and one
+    // carries an infinite sample. Both widths of the lanes' kernel run it (where the processor
+    // lacks the wide one, both runs take four lanes).
+    for (bool eightLanes : {true, false})
     {
-        int length;
-        const Lanes* voices;
-        int groups;
-    };
-    const Block blocks[] = {{44, &first, 2}, {44, &first, 2}, {7, &moved, 2},  {44, &moved, 1},
-                            {100, &back, 2}, {1, &back, 2},   {44, &first, 2}, {30, &moved, 2},
-                            {44, &back, 2},  {88, &first, 2}, {44, &first, 2}, {13, &back, 2}};
-    const auto signal = [](int voice, int n)
-    {
-        if (voice == 12 && n == 300)
-            return INFINITY;
-        return static_cast<float>((0.2 + 0.4 * (voice + 1)) *
-                                  std::sin(0.011 * (voice % 9 + 1) * n + voice));
-    };
-    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    OversampledSaturator lanes;
-    ASSERT_EQ(lanes.init(44100), 0);
-    OversampledSaturator alone; // each voice by itself, in the plain kernel
-    ASSERT_EQ(alone.init(44100), 0);
-    alone.setPlainKernel(true);
-    int start = 0;
-    int turn = 0;
-    for (const Block& b : blocks)
-    {
-        SCOPED_TRACE(testing::Message() << "block of " << b.length << " from " << start);
-        const float scale = turn % 2 == 0 ? 4.0f : 1.0f;
-        const bool inLanes = turn % 3 != 2;
-        const int used = b.groups * kWidth;
-        const auto laneSignal = [&](int l, int n)
+        SCOPED_TRACE(testing::Message() << (eightLanes ? "eight lanes" : "four lanes"));
+        constexpr int kWidth = OversampledSaturator::kLaneWidth;
+        constexpr int kLanes = 2 * kWidth;
+        using Lanes = std::array<int, kLanes>;
+        const Lanes first = {3, 0, -1, 7, 12, 5, 31, -1, 9, 10, 11, -1, 14, 15, 16, 17};
+        const Lanes moved = {3, 7, 12, 5, 31, 9, 10, 11, 14, 15, 16, 17, -1, -1, -1, -1};
+        const Lanes back = {0, 3, 7, 12, 5, 31, 9, 10, 11, 14, 15, 16, 17, 2, -1, 1};
+        struct Block
         {
-            const int v = (*b.voices)[static_cast<std::size_t>(l)];
-            return signal(v < 0 ? 40 + l : v, start + n);
+            int length;
+            const Lanes* voices;
+            int groups;
         };
-        std::vector<float> block(static_cast<std::size_t>(used * b.length));
-        for (int l = 0; l < used; ++l)
-            for (int n = 0; n < b.length; ++n)
-                block[static_cast<std::size_t>((l / kWidth) * b.length * kWidth + n * kWidth +
-                                               l % kWidth)] = laneSignal(l, n);
-        if (inLanes)
-            lanes.processLanes(block.data(), b.length, b.groups, b.voices->data(), scale);
-        for (int l = 0; l < used; ++l)
+        const Block blocks[] = {{44, &first, 2}, {44, &first, 2}, {7, &moved, 2},  {44, &moved, 1},
+                                {100, &back, 2}, {1, &back, 2},   {44, &first, 2}, {30, &moved, 2},
+                                {44, &back, 2},  {88, &first, 2}, {44, &first, 2}, {13, &back, 2}};
+        const auto signal = [](int voice, int n)
         {
-            SCOPED_TRACE(testing::Message() << "lane " << l);
-            const int v = (*b.voices)[static_cast<std::size_t>(l)];
-            if (!inLanes && v < 0)
-                continue;
-            std::vector<float> want(static_cast<std::size_t>(b.length));
-            for (int n = 0; n < b.length; ++n)
-                want[static_cast<std::size_t>(n)] = laneSignal(l, n);
-            std::vector<float> got = want;
-            // A lane without a voice runs from silence, as a fresh instance does.
-            OversampledSaturator fresh;
-            ASSERT_EQ(fresh.init(44100), 0);
-            fresh.setPlainKernel(true);
-            (v < 0 ? fresh : alone).process(want.data(), b.length, std::max(v, 0), scale);
-            if (inLanes)
+            if (voice == 12 && n == 300)
+                return INFINITY;
+            return static_cast<float>((0.2 + 0.4 * (voice + 1)) *
+                                      std::sin(0.011 * (voice % 9 + 1) * n + voice));
+        };
+        const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        OversampledSaturator lanes;
+        ASSERT_EQ(lanes.init(44100), 0);
+        lanes.setEightLaneKernel(eightLanes);
+        OversampledSaturator alone; // each voice by itself, in the plain kernel
+        ASSERT_EQ(alone.init(44100), 0);
+        alone.setPlainKernel(true);
+        int start = 0;
+        int turn = 0;
+        for (const Block& b : blocks)
+        {
+            SCOPED_TRACE(testing::Message() << "block of " << b.length << " from " << start);
+            const float scale = turn % 2 == 0 ? 4.0f : 1.0f;
+            const bool inLanes = turn % 3 != 2;
+            const int used = b.groups * kWidth;
+            const auto laneSignal = [&](int l, int n)
             {
+                const int v = (*b.voices)[static_cast<std::size_t>(l)];
+                return signal(v < 0 ? 40 + l : v, start + n);
+            };
+            std::vector<float> block(static_cast<std::size_t>(used * b.length));
+            for (int l = 0; l < used; ++l)
                 for (int n = 0; n < b.length; ++n)
-                    got[static_cast<std::size_t>(n)] = block[static_cast<std::size_t>(
-                        (l / kWidth) * b.length * kWidth + n * kWidth + l % kWidth)];
-            }
-            else
+                    block[static_cast<std::size_t>((l / kWidth) * b.length * kWidth + n * kWidth +
+                                                   l % kWidth)] = laneSignal(l, n);
+            if (inLanes)
+                lanes.processLanes(block.data(), b.length, b.groups, b.voices->data(), scale);
+            for (int l = 0; l < used; ++l)
             {
-                lanes.process(got.data(), b.length, v, scale);
+                SCOPED_TRACE(testing::Message() << "lane " << l);
+                const int v = (*b.voices)[static_cast<std::size_t>(l)];
+                if (!inLanes && v < 0)
+                    continue;
+                std::vector<float> want(static_cast<std::size_t>(b.length));
+                for (int n = 0; n < b.length; ++n)
+                    want[static_cast<std::size_t>(n)] = laneSignal(l, n);
+                std::vector<float> got = want;
+                // A lane without a voice runs from silence, as a fresh instance does.
+                OversampledSaturator fresh;
+                ASSERT_EQ(fresh.init(44100), 0);
+                fresh.setPlainKernel(true);
+                (v < 0 ? fresh : alone).process(want.data(), b.length, std::max(v, 0), scale);
+                if (inLanes)
+                {
+                    for (int n = 0; n < b.length; ++n)
+                        got[static_cast<std::size_t>(n)] = block[static_cast<std::size_t>(
+                            (l / kWidth) * b.length * kWidth + n * kWidth + l % kWidth)];
+                }
+                else
+                {
+                    lanes.process(got.data(), b.length, v, scale);
+                }
+                for (int n = 0; n < b.length; ++n)
+                    ASSERT_TRUE(sameBits(got[static_cast<std::size_t>(n)],
+                                         want[static_cast<std::size_t>(n)]))
+                        << "sample " << n;
             }
-            for (int n = 0; n < b.length; ++n)
-                ASSERT_TRUE(
-                    sameBits(got[static_cast<std::size_t>(n)], want[static_cast<std::size_t>(n)]))
-                    << "sample " << n;
+            start += b.length;
+            ++turn;
         }
-        start += b.length;
-        ++turn;
-    }
 
-    // A reset reaches a voice's history while the voice keeps its lane: it then runs from
-    // silence.
-    const Lanes& voices = first;
-    std::vector<float> loud(static_cast<std::size_t>(kWidth * 44), 3.0f);
-    lanes.processLanes(loud.data(), 44, 1, voices.data(), 1.0f);
-    lanes.resetVoice(voices[0]);
-    std::vector<float> silence(static_cast<std::size_t>(kWidth * 44), 0.0f);
-    lanes.processLanes(silence.data(), 44, 1, voices.data(), 1.0f);
-    for (int n = 0; n < 44; ++n)
-    {
-        EXPECT_EQ(silence[static_cast<std::size_t>(n * kWidth)], 0.0f) << "sample " << n;
-        EXPECT_NE(silence[static_cast<std::size_t>(n * kWidth + 1)], 0.0f) << "sample " << n;
+        // A reset reaches a voice's history while the voice keeps its lane: it then runs from
+        // silence.
+        const Lanes& voices = first;
+        std::vector<float> loud(static_cast<std::size_t>(kWidth * 44), 3.0f);
+        lanes.processLanes(loud.data(), 44, 1, voices.data(), 1.0f);
+        lanes.resetVoice(voices[0]);
+        std::vector<float> silence(static_cast<std::size_t>(kWidth * 44), 0.0f);
+        lanes.processLanes(silence.data(), 44, 1, voices.data(), 1.0f);
+        for (int n = 0; n < 44; ++n)
+        {
+            EXPECT_EQ(silence[static_cast<std::size_t>(n * kWidth)], 0.0f) << "sample " << n;
+            EXPECT_NE(silence[static_cast<std::size_t>(n * kWidth + 1)], 0.0f) << "sample " << n;
+        }
     }
 }

@@ -318,6 +318,36 @@ TEST_F(X11Frame, OptionMenuChoosesTheEntryClickedAndPaintsItselfAway)
     EXPECT_EQ(listener.values.size(), 2u);
 }
 
+TEST_F(X11Frame, SubMenuOpensBesideItsEntryAndItsChoiceReachesItsListener)
+{
+    XTestWindow parent(240, 180);
+    CFrame frame(CRect(0, 0, 200, 150), parent.handle(), nullptr);
+    const CColor background = {0, 230, 0, 255};
+    frame.addView(new SceneView(CRect(0, 0, 200, 150), background));
+    ChoiceListener topHeard, subHeard;
+    auto* menu = new COptionMenu(CRect(10, 10, 10, 10), &topHeard, 120);
+    auto* sub = new COptionMenu(CRect(0, 0, 0, 0), &subHeard, 122);
+    sub->addEntry("A rather long preset name");
+    sub->addEntry("Another long preset name");
+    menu->addEntry(sub, "B");
+    menu->addEntry("-");
+    menu->addEntry("C");
+    frame.addView(menu);
+    frame.idle();
+
+    // On the sub-menu's entry (row 0), along the row into the sub-menu, down to its second
+    // entry, click.
+    auto tool = startXdotool({"sleep", "0.1", "mousemove", "15", "19", "sleep", "0.1", "mousemove",
+                              "120", "19", "sleep", "0.1", "mousemove", "120", "35", "sleep", "0.1",
+                              "click", "1"});
+    CPoint where(10, 10);
+    menu->mouse(frame.getContext(), where, -1);
+    tool->wait(std::chrono::seconds(5));
+    EXPECT_TRUE(topHeard.values.empty());
+    EXPECT_EQ(subHeard.values, std::vector<float>{1.0f});
+    EXPECT_EQ(parent.pixels(150, 20, 1, 1), std::vector<unsigned int>{0x00E600u});
+}
+
 TEST_F(X11Frame, ClosingLeavesTheParentWithoutChildren)
 {
     XTestWindow parent(240, 180);
