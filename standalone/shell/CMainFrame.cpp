@@ -266,17 +266,15 @@ void CMainFrame::openEditor()
 {
     if (slot() < 0)
         return;
-    if (QGuiApplication::platformName() == "xcb")
-    {
-        // The editor reports its size as a host event, which fits the window around it.
-        app.openEditor(slot(), reinterpret_cast<void*>(view->winId()));
-        return;
-    }
+    // Sized first, so that the window is made at its size; the editor reports its size again
+    // as a host event once it is open.
     int w = 0;
     int h = 0;
     if (VstInstrument* instrument = app.instrument(slot());
         instrument != nullptr && instrument->getEditorSize(w, h) == 0)
         resizeToEditor(w, h);
+    if (QGuiApplication::platformName() == "xcb")
+        app.openEditor(slot(), reinterpret_cast<void*>(view->winId()));
 }
 
 void CMainFrame::resizeToEditor(int editorWidth, int editorHeight)

@@ -1,17 +1,11 @@
 // The shell on Qt's offscreen platform with the fake instrument: the start and its arguments,
 // closing windows, the toolbar, the load meter, keys and the wheel, the settings and the texts.
 
-#include "Application.h"
-#include "CMainFrame.h"
 #include "CStandAloneToolBar.h"
-#include "CStandaloneApp.h"
-#include "FakeInstrument.h"
 #include "FakeMidi.h"
-#include "MessageBoxRecorder.h"
-#include "ProductRegistry.h"
 #include "RegisteredProducts.h"
 #include "RegistryStore.h"
-#include "ScriptedDialogs.h"
+#include "ShellFixture.h"
 #include "ShellKeys.h"
 #include "ShellSettings.h"
 #include "ShellStrings.h"
@@ -37,25 +31,13 @@ namespace
 const char* const kLibraryNotFound =
     "Instrument DLL not found.\nPlease try to reinstall the software.";
 
-class Shell : public testing::Test
+class Shell : public ShellFixture
 {
 protected:
-    Shell() { fake.reset(); }
-
-    void registerFake() { registry.add(fake.productName(), FakeInstrumentModule::folder()); }
-
     CStandaloneApp& start(const std::vector<std::string>& arguments = {"tessaphon"})
     {
-        shell = std::make_unique<CStandaloneApp>(app, dialogs);
-        shell->useMidiInput(std::make_unique<FakeMidi>(2));
-        started = shell->initInstance(arguments);
+        started = ShellFixture::start(arguments);
         return *shell;
-    }
-
-    CMainFrame& onlyFrame()
-    {
-        EXPECT_EQ(shell->frames().size(), 1u);
-        return *shell->frames().front();
     }
 
     // A document of the fake instrument on MIDI channel 3, written by a window of its own.
@@ -88,13 +70,7 @@ protected:
         return registry.root() + "/registry/user/software/brisvane/tessaphon/settings";
     }
 
-    MessageBoxRecorder boxes;
-    ProductRegistry registry;
     TempFolder folder;
-    FakeInstrumentModule fake{FakeBuild::Both};
-    Application app;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<CStandaloneApp> shell;
     bool started = false;
 };
 

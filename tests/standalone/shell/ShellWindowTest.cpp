@@ -1,0 +1,285 @@
+// The shell in real windows, on the tests' own X server: the editor's window inside the client
+// view, keys typed into a focused window, and a whole run of the program on a JACK server of
+// the test's own, from the saved settings to the settings written at the end.
+
+#include "BitmapCache.h"
+#include "CBitmap.h"
+#include "CStandAloneToolBar.h"
+#include "EmbeddedArt.h"
+#include "JackManager.h"
+#include "JackTestServer.h"
+#include "RegistryStore.h"
+#include "ShellFixture.h"
+#include "ShellSettings.h"
+#include "SignalMeasure.h"
+#include "XvfbServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+// Last: Xlib defines names (None, Bool, Status) that other headers use.
+#include <X11/Xlib.h>
+
+namespace registry = platform::registry;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Runs the event loop until the condition holds; false after the timeout.
+bool processUntil(const std::function<bool()>& condition,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!condition())
+    {
+        if (Clock::now() > deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Lets the windows draw what they were asked to, for a screenshot to look at.
+void settle()
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    processUntil([&] { return Clock::now() > until; });
+}
+
+// The X server's own answers about a window.
+struct XGeometry
+{
+    unsigned long parent = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> children;
+};
+
+XGeometry geometryOf(unsigned long window)
+{
+    XGeometry g;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return g;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0)
+    {
+        g.x = attributes.x;
+        g.y = attributes.y;
+        g.width = attributes.width;
+        g.height = attributes.height;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0)
+    {
+        g.parent = parent;
+        g.children.assign(children, children + count);
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return g;
+}
+
+std::string pngFolder()
+{
+    const char* folder = std::getenv("TESSAPHON_PNG_DIR");
+    const QString path = folder != nullptr ? folder : "/tmp/tessaphon-png";
+    QDir().mkpath(path);
+    return path.toStdString();
+}
+
+// What the server shows of a window, its children included.
+QImage screenshot(QWidget& window)
+{
+    return window.screen()
+        ->grabWindow(window.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+unsigned int artPixel(int id, long x, long y)
+{
+    CBitmap* bitmap = getBitmap(id);
+    COffscreenContext image(nullptr, bitmap->getWidth(), bitmap->getHeight());
+    bitmap->draw(&image, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
+    const CColor p = image.getPixel(x, y);
+    return (unsigned(p.red) << 16) | (unsigned(p.green) << 8) | unsigned(p.blue);
+}
+
+class ShellWindow : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "no X server of the tests' own (Xvfb)";
+    }
+
+    CMainFrame& startWithFake()
+    {
+        registerFake();
+        EXPECT_TRUE(start());
+        CMainFrame& frame = onlyFrame();
+        EXPECT_TRUE(processUntil([&] { return frame.windowHandle()->isExposed(); }));
+        return frame;
+    }
+};
+
+TEST_F(ShellWindow, TheEditorOpensInTheClientViewsWindowBelowTheToolbar)
+{
+    fake.state().setup.editorWidth = 1016;
+    fake.state().setup.editorHeight = 700;
+    CMainFrame& frame = startWithFake();
+
+    const std::vector<FakeCall> opens = fake.dispatchesOf(effEditOpen);
+    ASSERT_EQ(opens.size(), 1u);
+    const unsigned long view = frame.clientView()->winId();
+    const XGeometry placed = geometryOf(view);
+    EXPECT_EQ(placed.width, 1016);
+    EXPECT_EQ(placed.height, 700);
+    // The view's window lies in the frame's window, right below the menu and the toolbar.
+    const QPoint top = frame.clientView()->mapTo(&frame, QPoint(0, 0));
+    EXPECT_EQ(top.y(), frame.menuBar()->height() + frame.toolBar()->height());
+    EXPECT_EQ(frame.height(), top.y() + 700);
+    EXPECT_EQ(frame.width(), 1016);
+    settle();
+    screenshot(frame).save(QString::fromStdString(pngFolder() + "/shell-fake-window.png"));
+}
+
+TEST_F(ShellWindow, AKeyTypedInTheFocusedWindowReachesTheInstrumentWithItsCode)
+{
+    CMainFrame& frame = startWithFake();
+    frame.activateWindow();
+    const std::string window = std::to_string(frame.winId());
+    auto focus = startXdotool({"windowfocus", "--sync", window});
+    ASSERT_TRUE(focus->wait(std::chrono::seconds(5)).has_value());
+    ASSERT_TRUE(processUntil([&] { return frame.isActiveWindow(); }));
+
+    auto typed = startXdotool({"key", "F5", "a"});
+    const bool reached = processUntil([&] { return fake.dispatchesOf(effEditKeyUp).size() >= 2; });
+    typed->wait(std::chrono::seconds(5));
+    ASSERT_TRUE(reached);
+    const std::vector<FakeCall> downs = fake.dispatchesOf(effEditKeyDown);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].index, 0);
+    EXPECT_EQ(downs[0].value, 44); // F5
+    EXPECT_EQ(downs[1].index, 'a');
+    EXPECT_EQ(downs[1].value, 0);
+}
+
+TEST_F(ShellWindow, TessaphonsEditorShowsInTheWindowAsItsArtDrawsIt)
+{
+    registry.addTessaphon();
+    ASSERT_TRUE(start());
+    CMainFrame& frame = onlyFrame();
+    ASSERT_TRUE(processUntil([&] { return frame.windowHandle()->isExposed(); }));
+    EXPECT_EQ(frame.editorWidth(), 1016);
+    EXPECT_EQ(frame.editorHeight(), 700);
+    EXPECT_EQ(frame.height(), frame.menuBar()->height() + frame.toolBar()->height() + 700);
+    const std::vector<unsigned long> editorWindows =
+        geometryOf(frame.clientView()->winId()).children;
+    if (editorWindows.empty())
+        GTEST_SKIP() << "this build's editor opens no window of its own";
+    const XGeometry editor = geometryOf(editorWindows.front());
+    EXPECT_EQ(editor.width, 1016);
+    EXPECT_EQ(editor.height, 700);
+
+    // The preset bar's art across the top and the closed page's below it, once drawn.
+    installEmbeddedArt();
+    acquireBitmapCache();
+    const int top = frame.clientView()->mapTo(&frame, QPoint(0, 0)).y();
+    const std::vector<unsigned int> expected = {artPixel(1001, 500, 10), artPixel(1000, 500, 300)};
+    std::vector<unsigned int> shown;
+    processUntil(
+        [&]
+        {
+            const QImage image = screenshot(frame);
+            shown = {image.pixel(500, top + 10) & 0xFFFFFFu,
+                     image.pixel(500, top + 300) & 0xFFFFFFu};
+            return shown == expected;
+        });
+    releaseBitmapCache();
+    EXPECT_EQ(shown, expected);
+    settle();
+    screenshot(frame).save(QString::fromStdString(pngFolder() + "/shell-tessaphon-window.png"));
+}
+
+TEST_F(ShellWindow, TheProgramPlaysOnTheSavedServerAndWritesTheSettingsWhenTheLastWindowCloses)
+{
+    quietJack();
+    JackTestServer server(48000, 256);
+    if (!server.available())
+        GTEST_SKIP() << server.why();
+    registerFake();
+    std::string driver;
+    {
+        Application probe;
+        probe.init(std::make_unique<FakeMidi>(0));
+        probe.selectProtocol(Audio::kProtocolJack);
+        driver = probe.getDriverName(0);
+        probe.shutdown();
+    }
+    ASSERT_EQ(
+        registry::writeValue(registry::Hive::User, settings::kSettingsKey, "protocol", "JACK"), 0);
+    ASSERT_EQ(registry::writeValue(registry::Hive::User, settings::kSettingsKey, "driver", driver),
+              0);
+    ASSERT_EQ(registry::writeValue(registry::Hive::User, settings::kSettingsKey, "knobmode", "1"),
+              0);
+
+    JackCapture capture(server.name(), 2, 2.0);
+    ASSERT_TRUE(capture.ready());
+    shell = std::make_unique<CStandaloneApp>(app, dialogs);
+    shell->useMidiInput(std::make_unique<FakeMidi>(1));
+    int protocolWhileRunning = -1;
+    std::vector<float> left;
+    std::vector<float> right;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           protocolWhileRunning = app.getCurrentProtocol();
+                           auto& jack = static_cast<JackManager&>(
+                               *app.audio()->manager(Audio::kProtocolJack));
+                           capture.connect(jack.outputPortName(0), 0);
+                           capture.connect(jack.outputPortName(1), 1);
+                           capture.restart();
+                           capture.waitForFrames(4800, std::chrono::seconds(5));
+                           left = capture.channel(0);
+                           right = capture.channel(1);
+                           shell->frames().front()->close();
+                       });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); }); // never a hang
+    EXPECT_EQ(shell->run({"tessaphon"}), 0);
+    EXPECT_EQ(protocolWhileRunning, Audio::kProtocolJack);
+    ASSERT_GE(left.size(), 4800u);
+    // The fake plays 0.125 on its first output and 0.25 on its second, on the saved server.
+    EXPECT_NEAR(left[4000], 0.125f, 1e-6f);
+    EXPECT_NEAR(right[4000], 0.25f, 1e-6f);
+
+    const SavedSettings saved = settings::readSettings();
+    EXPECT_EQ(saved.protocol, "JACK");
+    EXPECT_EQ(saved.driver, driver);
+    EXPECT_EQ(saved.sampleRate, 48000);
+    EXPECT_EQ(saved.knobMode, 1);
+    EXPECT_GT(saved.latency, 0);
+}
+} // namespace
