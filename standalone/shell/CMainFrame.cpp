@@ -98,13 +98,18 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent)
 bool CChildView::event(QEvent* event)
 {
     // Tab is a key for the instrument here, not a move to the next control.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+    const bool press = event->type() == QEvent::KeyPress;
+    if (press || event->type() == QEvent::KeyRelease)
     {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        auto* frame = dynamic_cast<CMainFrame*>(window());
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && frame != nullptr)
         {
-            event->ignore();
-            return false;
+            if (press)
+                frame->keyPressEvent(key);
+            else
+                frame->keyReleaseEvent(key);
+            return true;
         }
     }
     return QWidget::event(event);

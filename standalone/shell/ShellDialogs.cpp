@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QThread>
 
 namespace
 {
@@ -18,7 +19,7 @@ QWidget* activeWindow()
     return QApplication::activeWindow();
 }
 
-int showBox(void*, const char* text, const char* caption, int buttons)
+int showBoxHere(const char* text, const char* caption, int buttons)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::Ok, activeWindow());
@@ -29,6 +30,18 @@ int showBox(void*, const char* text, const char* caption, int buttons)
     }
     return box.exec() == QMessageBox::Ok ? platform::kMessageBoxAnswerOk
                                          : platform::kMessageBoxAnswerCancel;
+}
+
+// Boxes asked for on other threads are shown by the user-interface thread, which answers.
+int showBox(void*, const char* text, const char* caption, int buttons)
+{
+    QCoreApplication* qt = QCoreApplication::instance();
+    if (qt == nullptr || QThread::currentThread() == qt->thread())
+        return showBoxHere(text, caption, buttons);
+    int answer = platform::kMessageBoxAnswerCancel;
+    QMetaObject::invokeMethod(
+        qt, [&] { answer = showBoxHere(text, caption, buttons); }, Qt::BlockingQueuedConnection);
+    return answer;
 }
 
 std::string chooseDocument(QFileDialog::AcceptMode mode)

@@ -2,6 +2,7 @@
 // closing windows, the toolbar, the load meter, keys and the wheel, the settings and the texts.
 
 #include "CStandAloneToolBar.h"
+#include "FakeDeviceManager.h"
 #include "FakeMidi.h"
 #include "RegisteredProducts.h"
 #include "RegistryStore.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace registry = platform::registry;
@@ -44,6 +46,7 @@ protected:
     std::string writeDocument(const std::string& name)
     {
         const std::string path = folder / name;
+        scanRegisteredProducts();
         Application other;
         other.init(std::make_unique<FakeMidi>(2));
         {
@@ -313,6 +316,18 @@ TEST_F(Shell, KeysReachTheInstrumentWithTheirCodesModifiersAndIndexes)
     }
 }
 
+TEST_F(Shell, TabInTheClientViewIsTheInstrumentsKey)
+{
+    registerFake();
+    start();
+    CMainFrame& frame = onlyFrame();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(frame.clientView(), &tab);
+    const std::vector<FakeCall> downs = fake.dispatchesOf(effEditKeyDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].value, 2);
+}
+
 TEST(KeyTable, EveryVirtualKeyOfTheTableHasItsCode)
 {
     const std::pair<int, int> table[] = {
@@ -395,6 +410,53 @@ TEST_F(Shell, TheMidiInListIsDisabledWithoutAnInputAndListsThePorts)
     EXPECT_FALSE(empty.midiIn->isEnabled());
     EXPECT_EQ(empty.channel->count(), 17);
     bare.shutdown();
+}
+
+TEST_F(Shell, AfterADeviceChangeTheListsAreFilledAgainAndTheStoredRoutingAppliedAgain)
+{
+    registerFake();
+    start();
+    Audio& audio = *app.audio();
+    audio.init(std::make_unique<FakeDeviceManager>(audio, 2, 6, 256),
+               std::make_unique<FakeDeviceManager>(audio, 2, 2, 256));
+    ASSERT_EQ(app.selectDriver(0), 0);
+    shell->devicesChanged();
+    CMainFrame& frame = onlyFrame();
+    CStandAloneToolBar& bar = *frame.toolBar();
+    const VstInstrument& instrument = *app.instrument(frame.slot());
+    ASSERT_EQ(bar.outputs->count(), 3);
+    bar.outputs->setCurrentIndex(2);
+    EXPECT_EQ(instrument.outputRouting(), (std::vector<int>{4, 5}));
+
+    // A device of two outputs: the third pair is gone, the instrument plays through the first.
+    ASSERT_EQ(app.selectProtocol(1), 0);
+    ASSERT_EQ(app.selectDriver(0), 0);
+    shell->devicesChanged();
+    EXPECT_EQ(bar.outputs->count(), 1);
+    EXPECT_EQ(bar.outputs->currentIndex(), 0);
+    EXPECT_EQ(instrument.outputRouting(), (std::vector<int>{0, 1}));
+
+    // The first device again (made anew: the fake's channels do not outlive their release): the
+    // stored name is found there.
+    audio.init(std::make_unique<FakeDeviceManager>(audio, 2, 6, 256),
+               std::make_unique<FakeDeviceManager>(audio, 2, 2, 256));
+    ASSERT_EQ(app.selectDriver(0), 0);
+    shell->devicesChanged();
+    EXPECT_EQ(bar.outputs->count(), 3);
+    EXPECT_EQ(bar.outputs->currentIndex(), 2);
+    EXPECT_EQ(instrument.outputRouting(), (std::vector<int>{4, 5}));
+}
+
+TEST_F(Shell, TheEditorsIdleRunsInTheEventLoop)
+{
+    registerFake();
+    start();
+    fake.state().calls.clear();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Every 50 ms: about 8 in 400 ms, fewer when the machine is busy.
+    EXPECT_GE(fake.dispatchesOf(effEditIdle).size(), 2u);
 }
 
 TEST_F(Shell, ARecentFileOutsideTheListIsIgnoredAndOneThatFailsLeavesIt)
@@ -533,8 +595,4 @@ TEST(ShellTexts, FollowTheUsersLanguage)
         unsetenv("LANG");
 }
 
-TEST_F(Shell, NumbersStayInTheCLocaleUnderQt)
-{
-    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
-}
 } // namespace

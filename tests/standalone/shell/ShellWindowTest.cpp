@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 // Last: Xlib defines names (None, Bool, Status) that other headers use.
@@ -281,5 +282,41 @@ TEST_F(ShellWindow, TheProgramPlaysOnTheSavedServerAndWritesTheSettingsWhenTheLa
     EXPECT_EQ(saved.sampleRate, 48000);
     EXPECT_EQ(saved.knobMode, 1);
     EXPECT_GT(saved.latency, 0);
+}
+TEST_F(ShellWindow, TheFirstStartPlaysOnTheJackServerThatAnswers)
+{
+    quietJack();
+    JackTestServer server(44100, 256);
+    if (!server.available())
+        GTEST_SKIP() << server.why();
+    registerFake();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(app.getCurrentProtocol(), Audio::kProtocolJack);
+    EXPECT_EQ(app.getCurrentDriver(), 0);
+    EXPECT_EQ(app.getSampleRate(), 44100.0f);
+}
+
+TEST_F(ShellWindow, TheProgramEndsWithZeroWhenItsWindowIsLeftByItsMenu)
+{
+    registerFake();
+    ChildProcess program({TESSAPHON_PROGRAM_PATH});
+    ASSERT_TRUE(program.started());
+    auto found = startXdotool({"search", "--sync", "--name", fake.productName()});
+    const std::optional<std::string> window = found->readLine(std::chrono::seconds(10));
+    ASSERT_TRUE(window.has_value()) << "the program showed no window";
+    auto focus = startXdotool({"windowfocus", "--sync", *window});
+    focus->wait(std::chrono::seconds(5));
+    // File, then Exit, by their keys.
+    auto keys = startXdotool({"key", "--delay", "100", "alt+f", "x"});
+    keys->wait(std::chrono::seconds(5));
+    const std::optional<int> status = program.wait(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(settings::readSettings().knobMode, 0);
+    std::string written;
+    EXPECT_EQ(
+        registry::readValue(registry::Hive::User, settings::kSettingsKey, "knobmode", written),
+        registry::kRegistryOk);
+    EXPECT_EQ(written, "0");
 }
 } // namespace
