@@ -12,6 +12,7 @@
 #include "ShellStrings.h"
 #include "TempFolder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -457,6 +458,45 @@ TEST_F(Shell, TheEditorsIdleRunsInTheEventLoop)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     // Every 50 ms: about 8 in 400 ms, fewer when the machine is busy.
     EXPECT_GE(fake.dispatchesOf(effEditIdle).size(), 2u);
+}
+
+// The window's menu command of that shortcut.
+QAction* commandOf(CMainFrame& frame, const QKeySequence& keys)
+{
+    for (QAction* action : frame.findChildren<QAction*>())
+    {
+        if (action->shortcut() == keys)
+            return action;
+    }
+    return nullptr;
+}
+
+TEST_F(Shell, TheMenusShortcutsMakeSaveAndOpenWindows)
+{
+    registerFake();
+    start();
+    CMainFrame& frame = onlyFrame();
+    QAction* save = commandOf(frame, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* open = commandOf(frame, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* newWindow = commandOf(frame, QKeySequence(Qt::CTRL | Qt::Key_N));
+    ASSERT_TRUE(save != nullptr && open != nullptr && newWindow != nullptr);
+
+    frame.toolBar()->channel->setCurrentIndex(5);
+    dialogs.savePath = folder / "saved.tess";
+    save->trigger();
+    EXPECT_EQ(dialogs.saved, 1);
+    EXPECT_TRUE(fileExists(dialogs.savePath));
+    EXPECT_FALSE(frame.instrumentDocument().isModified());
+    EXPECT_EQ(shell->recentFiles(), std::vector<std::string>{dialogs.savePath});
+
+    newWindow->trigger();
+    EXPECT_EQ(shell->frames().size(), 2u);
+    dialogs.openPath = dialogs.savePath;
+    open->trigger();
+    ASSERT_EQ(shell->frames().size(), 3u);
+    CMainFrame& opened = *shell->frames().back();
+    EXPECT_EQ(opened.instrumentDocument().documentPath(), dialogs.savePath);
+    EXPECT_EQ(opened.toolBar()->channel->currentIndex(), 5);
 }
 
 TEST_F(Shell, ARecentFileOutsideTheListIsIgnoredAndOneThatFailsLeavesIt)
