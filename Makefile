@@ -52,7 +52,7 @@ test-asan: deps
 
 test-tsan: deps
 	@cmake -S . -B $(TSAN) $(CONFIG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAPHON_SANITIZE_THREAD=ON >/dev/null
-	@cmake --build $(TSAN) -j $(JOBS) --target plugin_concurrency_tests brisvanepresets_concurrency_tests brisvanepresets_process_tests standalone_concurrency_tests toolkit_concurrency_tests alsa_audio_tests
+	@cmake --build $(TSAN) -j $(JOBS) --target plugin_concurrency_tests brisvanepresets_concurrency_tests brisvanepresets_process_tests standalone_concurrency_tests toolkit_concurrency_tests alsa_audio_tests editor_concurrency_tests editor_panel_concurrency_tests
 	@ctest --test-dir $(TSAN) --output-on-failure -L concurrency
 
 # Builds, installs the instrument, its presets and the standalone program into the user's install

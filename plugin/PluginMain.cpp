@@ -1,14 +1,36 @@
 // The library's two exports. Hosts look up VSTPluginMain first, older ones "main".
 
+#include "EmbeddedArt.h"
 #include "Tessaphon.h"
+#include "TessaphonEdit.h"
+#include "interface/EditorFactory.h"
+
+#include <mutex>
 
 #define TESSAPHON_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
+{
+// Once per process, before the first instance: every instance gets the instrument's own editor,
+// which draws the embedded art.
+void installEditor()
+{
+    static std::once_flag installed;
+    std::call_once(installed,
+                   []
+                   {
+                       installEmbeddedArt();
+                       setEditorFactory(createTessaphonEdit);
+                   });
+}
+} // namespace
 
 TESSAPHON_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
 {
     // No exception may cross into the host's frames: a creation that throws gives no instance.
     try
     {
+        installEditor();
         AudioEffect* effect = createEffectInstance(host);
         return effect != nullptr ? effect->getAeffect() : nullptr;
     }

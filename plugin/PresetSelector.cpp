@@ -195,6 +195,12 @@ void PresetSelector::addTreeListener(PresetTreeListener* listener)
         tree->addListener(listener);
 }
 
+void PresetSelector::reloadTreeIfModified()
+{
+    if (tree != nullptr)
+        (void)tree->reloadIfModified();
+}
+
 void PresetSelector::removeTreeListener(PresetTreeListener* listener)
 {
     if (tree != nullptr)

@@ -96,6 +96,7 @@ public:
     bool presetExists(const char* name, int bank, int subBank) const override;
     void addTreeListener(PresetTreeListener* listener) override;
     void removeTreeListener(PresetTreeListener* listener) override;
+    void reloadTreeIfModified() override;
     int selectPreset(int preset) override;
     int selectBankSubBankPreset(int bank, int subBank, int preset) override;
 

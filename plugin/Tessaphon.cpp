@@ -200,14 +200,16 @@ VstInt32 Tessaphon::canDo(char* text)
     return -1;
 }
 
+// The host hears the brackets of an edit only for the parameters it was given, as it hears
+// their automation: an index it never published may upset it.
 bool Tessaphon::beginEdit(VstInt32 id)
 {
-    return AudioEffectX::beginEdit(id);
+    return id >= 0 && id < kNumParameters && AudioEffectX::beginEdit(id);
 }
 
 bool Tessaphon::endEdit(VstInt32 id)
 {
-    return AudioEffectX::endEdit(id);
+    return id >= 0 && id < kNumParameters && AudioEffectX::endEdit(id);
 }
 
 bool Tessaphon::sizeWindow(VstInt32 width, VstInt32 height)

@@ -174,6 +174,7 @@ public:
     {
         presets.removeTreeListener(listener);
     }
+    void reloadTreeIfModified() override { presets.reloadTreeIfModified(); }
     int selectPreset(int preset) override { return presets.selectPreset(preset); }
     int selectBankSubBankPreset(int bank, int subBank, int preset) override
     {

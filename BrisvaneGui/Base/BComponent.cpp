@@ -131,10 +131,8 @@ BComponent* BComponent::componentAt(int, int)
 
 void BComponent::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    invalidate();
+    if (m_enabled.exchange(enabled) != enabled)
+        invalidate();
 }
 
 void BComponent::setLive(bool live)

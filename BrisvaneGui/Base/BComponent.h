@@ -5,9 +5,9 @@
 // its parent hands it. Containers hold their children in insertion order: the first is drawn
 // first, so later children lie on top.
 //
-// Everything runs on the user-interface thread except `invalidate`: parameter changes and played
-// notes from other threads store their state and clear the up-to-date flag, which is atomic; the
-// next idle finds the tree out of date and redraws.
+// Everything runs on the user-interface thread except `invalidate` and `setEnabled`: parameter
+// changes and played notes from other threads store their state and clear the up-to-date flag,
+// both atomic; the next idle finds the tree out of date and redraws.
 
 #include "vstgui.h"
 
@@ -90,7 +90,7 @@ public:
     virtual BComponent* componentAt(int x, int y);
     // The pointer in window coordinates, once per editor idle.
     virtual void mousePosition(int, int) {}
-    // Stores the flag; a change invalidates.
+    // Stores the flag; a change invalidates. Any thread.
     virtual void setEnabled(bool enabled);
     virtual int reservedHook(int, int, int) { return 0; }
     virtual void setLive(bool live);
@@ -121,7 +121,9 @@ protected:
     int m_height = 0;
     BContainer* m_parent = nullptr;
     std::atomic<bool> m_up_to_date{false};
-    bool m_enabled = true;
+    // Set from any thread: a parameter switches a group of widgets on or off (the modulation
+    // matrix by its switch), as the host automates it.
+    std::atomic<bool> m_enabled{true};
     bool m_live = true;
     bool m_focused = false;
 };

@@ -33,7 +33,13 @@ public:
     virtual bool keyDown(const VstKeyCode& key);
     virtual bool keyUp(const VstKeyCode& key);
 
-    void setHostFrame(CFrame* hostFrame) { m_host_frame = hostFrame; }
+    // The context of the old host frame is forgotten with it (the next draw or press gives
+    // the new one's).
+    void setHostFrame(CFrame* hostFrame)
+    {
+        m_host_frame = hostFrame;
+        m_context = nullptr;
+    }
     CFrame* getHostFrame() const { return m_host_frame; }
     // Takes ownership of the root.
     void setRootPanel(BPanel* root);

@@ -49,6 +49,10 @@ public:
     virtual int selectPreset(int preset) = 0;
     virtual int selectBankSubBankPreset(int bank, int subBank, int preset) = 0;
 
+    // The editor's idle: reads the store again when another process asked this one to (its
+    // "modified" marker). A browser with no store behind it has nothing to read.
+    virtual void reloadTreeIfModified() {}
+
     // The store's own operations (renaming an entry, committing a changed preset) join this
     // interface when the store can write them.
 };

@@ -51,6 +51,14 @@ bool OfflineHost::load(const std::string& modulePath, const char* entry)
         lastError = std::string("no entry point ") + entry;
         return false;
     }
+    return start(main);
+}
+
+bool OfflineHost::start(AEffect* (*main)(audioMasterCallback))
+{
+    close();
+    lastError.clear();
+    useDefaultInstallUnlessSet();
     gLoadingHost = this;
     AEffect* created = main(&OfflineHost::callback);
     gLoadingHost = nullptr;

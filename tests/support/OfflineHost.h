@@ -58,6 +58,8 @@ public:
     // Loads the module and calls `entry` ("VSTPluginMain" or "main"); true when it gave an
     // AEffect with the right magic. On failure error() says why.
     bool load(const std::string& modulePath, const char* entry = "VSTPluginMain");
+    // The same with an entry point linked into the test program.
+    bool start(AEffect* (*entry)(audioMasterCallback));
     const std::string& error() const { return lastError; }
 
     AEffect* effect() const { return plugin; }
