@@ -2,17 +2,22 @@
 // view, keys typed into a focused window, and a whole run of the program on a JACK server of
 // the test's own, from the saved settings to the settings written at the end.
 
+#include "BTessaphonKeyboard.h"
 #include "BitmapCache.h"
 #include "CBitmap.h"
 #include "CStandAloneToolBar.h"
 #include "EmbeddedArt.h"
+#include "FrequencyAnalysis.h"
 #include "JackManager.h"
 #include "JackTestServer.h"
+#include "PanelLayout.h"
+#include "ParameterSettings.h"
 #include "RegistryStore.h"
 #include "ShellFixture.h"
 #include "ShellSettings.h"
 #include "SignalMeasure.h"
 #include "XvfbServer.h"
+#include "parameters/ParameterTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -301,7 +306,7 @@ TEST_F(ShellWindow, TheProgramEndsWithZeroWhenItsWindowIsLeftByItsMenu)
     registerFake();
     ChildProcess program({TESSAPHON_PROGRAM_PATH});
     ASSERT_TRUE(program.started());
-    auto found = startXdotool({"search", "--sync", "--name", fake.productName()});
+    auto found = startXdotool({"search", "--sync", "--onlyvisible", "--name", fake.productName()});
     const std::optional<std::string> window = found->readLine(std::chrono::seconds(10));
     ASSERT_TRUE(window.has_value()) << "the program showed no window";
     auto focus = startXdotool({"windowfocus", "--sync", *window});
@@ -318,5 +323,81 @@ TEST_F(ShellWindow, TheProgramEndsWithZeroWhenItsWindowIsLeftByItsMenu)
         registry::readValue(registry::Hive::User, settings::kSettingsKey, "knobmode", written),
         registry::kRegistryOk);
     EXPECT_EQ(written, "0");
+}
+// The keyboard row of the keyboard panel.
+const layout::WidgetRow& keyboardRow()
+{
+    const layout::PanelLayout& panel = layout::kKeyboardPanelLayout;
+    for (int i = 0; i < panel.count; ++i)
+    {
+        if (panel.rows[i].kind == layout::WidgetKind::Keyboard)
+            return panel.rows[i];
+    }
+    ADD_FAILURE() << "no keyboard in the keyboard panel";
+    return panel.rows[0];
+}
+
+TEST_F(ShellWindow, AKeyPressedOnTheScreenKeyboardSoundsAtItsPitch)
+{
+    constexpr int kRate = 44100;
+    quietJack();
+    JackTestServer server(kRate, 256);
+    if (!server.available())
+        GTEST_SKIP() << server.why();
+    registry.addTessaphon();
+    ASSERT_TRUE(start()); // the first start plays on the JACK server that answers
+    CMainFrame& frame = onlyFrame();
+    ASSERT_EQ(app.getCurrentProtocol(), Audio::kProtocolJack);
+    ASSERT_TRUE(processUntil([&] { return frame.windowHandle()->isExposed(); }));
+    if (geometryOf(frame.clientView()->winId()).children.empty())
+        GTEST_SKIP() << "this build's editor opens no window of its own";
+    for (const auto& [id, value] : plainVoice())
+        app.setParameter(frame.slot(), id, value);
+    app.setParameter(frame.slot(), Param::POLY_ON, 1.0f);
+
+    JackCapture capture(server.name(), 2, 4.0);
+    ASSERT_TRUE(capture.ready());
+    auto& jack = static_cast<JackManager&>(*app.audio()->manager(Audio::kProtocolJack));
+    ASSERT_TRUE(capture.connect(jack.outputPortName(0), 0));
+    settle(); // the editor drawn, the instrument's level settled
+
+    // A4 (note 69), in the lower part of its key.
+    const layout::WidgetRow& keyboard = keyboardRow();
+    int x = 0;
+    while (x < keyboard.width &&
+           BTessaphonKeyboard::keyAt(x, 185) != 69 - BTessaphonKeyboard::kLowestNote)
+        ++x;
+    ASSERT_LT(x, keyboard.width);
+    const QPoint key = frame.clientView()->mapToGlobal(
+        QPoint(keyboard.x + x + 5, layout::kKeyboardPanelTop + keyboard.y + 185));
+    capture.restart();
+    auto press =
+        startXdotool({"mousemove", "--sync", std::to_string(key.x()), std::to_string(key.y()),
+                      "mousedown", "1", "sleep", "0.8", "mouseup", "1"});
+    bool pressed = false;
+    processUntil([&] { return (pressed = press->wait(std::chrono::milliseconds(1)).has_value()); },
+                 std::chrono::seconds(10));
+    ASSERT_TRUE(pressed);
+    settle();
+    const std::vector<float> played = capture.channel(0);
+    ASSERT_GT(played.size(), std::size_t(kRate));
+
+    // The loudest stretch of 16384 samples: the held key.
+    std::size_t loudest = 0;
+    double loudestRms = 0.0;
+    for (std::size_t at = 0; at + 16384 <= played.size(); at += 2048)
+    {
+        const double level = measure::rms(measure::slice(played, at, 16384));
+        if (level > loudestRms)
+        {
+            loudestRms = level;
+            loudest = at;
+        }
+    }
+    EXPECT_GT(loudestRms, 0.01) << "the key sounds";
+    EXPECT_NEAR(spectrum::peakFrequency(measure::slice(played, loudest, 16384), 440.0, kRate),
+                440.0, 2.0);
+    const double tail = measure::rms(measure::slice(played, played.size() - 4410, 4410));
+    EXPECT_LT(tail, loudestRms * 1e-2) << "and stops once released";
 }
 } // namespace
