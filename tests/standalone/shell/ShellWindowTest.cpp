@@ -3,11 +3,10 @@
 // the test's own, from the saved settings to the settings written at the end.
 
 #include "BTessaphonKeyboard.h"
-#include "BitmapCache.h"
 #include "CBitmap.h"
 #include "CStandAloneToolBar.h"
-#include "EmbeddedArt.h"
 #include "FrequencyAnalysis.h"
+#include "HostedEditor.h"
 #include "JackManager.h"
 #include "JackTestServer.h"
 #include "PanelLayout.h"
@@ -123,15 +122,6 @@ QImage screenshot(QWidget& window)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-unsigned int artPixel(int id, long x, long y)
-{
-    CBitmap* bitmap = getBitmap(id);
-    COffscreenContext image(nullptr, bitmap->getWidth(), bitmap->getHeight());
-    bitmap->draw(&image, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
-    const CColor p = image.getPixel(x, y);
-    return (unsigned(p.red) << 16) | (unsigned(p.green) << 8) | unsigned(p.blue);
-}
-
 class ShellWindow : public ShellFixture
 {
 protected:
@@ -193,7 +183,7 @@ TEST_F(ShellWindow, AKeyTypedInTheFocusedWindowReachesTheInstrumentWithItsCode)
     EXPECT_EQ(downs[1].value, 0);
 }
 
-TEST_F(ShellWindow, TessaphonsEditorShowsInTheWindowAsItsArtDrawsIt)
+TEST_F(ShellWindow, TessaphonsEditorShowsInTheWindowAsItRendersHeadless)
 {
     registry.addTessaphon();
     ASSERT_TRUE(start());
@@ -210,22 +200,42 @@ TEST_F(ShellWindow, TessaphonsEditorShowsInTheWindowAsItsArtDrawsIt)
     EXPECT_EQ(editor.width, 1016);
     EXPECT_EQ(editor.height, 700);
 
-    // The preset bar's art across the top and the closed page's below it, once drawn.
-    installEmbeddedArt();
-    acquireBitmapCache();
+    // The same editor opened headless, in an instance of the instrument linked into the test
+    // and told it is in this program: every pixel of the window's editor is that render's.
+    HostAnswers standalone;
+    standalone.vendor = "BrisvaneStandalone";
+    standalone.product = "Tessaphon Standalone";
+    HostedEditor alone(standalone);
+    ASSERT_TRUE(alone.created());
+    ASSERT_TRUE(alone.open());
+    CFrame& headless = *alone.editor().getFrame();
+    headless.draw();
+    std::vector<unsigned int> rendered(std::size_t(1016) * 700);
+    for (int y = 0; y < 700; ++y)
+    {
+        for (int x = 0; x < 1016; ++x)
+        {
+            const CColor p = headless.getContext()->getPixel(x, y);
+            rendered[std::size_t(y) * 1016 + std::size_t(x)] =
+                (unsigned(p.red) << 16) | (unsigned(p.green) << 8) | unsigned(p.blue);
+        }
+    }
+    alone.close();
+
     const int top = frame.clientView()->mapTo(&frame, QPoint(0, 0)).y();
-    const std::vector<unsigned int> expected = {artPixel(1001, 500, 10), artPixel(1000, 500, 300)};
-    std::vector<unsigned int> shown;
+    long differing = -1;
     processUntil(
         [&]
         {
             const QImage image = screenshot(frame);
-            shown = {image.pixel(500, top + 10) & 0xFFFFFFu,
-                     image.pixel(500, top + 300) & 0xFFFFFFu};
-            return shown == expected;
+            differing = 0;
+            for (int y = 0; y < 700; ++y)
+                for (int x = 0; x < 1016; ++x)
+                    differing += (image.pixel(x, top + y) & 0xFFFFFFu) !=
+                                 rendered[std::size_t(y) * 1016 + std::size_t(x)];
+            return differing == 0;
         });
-    releaseBitmapCache();
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(differing, 0) << "pixels of the window's editor unlike the headless render";
     settle();
     screenshot(frame).save(QString::fromStdString(pngFolder() + "/shell-tessaphon-window.png"));
 }
