@@ -55,8 +55,8 @@ test-tsan: deps
 	@cmake --build $(TSAN) -j $(JOBS) --target plugin_concurrency_tests brisvanepresets_concurrency_tests brisvanepresets_process_tests standalone_concurrency_tests toolkit_concurrency_tests alsa_audio_tests editor_concurrency_tests editor_panel_concurrency_tests editor_bar_concurrency_tests
 	@ctest --test-dir $(TSAN) --output-on-failure -L concurrency
 
-# Builds, installs the instrument and its presets into the user's install folder, registers the
-# folder and links the instrument into ~/.vst.
+# Builds, installs the instrument, its presets and the standalone program into the user's install
+# folder, registers the folder and links the instrument into ~/.vst.
 install: build
 	@scripts/install-local $(BUILD)
 

@@ -1,15 +1,41 @@
 #pragma once
 
 // The standalone program's own texts, by their resource id: every message, label and title the
-// shell shows. English for now; other languages are further columns of the same table.
+// shell shows, in English, French and Japanese (UTF-8). The language is the user's, from the
+// locale variables of the environment (LC_ALL, then LC_MESSAGES, then LANG): "fr..." French,
+// "ja..." Japanese, anything else English.
+
+#include <string>
 
 namespace shell
 {
-constexpr int kStringFileNotFound = 105;       // an instrument or a document failed to open
-constexpr int kStringLibraryNotFound = 106;    // no product, or its library missing
+enum class Language
+{
+    English,
+    French,
+    Japanese,
+};
+
+constexpr int kStringFrameTitle = 100;
+constexpr int kStringKnobCircular = 102;    // 103 relative circular, 104 linear
+constexpr int kStringFileNotFound = 105;    // an instrument or a document failed to open
+constexpr int kStringLibraryNotFound = 106; // no product, or its library missing
+constexpr int kStringMidiIn = 117;          // the toolbar's labels
+constexpr int kStringChannel = 118;
+constexpr int kStringRange = 119;
+constexpr int kStringOctave = 120;
+constexpr int kStringOut = 121;
+constexpr int kStringIn = 124;
 constexpr int kStringUnsavedChanges = 131;     // closing a modified window
 constexpr int kStringApplicationTitle = 57344; // the program's title and profile name
 
-// The text of that id, or "" for an id the table does not hold.
+// The language the environment names now.
+Language userLanguage();
+// The language of a locale name such as "fr_FR.UTF-8".
+Language languageOf(const std::string& locale);
+
+// The text of that id in the user's language (or the one given), or "" for an id the table
+// does not hold.
 const char* shellString(int id);
+const char* shellString(int id, Language language);
 } // namespace shell

@@ -1,0 +1,31 @@
+// The shell's window tests run in one QApplication on Qt's X11 platform, on an X server of
+// their own; without one (no Xvfb) every test skips.
+
+#include "XvfbServer.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // A screen that holds a whole instrument window.
+    auto server =
+        std::make_unique<XvfbServer>(std::vector<std::string>{"-screen", "0", "1280x1024x24"});
+    setenv("QT_QPA_PLATFORM", server->started() ? "xcb" : "offscreen", 1);
+    int status = 0;
+    {
+        QApplication qt(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        status = RUN_ALL_TESTS();
+    }
+    server.reset();
+    return status;
+}
