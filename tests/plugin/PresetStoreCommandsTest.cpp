@@ -7,7 +7,7 @@
 // This program also runs as a child process (--commands-child), an instrument talked to in
 // lines:
 //     select b s p     ok
-//     values           the bits of every parameter a preset holds, in hex, id order
+//     values           the bits of every program slot a preset holds, in hex, slot order
 //     savenew b s      the command's answer
 //     rename a b c     the command's answer
 //     delete b s p     the command's answer
@@ -166,12 +166,27 @@ std::vector<int32_t> presetParameters()
     return ids;
 }
 
+// The program slots a preset holds: those of the parameters with a key but the selection, and
+// every modulation triplet's.
+bool presetHoldsSlot(int slot)
+{
+    for (const int32_t id : presetParameters())
+        if (parameterSlot(id) == slot)
+            return true;
+    return slot >= tripletSlot(1, TripletField::Destination) &&
+           slot <= tripletSlot(kModulationTriplets, TripletField::Amount);
+}
+
+// The bits of every slot a preset holds, in hex, slot order.
 std::string valueBits(Tessaphon& t)
 {
+    const std::unique_ptr<ProgramStore> program = programOf(t);
     std::ostringstream out;
-    for (const int32_t id : presetParameters())
+    for (int slot = 0; slot < kProgramValues; ++slot)
     {
-        const float value = t.getParameter(id);
+        if (!presetHoldsSlot(slot))
+            continue;
+        const float value = loadValue(program->current(), slot);
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         out << std::hex << bits << ' ';
@@ -559,15 +574,24 @@ TEST_F(StoreCommands, ASavedSoundComesBackBitForBitInAFreshProcess)
         std::snprintf(half, sizeof half, "%.1f", 0.5);
     if (std::string(half) != "0,5")
         std::cout << "(no decimal-comma locale here: the locale is C)" << std::endl;
+    // The modulation triplets beyond the six slots have no parameter: a preset sets them.
+    std::string rich = "Nom Rich\n";
+    for (int triplet = 7; triplet <= kModulationTriplets; ++triplet)
+    {
+        char keys[128];
+        std::snprintf(keys, sizeof keys,
+                      "MODULATION%02d_OUTPUT %d\nMODULATION%02d_INPUT %d\nMODULATION%02d_AMOUNT "
+                      "0.%03d123457\n",
+                      triplet, 1 + triplet % 5, triplet, 1 + triplet % 3, triplet, 17 * triplet);
+        rich += keys;
+    }
+    install.store.writePreset(2, 0, 1, "Rich", rich);
     std::string saved;
     {
         InstrumentHarness harness;
         ASSERT_TRUE(harness.created());
         Tessaphon& t = harness.instrument();
-        ASSERT_EQ(t.selectBankSubBankPreset(1, 0, 0), 0);
-        ProgramStore defaults;
-        defaults.setDefaultProgram();
-        int changed = 0;
+        ASSERT_EQ(t.selectBankSubBankPreset(2, 0, 1), 0);
         int k = 0;
         for (const int32_t id : presetParameters())
         {
@@ -575,17 +599,25 @@ TEST_F(StoreCommands, ASavedSoundComesBackBitForBitInAFreshProcess)
             const double golden = 0.6180339887498949 * ++k;
             t.setParameter(id,
                            static_cast<float>(0.05 + 0.9 * (golden - static_cast<int>(golden))));
-            changed += t.getParameter(id) != loadValue(defaults.current(), parameterSlot(id));
         }
-        EXPECT_EQ(changed, static_cast<int>(presetParameters().size()));
+        // Every slot a preset holds now differs from the default program's.
+        ProgramStore defaults;
+        defaults.setDefaultProgram();
+        const std::unique_ptr<ProgramStore> sound = programOf(t);
+        for (int slot = 0; slot < kProgramValues; ++slot)
+        {
+            if (!presetHoldsSlot(slot))
+                continue;
+            EXPECT_NE(loadValue(sound->current(), slot), loadValue(defaults.current(), slot))
+                << "slot " << slot;
+        }
         // The host parameters without a key are no part of a sound: they stay out of it.
         t.setParameter(Param::PITCH_BEND, 0.9f);
         saved = valueBits(t);
         ASSERT_EQ(t.saveSoundAsNewPreset(1, 1), 0) << t.storeFailure();
         const std::string text = readTextFile(install.store.presetFolder(1, 1, 1) + "/Parametres");
         EXPECT_EQ(text.find("\nPITCH_BEND "), std::string::npos);
-        EXPECT_EQ(text.rfind("Nom Solo\n", 0), 0u) << text.substr(0, 40);
-        EXPECT_NE(text.find("MODULATION20_AMOUNT "), std::string::npos);
+        EXPECT_EQ(text.rfind("Nom Rich\n", 0), 0u) << text.substr(0, 40);
     }
     Child child;
     EXPECT_EQ(child.ask("select 1 1 1"), "ok");
