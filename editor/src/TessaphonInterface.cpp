@@ -12,7 +12,7 @@
 TessaphonInterface::TessaphonInterface(VstInstInterface* instrument, PresetBrowser* presets,
                                        EditorHost* host)
     : InstrumentInterface(instrument), m_presets(presets), m_host(host),
-      m_message(showDolvectDialog)
+      m_message(showDolvectDialog), m_chooseFile(chooseDolvectFile)
 {
 }
 
@@ -321,7 +321,28 @@ int TessaphonInterface::runStoreCommand(const StoreRequest& request)
     }
     case StoreCommand::Import:
     case StoreCommand::Export:
-        return PresetBrowser::kStoreCommandFailed;
+    {
+        const bool save = request.command == StoreCommand::Export;
+        std::string path;
+        if (m_chooseFile == nullptr || !m_chooseFile(save, path))
+            return kStoreCommandCancelled;
+        if (save)
+        {
+            failureTitle = "Unable to export";
+            const int level = request.level == StoreLevel::Bank      ? 0
+                              : request.level == StoreLevel::SubBank ? 1
+                                                                     : 2;
+            // Writes a file only: the sound and the bar's modified mark stay as they are.
+            result = m_presets->exportEntry(level, request.bank, request.subBank, request.preset,
+                                            path.c_str());
+            if (result != 0)
+                reportFailure(failureTitle);
+            return result;
+        }
+        failureTitle = "Unable to import";
+        result = m_presets->importFile(path.c_str());
+        break;
+    }
     }
     if (result == 0)
         notifyUnmodified(); // the sound is stored, or a stored one was loaded

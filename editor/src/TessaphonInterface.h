@@ -110,8 +110,8 @@ public:
     // Carries out a store command of the preset bar: 0 when done, -1 when it failed (after a
     // message with the reason), 1 when the user answered Cancel to its question (replacing a
     // preset, deleting). Saving the sound, and loading a new entry or a deleted one's
-    // neighbour, clear the bar's modified mark. Import and export are not offered yet (-1,
-    // nothing shown). UI thread.
+    // neighbour, clear the bar's modified mark. Import and export first ask for the file (1 when
+    // the dialog is cancelled); an import then loads the first sound it added. UI thread.
     virtual int runStoreCommand(const StoreRequest& request);
     static constexpr int kStoreCommandCancelled = 1;
 
@@ -120,6 +120,10 @@ public:
     using MessageFunction = int (*)(int kind, const char* title, const char* text,
                                     const char* button, int extra);
     void setMessageFunction(MessageFunction function) { m_message = function; }
+    // Where the file of an import (save false) or export is chosen: true with its path; the
+    // support library's dialogs unless a test sets another.
+    using FileFunction = bool (*)(bool save, std::string& path);
+    void setFileFunction(FileFunction function) { m_chooseFile = function; }
 
 private:
     void notifyUnmodified();
@@ -131,5 +135,6 @@ private:
     PresetBrowser* m_presets;
     EditorHost* m_host;
     MessageFunction m_message;
+    FileFunction m_chooseFile;
     int m_renamed = 0; // the last renaming's result, for the commit
 };

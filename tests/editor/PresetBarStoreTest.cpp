@@ -188,3 +188,61 @@ TEST(PresetBarStoreEntries, ACommandThatCannotBeWrittenSaysWhyAndKeepsTheMark)
     EXPECT_EQ(bar.field(5003), "* Soft");
     EXPECT_EQ(readTextFile(presets + "/I1/NomInstrument"), "Soft");
 }
+
+namespace
+{
+std::string& chosenFile()
+{
+    static std::string path;
+    return path;
+}
+
+// The file dialog's stand-in: the chosen file, or cancelled when there is none.
+bool chooseFile(bool, std::string& path)
+{
+    path = chosenFile();
+    return !path.empty();
+}
+} // namespace
+
+// The export menu writes the selected preset to the file chosen, the import button adds it back
+// as a new preset, loaded; a cancelled dialog does nothing, a file that is not valid shows one
+// message with what was wrong and adds nothing.
+TEST(PresetBarStoreEntries, ExportAndImportGoThroughTheChosenFile)
+{
+    Fixture bar;
+    TempFolder files;
+    bar.interface().setFileFunction(chooseFile);
+    shownMessages().clear();
+    chosenFile() = files / "soft.tessbank";
+    bar.choose(5014, {2}); // Preset
+    bar.idle();
+    EXPECT_TRUE(shownMessages().empty());
+    const std::string written = readTextFile(chosenFile());
+    EXPECT_EQ(written.rfind("TESSBANK 1\nPRESET ", 0), 0u) << written.substr(0, 40);
+    EXPECT_EQ(bar.field(5003), "* Soft"); // exporting stores no sound
+
+    bar.choose(5013, {});
+    bar.idle();
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_EQ(bar.shown(122), "Warm|Soft|Wide|Soft_2*|-|New preset ...|-|Delete preset \"Soft_2\"");
+    EXPECT_EQ(bar.field(5003), "Soft_2");
+    EXPECT_EQ(readTextFile(bar.presetStore().presetFolder(2, 0, 3) + "/Parametres"),
+              readTextFile(bar.presetStore().presetFolder(2, 0, 1) + "/Parametres"));
+
+    chosenFile().clear(); // cancelled
+    bar.choose(5013, {});
+    bar.choose(5014, {0});
+    bar.idle();
+    EXPECT_TRUE(shownMessages().empty());
+
+    chosenFile() = files / "bad.tessbank";
+    writeTextFile(chosenFile(), "TESSBANK 7\n");
+    bar.choose(5013, {});
+    bar.idle();
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_EQ(shownMessages()[0].title, "Unable to import");
+    EXPECT_NE(shownMessages()[0].text.find("version"), std::string::npos)
+        << shownMessages()[0].text;
+    EXPECT_EQ(bar.shown(122), "Warm|Soft|Wide|Soft_2*|-|New preset ...|-|Delete preset \"Soft_2\"");
+}
