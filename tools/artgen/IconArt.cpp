@@ -53,7 +53,7 @@ void drawBadge(cairo_t* cr, double x, double y, double s)
     setColour(cr, palette::kLabel);
     cairo_rectangle(cr, left, keysTop, width, keysBottom - keysTop);
     cairo_fill(cr);
-    const int whites = s >= 32 ? 7 : 4;
+    const int whites = s >= 24 ? 7 : 4;
     const double key = width / whites;
     setColour(cr, palette::kKeybed);
     cairo_set_line_width(cr, std::max(0.6, s / 64));
@@ -63,7 +63,7 @@ void drawBadge(cairo_t* cr, double x, double y, double s)
         cairo_line_to(cr, left + i * key, keysBottom);
     }
     cairo_stroke(cr);
-    if (s >= 32)
+    if (s >= 24)
     {
         for (int i : {1, 2, 4, 5, 6})
         {

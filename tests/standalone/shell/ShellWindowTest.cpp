@@ -1,10 +1,14 @@
 // The shell in real windows, on the tests' own X server: the editor's window inside the client
 // view, keys typed into a focused window, and a whole run of the program on a JACK server of
-// the test's own, from the saved settings to the settings written at the end.
+// the test's own, from the saved settings to the settings written at the end; the preferences
+// on a JACK server, and a saved document opened by the desktop through the registered types.
 
 #include "BTessaphonKeyboard.h"
 #include "CBitmap.h"
+#include "CPrefsDialog.h"
 #include "CStandAloneToolBar.h"
+#include "ChildProcess.h"
+#include "FileTypes.h"
 #include "FrequencyAnalysis.h"
 #include "HostedEditor.h"
 #include "JackManager.h"
@@ -15,11 +19,14 @@
 #include "ShellFixture.h"
 #include "ShellSettings.h"
 #include "SignalMeasure.h"
+#include "TempFolder.h"
 #include "XvfbServer.h"
 #include "parameters/ParameterTable.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPixmap>
@@ -31,6 +38,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -411,3 +419,68 @@ TEST_F(ShellWindow, AKeyPressedOnTheScreenKeyboardSoundsAtItsPitch)
     EXPECT_LT(tail, loudestRms * 1e-2) << "and stops once released";
 }
 } // namespace
+
+TEST_F(ShellWindow, OnAJackServerAt48000ThePreferencesOfferThatRateAlone)
+{
+    quietJack();
+    JackTestServer server(48000, 256);
+    if (!server.available())
+        GTEST_SKIP() << server.why();
+    startWithFake();
+    ASSERT_EQ(app.getCurrentProtocol(), Audio::kProtocolJack);
+    int changes = 0;
+    CPrefsDialog dialog(app, [&] { ++changes; });
+    ASSERT_EQ(dialog.sampleRates->count(), 1);
+    EXPECT_EQ(dialog.sampleRates->itemText(0).toStdString(), "48000");
+    EXPECT_EQ(dialog.sampleRates->currentIndex(), 0);
+    EXPECT_EQ(dialog.drivers->currentIndex(), 1);
+    dialog.show();
+    ASSERT_TRUE(processUntil([&] { return dialog.windowHandle()->isExposed(); }));
+    settle();
+    screenshot(dialog).save(QString::fromStdString(pngFolder() + "/shell-preferences.png"));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ShellWindow, GioOpensASavedDocumentInTheProgramThroughTheRegisteredTypes)
+{
+    if (!QFile::exists("/usr/bin/gio"))
+        GTEST_SKIP() << "gio is not installed";
+    registerFake();
+    scanRegisteredProducts();
+    TempFolder folder;
+    const std::string path = folder / "gio-opened.tess";
+    {
+        Application other;
+        other.init(std::make_unique<FakeMidi>(1));
+        InstrumentDocument window(other);
+        ASSERT_TRUE(window.openInstrument(fake.productName()));
+        window.selectMidiChannel(5);
+        std::ofstream out(path, std::ios::binary);
+        ASSERT_TRUE(window.writeDocument(out));
+        window.closeInstrument();
+        other.shutdown();
+    }
+    filetypes::registerFileTypes(TESSAPHON_PROGRAM_PATH, "");
+
+    ChildProcess open({"/usr/bin/gio", "open", path});
+    ASSERT_TRUE(open.started());
+    EXPECT_EQ(open.wait(std::chrono::seconds(10)), std::optional<int>(0));
+    auto found = startXdotool({"search", "--sync", "--onlyvisible", "--name", fake.productName()});
+    const std::optional<std::string> window = found->readLine(std::chrono::seconds(10));
+    ASSERT_TRUE(window.has_value()) << "gio started no program with the document's window";
+    settle();
+    // The program opened the document: its recent files begin with it.
+    auto focus = startXdotool({"windowfocus", "--sync", *window});
+    focus->wait(std::chrono::seconds(5));
+    auto keys = startXdotool({"key", "--delay", "100", "alt+f", "x"});
+    keys->wait(std::chrono::seconds(5));
+    const bool gone = processUntil(
+        [&]
+        {
+            auto search = startXdotool({"search", "--onlyvisible", "--name", fake.productName()});
+            return !search->readLine(std::chrono::seconds(2)).has_value();
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(gone) << "the program's window stayed";
+    EXPECT_EQ(readRecentFiles(), (std::vector<std::string>{path}));
+}
