@@ -38,7 +38,7 @@ test-release: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 BASELINE_TESTS := engine_tests plugin_tests plugin_sound_tests preset_loading_tests \
-                  plugin_concurrency_tests plugin_file_tests editor_seams_check
+                  plugin_concurrency_tests plugin_file_tests preset_store_tests editor_seams_check
 test-baseline: deps
 	@cmake -S . -B $(BASELINE) $(CONFIG) -DCMAKE_BUILD_TYPE=Release -DTESSAPHON_INSTRUCTION_SET=baseline >/dev/null
 	@cmake --build $(BASELINE) -j $(JOBS) --target $(BASELINE_TESTS)

@@ -56,6 +56,14 @@
 class CCPFileIO;
 class PluginSpecific;
 class PresetTreeListener;
+class StoreEditor;
+
+// Answers of PresetTree::changeStore.
+constexpr int kStoreChangeOk = 0;
+constexpr int kErrStoreReadOnly = -1;         // the store is only read: nothing is written
+constexpr int kErrStoreChangedElsewhere = -2; // another process changed it since it was read
+constexpr int kErrStoreNotChanged = -3;       // the change could not be made
+constexpr int kErrStoreNotAnnounced = -4;     // changed, but the cache or a reload request failed
 
 using BankList = std::vector<std::unique_ptr<Bank>>;
 
@@ -170,6 +178,19 @@ public:
     // and the "All" bank.
     void close();
 
+    // A change of the store, one short transaction under the store lock (the user-interface
+    // thread; not by a thread that holds a view of the tree). First the store is scanned: when
+    // it no longer holds what this tree shows, another process changed it since this one read
+    // it, nothing is written and the tree takes the store as it now stands
+    // (kErrStoreChangedElsewhere): the indexes the change was meant for may name other entries.
+    // Then change writes through the editor, and answers whether it could; a change that
+    // cannot be made whole leaves the store as it was (kErrStoreNotChanged), as the editor's
+    // operations do. Once made, the cache is rewritten, every other running process is asked
+    // to read the store again (its reload marker), and this tree takes the store as it now
+    // stands, the listeners told. kStoreChangeOk only when all of that was written; otherwise
+    // why holds the reason. Nothing is ever written on a store that is only read.
+    int changeStore(const std::function<bool(StoreEditor&)>& change, std::string& why);
+
     // Listeners, on any thread but one that holds a view of the tree (a change in progress may
     // be waiting for that view). In registration order, duplicates included; null is ignored.
     void addListener(PresetTreeListener* listener);
@@ -186,7 +207,13 @@ private:
 
     // Each of these runs under the store lock.
     int loadBanks(BankList& banks);
-    int rewriteCache(BankList& banks);
+    // The scan's code; cacheWritten, when given, tells whether a whole cache replaced the old.
+    int rewriteCache(BankList& banks, bool* cacheWritten = nullptr);
+    int scanStore(BankList& banks);
+    bool holdsStore(const BankList& scanned) const;
+    // Creates the reload marker of every other running process: false when one could not be.
+    bool askOthersToReload();
+    std::vector<int> runningNumbers();
     int readCacheFile(CCPFileIO* file, BankList& banks);
     bool checkStoreFolder();
     void takeInstanceNumber();

@@ -271,15 +271,21 @@ int PresetTree::loadBanks(BankList& banks)
     return rewriteCache(banks);
 }
 
-int PresetTree::rewriteCache(BankList& banks)
+int PresetTree::scanStore(BankList& banks)
 {
+    // A file object that is not open: the chunks go nowhere, the banks are built all the same.
+    CWinFileIO file(mSettings);
+    bool whole = false;
+    return writeCache(&file, mSettings, mCode, banks, whole);
+}
+
+int PresetTree::rewriteCache(BankList& banks, bool* cacheWritten)
+{
+    if (cacheWritten != nullptr)
+        *cacheWritten = false;
     CWinFileIO file(mSettings);
     if (!mStoreWritable)
-    {
-        // A store only read is scanned as it is; no cache is written for it.
-        bool whole = false;
-        return writeCache(&file, mSettings, mCode, banks, whole);
-    }
+        return scanStore(banks); // a store only read is scanned as it is; no cache is written
     const std::string cacheName = mSettings->getTreeFileName();
     const std::string newCache = cacheName + kNewCacheSuffix;
     // The new cache is a file of its own, made here: whatever bears its name (one left by a
@@ -292,7 +298,11 @@ int PresetTree::rewriteCache(BankList& banks)
         return scanned;
     whole = file.close() == kFileOk && whole;
     if (whole && file.replaceFile(newCache, cacheName) == kFileOk)
+    {
+        if (cacheWritten != nullptr)
+            *cacheWritten = true;
         return scanned;
+    }
     // A cache is a whole scan or nothing: neither a partial one nor the one it should have
     // replaced may be trusted later.
     (void)file.deleteFile(newCache);

@@ -58,15 +58,20 @@ struct ReloadGuard
 
 int PresetTree::countRunningInstances()
 {
+    return static_cast<int>(runningNumbers().size());
+}
+
+std::vector<int> PresetTree::runningNumbers()
+{
     const StoreLock::Hold hold = mStoreLock.hold();
     std::unique_ptr<CCPFileIO> file(createFileIO(mSettings));
     std::vector<std::string> names;
+    std::vector<int> numbers;
     if (!listNames(*file, ".", Listing::Files, names))
-        return 0;
+        return numbers;
     std::string folder;
     const bool found = findInstallDir(mSettings, &folder) == kFileOk;
     const std::string prefix = mSettings->getRunningFile();
-    int count = 0;
     for (const std::string& name : names)
     {
         if (!isMarkerName(name, prefix))
@@ -80,9 +85,24 @@ int PresetTree::countRunningInstances()
             (void)file->deleteFile(name);
             continue;
         }
-        ++count; // held, or it cannot be told: counted rather than wrongly thought gone
+        // Held, or it cannot be told: counted rather than wrongly thought gone.
+        numbers.push_back(std::stoi(name.substr(prefix.size())));
     }
-    return count;
+    return numbers;
+}
+
+bool PresetTree::askOthersToReload()
+{
+    const StoreLock::Hold hold = mStoreLock.hold();
+    std::unique_ptr<CCPFileIO> file(createFileIO(mSettings));
+    bool asked = true;
+    for (const int n : runningNumbers())
+    {
+        if (n == mInstanceNumber && mRunningMarker.held())
+            continue;
+        asked = opens(*file, markerName(mSettings->getModifiedFile(), n), "w") && asked;
+    }
+    return asked;
 }
 
 int PresetTree::reloadIfModified()

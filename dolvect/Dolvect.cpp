@@ -1,5 +1,7 @@
 #include "Dolvect.h"
 
+#include "QuestionWindow.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -240,10 +242,23 @@ extern "C"
         }
     }
 
-    int ShowDialog(int, const char* title, const char* text, const char*, int)
+    int ShowDialog(int kind, const char* title, const char* text, const char*, int)
     {
         std::fprintf(stderr, "%s: %s\n", title != nullptr ? title : "",
                      text != nullptr ? text : "");
-        return 0;
+        if (kind != kDolvectQuestion)
+            return 0;
+        try
+        {
+            if (const int answer = askInWindow(title, text); answer != kDolvectFailed)
+                return answer;
+        }
+        catch (...)
+        {
+        }
+        // Nothing may be done that nobody agreed to.
+        std::fprintf(stderr, "%s: no display to ask on: answered Cancel\n",
+                     title != nullptr ? title : "");
+        return kDolvectAnswerCancel;
     }
 }

@@ -15,13 +15,21 @@
 //   system);
 // - a failure answers kDolvectFailed (all bits set).
 //
-// There is no dialog toolkit behind the library: the file dialogs answer "cancelled" and the
-// messages go to stderr.
+// The file dialogs answer "cancelled" and the messages go to stderr; a question is asked in a
+// window of its own on the X display, and where there is none, answers Cancel.
 
 #include <cstdint>
 
 constexpr int kDolvectNameBytes = 256;
 constexpr int kDolvectFailed = -1;
+
+// ShowDialog's kinds: a message with one button (the preset bar's, the version box), and a
+// question with the buttons OK and Cancel, which answers the one pressed.
+constexpr int kDolvectMessage = 1;
+constexpr int kDolvectVersionBox = 2;
+constexpr int kDolvectQuestion = 3;
+constexpr int kDolvectAnswerOk = 1;
+constexpr int kDolvectAnswerCancel = 2;
 
 // What a file dialog answers: the chosen file's folder and its full path; the texts belong to
 // the library and stay valid until its next dialog or until it is released.
@@ -67,7 +75,8 @@ extern "C"
     // 0 when it is gone.
     DOLVECT_EXPORT int RemoveDir(const char* folder, int wholeTree);
 
-    // Shows a message with one button; answers 0 once it is dismissed.
+    // Shows a message with one button and answers 0 once it is dismissed; for kDolvectQuestion
+    // asks with OK and Cancel and answers kDolvectAnswerOk or kDolvectAnswerCancel.
     DOLVECT_EXPORT int ShowDialog(int kind, const char* title, const char* text, const char* button,
                                   int extra);
 }

@@ -1,5 +1,8 @@
 #include "SafeFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,5 +63,54 @@ bool existsButIsRefused(const std::string& path)
         return false;
     return !S_ISREG(status.st_mode) ||
            static_cast<unsigned long long>(status.st_size) > kMaxReadFileBytes;
+}
+
+bool replaceFileAtomically(const std::string& path, const std::string& bytes, std::string& why)
+{
+    const std::string fresh = path + kNewFileSuffix;
+    const auto failed = [&](const char* what, int error)
+    {
+        why = std::string(what) + " " + fresh + ": " + std::strerror(error);
+        return false;
+    };
+    // A new file of its own: whatever bears its name (one left by a write cut short, a link
+    // planted there) is removed first, never written through; a folder there stops the write.
+    struct stat status;
+    if (lstat(fresh.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+        (void)unlink(fresh.c_str());
+    const int fd = openRegularForWriting(fresh, false, true);
+    if (fd < 0)
+        return failed("Cannot create", errno);
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    int error = 0;
+    while (left > 0 && error == 0)
+    {
+        const ssize_t written = write(fd, at, left);
+        if (written < 0 && errno != EINTR)
+            error = errno;
+        else if (written > 0)
+        {
+            at += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(fresh.c_str(), path.c_str()) != 0)
+    {
+        error = errno;
+        (void)unlink(fresh.c_str());
+        why = "Cannot replace " + path + ": " + std::strerror(error);
+        return false;
+    }
+    if (error != 0)
+    {
+        (void)unlink(fresh.c_str());
+        return failed("Cannot write", error);
+    }
+    return true;
 }
 } // namespace platform

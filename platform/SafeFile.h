@@ -25,4 +25,12 @@ int openRegularForWriting(const std::string& path, bool append, bool exclusive);
 // folder, a link to one of them) or a file above kMaxReadFileBytes: what openRegularForReading
 // refuses although the name exists.
 bool existsButIsRefused(const std::string& path);
+
+// Replaces the file at path with exactly bytes: they are written to a new file beside it
+// (path followed by kNewFileSuffix, in the same folder and so the same file system), flushed to
+// the disk and renamed over path, so that path holds the old bytes or the new ones, never part
+// of either. A link at path is replaced, never written through. False, with the reason in why,
+// when that could not be done; path then holds what it held, and no new file is left behind.
+constexpr const char* kNewFileSuffix = ".new";
+bool replaceFileAtomically(const std::string& path, const std::string& bytes, std::string& why);
 } // namespace platform

@@ -303,17 +303,7 @@ int PresetSelector::loadCurrentPreset()
             length = fileText.size();
         }
 
-        copyText(selectionNames.bank, kSelectionNameLength, view.getBankName(bankIndex));
-        copyText(selectionNames.subBank, kSelectionNameLength,
-                 view.getSubBankName(bankIndex, subBankIndex));
-        copyText(selectionNames.preset, kSelectionNameLength,
-                 view.getPresetName(bankIndex, subBankIndex, presetIndex));
-        savedNames = selectionNames;
-        program.joinPresetPath(selectionNames);
-
-        loadedBank = bankIndex;
-        loadedSubBank = subBankIndex;
-        loadedPreset = presetIndex;
+        markLoaded(view);
 
         ProgramReader reader(program, audioThread ? nullptr : preset);
         readPresetText(text, length, reader);
@@ -322,6 +312,20 @@ int PresetSelector::loadCurrentPreset()
     }
     host.presetLoaded();
     return 0;
+}
+
+void PresetSelector::markLoaded(const PresetTreeView& view)
+{
+    copyText(selectionNames.bank, kSelectionNameLength, view.getBankName(bankIndex));
+    copyText(selectionNames.subBank, kSelectionNameLength,
+             view.getSubBankName(bankIndex, subBankIndex));
+    copyText(selectionNames.preset, kSelectionNameLength,
+             view.getPresetName(bankIndex, subBankIndex, presetIndex));
+    savedNames = selectionNames;
+    program.joinPresetPath(selectionNames);
+    loadedBank = bankIndex;
+    loadedSubBank = subBankIndex;
+    loadedPreset = presetIndex;
 }
 
 void PresetSelector::presetTreeChanged()

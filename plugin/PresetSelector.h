@@ -17,13 +17,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <string>
 
 class PluginSpecific;
 class PresetTexts;
 class PresetTree;
 class PresetTreeListener;
+class PresetTreeView;
 class ProgramStore;
+class StoreEditor;
 
 // What a load asks of the instrument around it.
 class PresetLoadHost
@@ -100,8 +104,37 @@ public:
     int selectPreset(int preset) override;
     int selectBankSubBankPreset(int bank, int subBank, int preset) override;
 
+    // The store's commands (PresetBrowser.h); the sound they save is the current program.
+    const char* storeFailure() const override { return failure.c_str(); }
+    int saveSound() override;
+    int saveSoundOver(int bank, int subBank, int preset) override;
+    int saveSoundAsNewPreset(int bank, int subBank) override;
+    int saveSoundAsNewSubBank(int bank) override;
+    int saveSoundAsNewBank() override;
+    int createBank() override;
+    int createSubBank(int bank) override;
+    int createPreset(int bank, int subBank) override;
+    int deleteBank(int bank) override;
+    int deleteSubBank(int bank, int subBank) override;
+    int deletePreset(int bank, int subBank, int preset) override;
+    int renameEntry(const char* bank, const char* subBank, const char* preset) override;
+
 private:
+    struct NewEntry; // what a command that adds an entry writes, and where
+    int addEntry(const NewEntry& entry);
+    int deleteEntry(int bank, int subBank, int preset);
+    // A change of the store through the tree: 0, or kStoreCommandFailed with the reason kept.
+    // changed tells whether the store changed (also when announcing it failed).
+    int changeStore(const std::function<bool(StoreEditor&)>& change, bool* changed = nullptr);
+    int refuse(const std::string& why);
+    // The selected preset's name, which a saved sound takes; NewPreset when there is none.
+    std::string soundName() const;
+    // The selection moved to a preset that holds the current sound, without loading it.
+    void pointAt(int bank, int subBank, int preset);
+
     void storeSelection(); // the selection's indexes into parameters 120-122
+    // The selection's names, its path in the program, and its place, as what is now loaded.
+    void markLoaded(const PresetTreeView& view);
 
     ProgramStore& program;
     PresetLoadHost& host;
@@ -119,6 +152,8 @@ private:
     int loadedPreset = -1;
     SelectionNames selectionNames{}; // as last loaded or restored
     SelectionNames savedNames{};     // by which the selection is found again after a reload
+
+    std::string failure; // why the last store command failed
 
     std::atomic<const PresetTexts*> presetTexts{nullptr};
     ReadGate presetTextGate;

@@ -184,6 +184,35 @@ public:
     {
         presets.getSelectionNames(bank, subBank, preset);
     }
+    // The store's commands (user-interface thread): see PresetBrowser.
+    const char* storeFailure() const override { return presets.storeFailure(); }
+    int saveSound() override { return presets.saveSound(); }
+    int saveSoundOver(int bank, int subBank, int preset) override
+    {
+        return presets.saveSoundOver(bank, subBank, preset);
+    }
+    int saveSoundAsNewPreset(int bank, int subBank) override
+    {
+        return presets.saveSoundAsNewPreset(bank, subBank);
+    }
+    int saveSoundAsNewSubBank(int bank) override { return presets.saveSoundAsNewSubBank(bank); }
+    int saveSoundAsNewBank() override { return presets.saveSoundAsNewBank(); }
+    int createBank() override { return presets.createBank(); }
+    int createSubBank(int bank) override { return presets.createSubBank(bank); }
+    int createPreset(int bank, int subBank) override { return presets.createPreset(bank, subBank); }
+    int deleteBank(int bank) override { return presets.deleteBank(bank); }
+    int deleteSubBank(int bank, int subBank) override
+    {
+        return presets.deleteSubBank(bank, subBank);
+    }
+    int deletePreset(int bank, int subBank, int preset) override
+    {
+        return presets.deletePreset(bank, subBank, preset);
+    }
+    int renameEntry(const char* bank, const char* subBank, const char* preset) override
+    {
+        return presets.renameEntry(bank, subBank, preset);
+    }
     int loadCurrentPreset() { return presets.loadCurrentPreset(); }
     void presetTreeChanged() { presets.presetTreeChanged(); }
     void bankListChanged() override { presetTreeChanged(); }

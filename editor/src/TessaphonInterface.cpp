@@ -1,6 +1,8 @@
 #include "TessaphonInterface.h"
 
 #include "AEffGUIEditor.h"
+#include "Dolvect.h"
+#include "DolvectDialog.h"
 #include "OrvexGuiInterface.h"
 #include "interface/EditorHost.h"
 #include "interface/PresetBrowser.h"
@@ -9,7 +11,8 @@
 
 TessaphonInterface::TessaphonInterface(VstInstInterface* instrument, PresetBrowser* presets,
                                        EditorHost* host)
-    : InstrumentInterface(instrument), m_presets(presets), m_host(host)
+    : InstrumentInterface(instrument), m_presets(presets), m_host(host),
+      m_message(showDolvectDialog)
 {
 }
 
@@ -226,19 +229,105 @@ void TessaphonInterface::removeTreeListener(PresetTreeListener* listener)
     m_presets->removeTreeListener(listener);
 }
 
-void TessaphonInterface::renameEntry(const char*, const char*, const char*) {}
+void TessaphonInterface::renameEntry(const char* bank, const char* subBank, const char* preset)
+{
+    m_renamed = m_presets->renameEntry(bank, subBank, preset);
+}
 
 int TessaphonInterface::commitPresetChanges()
 {
-    const int result = -1; // nothing is written yet
-    if (result == 0)
-        notifyUnmodified();
+    const int result = m_renamed;
+    m_renamed = 0;
+    if (result != 0)
+        reportFailure("Unable to rename");
     return result;
 }
 
-int TessaphonInterface::runStoreCommand(const StoreRequest&)
+bool TessaphonInterface::confirm(const char* title, const std::string& question)
 {
-    return -1;
+    return m_message != nullptr &&
+           m_message(kDolvectQuestion, title, question.c_str(), "OK", 0) == kDolvectAnswerOk;
+}
+
+void TessaphonInterface::reportFailure(const char* title)
+{
+    if (m_message != nullptr)
+        (void)m_message(kDolvectMessage, title, m_presets->storeFailure(), "OK", 0);
+}
+
+int TessaphonInterface::runStoreCommand(const StoreRequest& request)
+{
+    char name[PresetBrowser::kTreeNameBytes];
+    int result = PresetBrowser::kStoreCommandFailed;
+    const char* failureTitle = "Unable to save";
+    switch (request.command)
+    {
+    case StoreCommand::Save:
+        result = m_presets->saveSound();
+        break;
+    case StoreCommand::SaveAs:
+        if (request.level == StoreLevel::Bank)
+            result = m_presets->saveSoundAsNewBank();
+        else if (request.level == StoreLevel::SubBank)
+            result = m_presets->saveSoundAsNewSubBank(request.bank);
+        else if (request.preset < 0)
+            result = m_presets->saveSoundAsNewPreset(request.bank, request.subBank);
+        else
+        {
+            m_presets->getPresetName(name, request.preset, request.bank, request.subBank);
+            if (!confirm("Save as", std::string("Replace the preset \"") + name +
+                                        "\" with the current sound?"))
+                return kStoreCommandCancelled;
+            result = m_presets->saveSoundOver(request.bank, request.subBank, request.preset);
+        }
+        break;
+    case StoreCommand::New:
+        failureTitle = "Unable to create";
+        if (request.level == StoreLevel::Bank)
+            result = m_presets->createBank();
+        else if (request.level == StoreLevel::SubBank)
+            result = m_presets->createSubBank(request.bank);
+        else
+            result = m_presets->createPreset(request.bank, request.subBank);
+        break;
+    case StoreCommand::Delete:
+    {
+        failureTitle = "Unable to delete";
+        std::string question;
+        if (request.level == StoreLevel::Bank)
+        {
+            m_presets->getBankName(name, request.bank);
+            question = std::string("Delete the bank \"") + name + "\" and all its presets?";
+        }
+        else if (request.level == StoreLevel::SubBank)
+        {
+            m_presets->getSubBankName(name, request.subBank, request.bank);
+            question = std::string("Delete the sub bank \"") + name + "\" and all its presets?";
+        }
+        else
+        {
+            m_presets->getPresetName(name, request.preset, request.bank, request.subBank);
+            question = std::string("Delete the preset \"") + name + "\"?";
+        }
+        if (!confirm("Delete", question))
+            return kStoreCommandCancelled;
+        if (request.level == StoreLevel::Bank)
+            result = m_presets->deleteBank(request.bank);
+        else if (request.level == StoreLevel::SubBank)
+            result = m_presets->deleteSubBank(request.bank, request.subBank);
+        else
+            result = m_presets->deletePreset(request.bank, request.subBank, request.preset);
+        break;
+    }
+    case StoreCommand::Import:
+    case StoreCommand::Export:
+        return PresetBrowser::kStoreCommandFailed;
+    }
+    if (result == 0)
+        notifyUnmodified(); // the sound is stored, or a stored one was loaded
+    else
+        reportFailure(failureTitle);
+    return result;
 }
 
 void TessaphonInterface::notifyUnmodified()

@@ -6,6 +6,8 @@
 
 #include "InstrumentInterface.h"
 
+#include <string>
+
 class EditorHost;
 class PresetBrowser;
 class PresetTreeListener;
@@ -99,19 +101,35 @@ public:
     void addTreeListener(PresetTreeListener* listener);
     void removeTreeListener(PresetTreeListener* listener);
 
-    // The store renames nothing and writes nothing yet: renaming changes no name, and
-    // committing answers -1 (nothing was written), so the sound still shows as changed. On
-    // success (0) the bar's modified mark is cleared.
+    // Renaming: the three names of the selection, one of them new, for the store to write;
+    // committing answers that write's result: 0, or -1 after the message "Unable to rename"
+    // with the reason. A renaming stores no sound, so the bar's modified mark stays as it is.
     void renameEntry(const char* bank, const char* subBank, const char* preset);
     int commitPresetChanges();
 
-    // Carries out a store command of the preset bar: 0 when done. The store cannot carry any
-    // out yet: every request answers -1 and changes nothing. UI thread.
+    // Carries out a store command of the preset bar: 0 when done, -1 when it failed (after a
+    // message with the reason), 1 when the user answered Cancel to its question (replacing a
+    // preset, deleting). Saving the sound, and loading a new entry or a deleted one's
+    // neighbour, clear the bar's modified mark. Import and export are not offered yet (-1,
+    // nothing shown). UI thread.
     virtual int runStoreCommand(const StoreRequest& request);
+    static constexpr int kStoreCommandCancelled = 1;
+
+    // Where messages and questions go (kind, title, text, button, extra, as the support
+    // library's dialog takes them); the support library's dialog unless a test sets another.
+    using MessageFunction = int (*)(int kind, const char* title, const char* text,
+                                    const char* button, int extra);
+    void setMessageFunction(MessageFunction function) { m_message = function; }
 
 private:
     void notifyUnmodified();
 
+    // True when the user answered OK.
+    bool confirm(const char* title, const std::string& question);
+    void reportFailure(const char* title);
+
     PresetBrowser* m_presets;
     EditorHost* m_host;
+    MessageFunction m_message;
+    int m_renamed = 0; // the last renaming's result, for the commit
 };

@@ -53,6 +53,36 @@ public:
     // "modified" marker). A browser with no store behind it has nothing to read.
     virtual void reloadTreeIfModified() {}
 
-    // The store's own operations (renaming an entry, committing a changed preset) join this
-    // interface when the store can write them.
+    // The store's commands (user-interface thread). Each is one change of the store, made whole
+    // or not at all, on user banks only (factory banks are never written), seen by every
+    // process that shares the store once it reads it again. 0 when done; otherwise
+    // kStoreCommandFailed, the store as it was, and storeFailure() says why. A browser with no
+    // store behind it carries none out.
+    static constexpr int kStoreCommandFailed = -1;
+    virtual const char* storeFailure() const { return "There is no preset store"; }
+
+    // Save: the sound over the selected preset when it lies in a user bank (through the "All"
+    // bank, at its real place); from a factory bank, as a new preset of the first user bank's
+    // first sub-bank, named after the selected one. The saved preset is then the selection.
+    virtual int saveSound() { return kStoreCommandFailed; }
+    // Save as: over the preset given, or as a new preset at the end of the sub-bank given, or
+    // as a new sub-bank (bank) of one preset holding the sound; the new entry is selected.
+    virtual int saveSoundOver(int, int, int) { return kStoreCommandFailed; }
+    virtual int saveSoundAsNewPreset(int, int) { return kStoreCommandFailed; }
+    virtual int saveSoundAsNewSubBank(int) { return kStoreCommandFailed; }
+    virtual int saveSoundAsNewBank() { return kStoreCommandFailed; }
+    // New: the level (a bank with one sub-bank, a sub-bank with one preset) holding the default
+    // program, named NewBank, NewSubBank and NewPreset made unique, selected and loaded.
+    virtual int createBank() { return kStoreCommandFailed; }
+    virtual int createSubBank(int) { return kStoreCommandFailed; }
+    virtual int createPreset(int, int) { return kStoreCommandFailed; }
+    // Delete: the entry with everything in it, the entries after it renumbered; its neighbour
+    // is selected and loaded. The last user bank, and the last sub-bank or preset of its
+    // level, stay.
+    virtual int deleteBank(int) { return kStoreCommandFailed; }
+    virtual int deleteSubBank(int, int) { return kStoreCommandFailed; }
+    virtual int deletePreset(int, int, int) { return kStoreCommandFailed; }
+    // Rename: the three names of the selection with one of them new; that level of the
+    // selection takes the new name, a single word, unique at its level.
+    virtual int renameEntry(const char*, const char*, const char*) { return kStoreCommandFailed; }
 };

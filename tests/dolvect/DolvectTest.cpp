@@ -3,13 +3,18 @@
 
 #include "HelperLibrary.h"
 
+#include "InstalledProduct.h"
 #include "TempFolder.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -142,7 +147,7 @@ TEST_F(SupportLibrary, RemoveDirRefusesLinksAndNamesOutsideAFolder)
     EXPECT_FALSE(fileExists(folder / "P0"));
 }
 
-TEST_F(SupportLibrary, DialogsAnswerCancelledAndMessagesGoToStderr)
+TEST_F(SupportLibrary, DialogsAnswerCancelledMessagesGoToStderrAndQuestionsAnswerCancel)
 {
     testing::internal::CaptureStderr();
     EXPECT_EQ(library.find<DolvectFileDialog>("ShowOpenDialogEx")(".tessbank", "filter"), nullptr);
@@ -150,9 +155,56 @@ TEST_F(SupportLibrary, DialogsAnswerCancelledAndMessagesGoToStderr)
     EXPECT_EQ(library.find<DolvectShowDialog>("ShowDialog")(
                   1, "Unable to rename", "You cannot rename factory presets", "OK", 0),
               0);
+    // A question nobody can answer is never taken for a yes.
+    const ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
+    EXPECT_EQ(library.find<DolvectShowDialog>("ShowDialog")(kDolvectQuestion, "Delete preset",
+                                                            "Delete the preset Solo?", "OK", 0),
+              kDolvectAnswerCancel);
     const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Delete preset: Delete the preset Solo?\n"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("answered Cancel"), std::string::npos) << written;
     EXPECT_NE(written.find("cancelled"), std::string::npos) << written;
     EXPECT_NE(written.find("Unable to rename: You cannot rename factory presets\n"),
               std::string::npos)
         << written;
+}
+
+// On a display the question is a window of its own: OK and Cancel answer what they say, and so
+// do Return and Escape.
+TEST_F(SupportLibrary, AQuestionOnADisplayAnswersTheButtonPressed)
+{
+    XvfbServer server;
+    if (!server.started())
+        GTEST_SKIP() << server.failure();
+    const auto ask = library.find<DolvectShowDialog>("ShowDialog");
+    struct Case
+    {
+        std::vector<std::string> xdotool; // after finding the window as %1
+        int answer;
+    };
+    // The buttons' middles: OK at (155, 81), Cancel at (265, 81).
+    const std::vector<Case> cases = {
+        {{"mousemove", "--window", "%1", "155", "81", "click", "1"}, kDolvectAnswerOk},
+        {{"mousemove", "--window", "%1", "265", "81", "click", "1"}, kDolvectAnswerCancel},
+        {{"key", "--window", "%1", "Return"}, kDolvectAnswerOk},
+        {{"key", "--window", "%1", "Escape"}, kDolvectAnswerCancel},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string title = "Delete preset " + std::to_string(i);
+        std::promise<int> answered;
+        std::future<int> answer = answered.get_future();
+        std::thread(
+            [&answered, ask, title]
+            { answered.set_value(ask(kDolvectQuestion, title.c_str(), "Delete it?", "OK", 0)); })
+            .detach();
+        std::vector<std::string> arguments{"search", "--sync", "--name", title};
+        arguments.insert(arguments.end(), cases[i].xdotool.begin(), cases[i].xdotool.end());
+        const auto xdotool = startXdotool(arguments);
+        (void)xdotool->wait(std::chrono::seconds(10));
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(answer.get(), cases[i].answer);
+    }
 }

@@ -31,10 +31,16 @@ std::vector<ShownMessage>& shownMessages()
     return messages;
 }
 
+int& questionAnswer()
+{
+    static int answer = 2;
+    return answer;
+}
+
 int recordMessage(int kind, const char* title, const char* text, const char* button, int extra)
 {
     shownMessages().push_back({kind, title, text, button, extra});
-    return 0;
+    return kind == 3 ? questionAnswer() : 0;
 }
 
 std::vector<StoreBank> barStore()
@@ -78,6 +84,7 @@ bool BarEditor::open(void* window)
         new TessaphonBar(CRect(0, 0, kWindowWidth, kBarHeight), frame, background, &iface, &gui);
     background->forget();
     presetBar->setMessageFunction(recordMessage);
+    iface.setMessageFunction(recordMessage);
     frame->addView(presetBar);
     gui.startNotifying();
     frame->draw();
@@ -118,6 +125,7 @@ BarFixture::BarFixture(const std::vector<StoreBank>& banks)
     : store(product.installDir()), previousFactory(prepareInstall(store, banks))
 {
     shownMessages().clear();
+    questionAnswer() = 2;
     skin.add(kBarBackground, kWindowWidth, kWindowHeight, 1);
     for (const layout::BarControlRow& row : layout::kBarControls)
         for (int id : {row.bitmap, row.secondBitmap})

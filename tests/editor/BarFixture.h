@@ -50,9 +50,10 @@ public:
     int runStoreCommand(const StoreRequest& request) override
     {
         requests.push_back(request);
-        return TessaphonInterface::runStoreCommand(request);
+        return carryOut ? TessaphonInterface::runStoreCommand(request) : -1;
     }
     std::vector<StoreRequest> requests;
+    bool carryOut = true; // false: the requests are only recorded
 };
 
 class BarEditor : public AEffGUIEditor, public ParameterListener, public ITessaphonEdit
@@ -94,6 +95,8 @@ struct ShownMessage
     int extra;
 };
 std::vector<ShownMessage>& shownMessages();
+// What a question (kind 3) is answered: OK (1) or Cancel (2, the start of every fixture).
+int& questionAnswer();
 int recordMessage(int kind, const char* title, const char* text, const char* button, int extra);
 
 // The store described above, unless a test gives its own.
@@ -111,6 +114,7 @@ public:
     RecordingInterface& interface() { return barEditor->interface(); }
     CFrame& frame() { return *barEditor->getFrame(); }
     InstrumentHarness& host() { return harness; }
+    const PresetStoreFixture& presetStore() const { return store; }
 
     // A left click at a point of the window (press, then release at once).
     void click(long x, long y);

@@ -12,6 +12,7 @@
 #include "interface/PresetBrowser.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,10 +48,34 @@ public:
         return 0;
     }
     int selectBankSubBankPreset(int, int, int preset) override { return selectPreset(preset); }
+    // Store commands: recorded, answering storeAnswer.
+    const char* storeFailure() const override { return "the fake store writes nothing"; }
+    int saveSound() override { return store("save"); }
+    int saveSoundOver(int, int, int preset) override
+    {
+        return store("over " + std::to_string(preset));
+    }
+    int deletePreset(int, int, int preset) override
+    {
+        return store("delete " + std::to_string(preset));
+    }
+    int renameEntry(const char*, const char*, const char* preset) override
+    {
+        return store(std::string("rename ") + preset);
+    }
 
     int index = 0;
     int count = 4;
     std::vector<int> selected;
+    int storeAnswer = 0;
+    std::vector<std::string> storeCalls;
+
+private:
+    int store(const std::string& call)
+    {
+        storeCalls.push_back(call);
+        return storeAnswer;
+    }
 };
 
 class FakeEditorHost : public EditorHost

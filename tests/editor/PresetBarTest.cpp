@@ -217,10 +217,12 @@ TEST_F(PresetBarTest, RenamingChecksTheNameAndTellsWhyItRefuses)
             EXPECT_EQ(m.extra, 0);
         }
         EXPECT_EQ(bar().isRebuildPending(), c.accepted);
-        // The store renames nothing yet: the field shows the instrument's name again.
-        EXPECT_EQ(field(c.field), before);
+        // An accepted name is written and shown (as far as a selection name reaches, 23
+        // characters); a refused one leaves the instrument's name.
+        const std::string after = c.accepted ? c.name.substr(0, 23) : before;
+        EXPECT_EQ(field(c.field), after);
         idle();
-        EXPECT_EQ(field(c.field), before);
+        EXPECT_EQ(field(c.field), after);
     }
 }
 
@@ -236,10 +238,10 @@ TEST_F(PresetBarTest, AChangedSoundIsMarkedUntilAPresetIsLoaded)
     idle();
     EXPECT_EQ(field(5003), "* Warm");
 
-    // An accepted rename commits nothing: the mark stays.
+    // A rename stores no sound: the mark stays.
     static_cast<CTextEdit*>(bar().findControl(5003))->simulateEdit("Lead_2");
     idle();
-    EXPECT_EQ(field(5003), "* Warm");
+    EXPECT_EQ(field(5003), "* Lead_2");
 
     select(kU2, 0, 1);
     EXPECT_EQ(field(5003), "Soft");
@@ -390,6 +392,7 @@ TEST_F(PresetBarTest, PageButtonFoldsThePanelAndShowsThePageItLeadsTo)
 
 TEST_F(PresetBarTest, StoreEntriesSitAtTheirPositionsAndAskTheStore)
 {
+    interface().carryOut = false; // the store stays as it is, and so do the positions
     select(kU2, 0, 1);
     using C = StoreCommand;
     using L = StoreLevel;

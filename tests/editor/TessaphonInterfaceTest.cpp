@@ -1,11 +1,15 @@
 #include "TessaphonInterface.h"
 
 #include "AEffGUIEditor.h"
+#include "Dolvect.h"
 #include "EditorFakes.h"
 #include "FakeVstInstInterface.h"
 #include "OrvexGuiInterface.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -80,19 +84,83 @@ TEST_F(TessaphonInterfaceTest, SteppingStopsAtTheEndsOfTheSubBank)
     }
 }
 
+// What the interface showed, and how its questions are answered.
+struct Shown
+{
+    int kind;
+    std::string title;
+    std::string text;
+};
+std::vector<Shown> gShown;
+int gAnswer = kDolvectAnswerCancel;
+int recordShown(int kind, const char* title, const char* text, const char*, int)
+{
+    gShown.push_back({kind, title, text});
+    return kind == kDolvectQuestion ? gAnswer : 0;
+}
+
 TEST_F(TessaphonInterfaceTest, SelectingClearsTheModifiedMarkAndACommitThatWritesNothingFails)
 {
+    interface.setMessageFunction(recordShown);
+    gShown.clear();
     interface.selectBankSubBankPreset(0, 0, 2);
     EXPECT_EQ(presets.selected, std::vector<int>{2});
     EXPECT_EQ(bar.unmodified, 1);
-    // Nothing is written yet: the commit fails and the sound still shows as changed.
+    // A renaming that is not written fails at the commit, says why, and keeps the mark.
+    presets.storeAnswer = PresetBrowser::kStoreCommandFailed;
+    interface.renameEntry("Bank", "Sub", "Other");
     EXPECT_EQ(interface.commitPresetChanges(), -1);
     EXPECT_EQ(interface.runStoreCommand({StoreCommand::Save, StoreLevel::Preset, 0, 0, 2}), -1);
+    EXPECT_EQ(presets.storeCalls, (std::vector<std::string>{"rename Other", "save"}));
+    ASSERT_EQ(gShown.size(), 2u);
+    EXPECT_EQ(gShown[0].title, "Unable to rename");
+    EXPECT_EQ(gShown[0].text, "the fake store writes nothing");
+    EXPECT_EQ(gShown[1].title, "Unable to save");
     EXPECT_EQ(bar.unmodified, 1);
+    // Written, a renaming still stores no sound; a save does.
+    presets.storeAnswer = 0;
+    interface.renameEntry("Bank", "Sub", "Other");
+    EXPECT_EQ(interface.commitPresetChanges(), 0);
+    EXPECT_EQ(bar.unmodified, 1);
+    EXPECT_EQ(interface.runStoreCommand({StoreCommand::Save, StoreLevel::Preset, 0, 0, 2}), 0);
+    EXPECT_EQ(bar.unmodified, 2);
+    EXPECT_EQ(gShown.size(), 2u);
     // Without a registry nothing is told, and nothing fails.
     interface.setGuiInterface(nullptr);
     interface.selectBankSubBankPreset(0, 0, 1);
-    EXPECT_EQ(bar.unmodified, 1);
+    EXPECT_EQ(bar.unmodified, 2);
+}
+
+TEST_F(TessaphonInterfaceTest, ReplacingAndDeletingAskFirstAndCancelDoesNothing)
+{
+    interface.setMessageFunction(recordShown);
+    for (const int answer : {kDolvectAnswerCancel, kDolvectAnswerOk})
+    {
+        SCOPED_TRACE(answer);
+        gShown.clear();
+        gAnswer = answer;
+        presets.storeCalls.clear();
+        const int done =
+            answer == kDolvectAnswerOk ? 0 : TessaphonInterface::kStoreCommandCancelled;
+        EXPECT_EQ(interface.runStoreCommand({StoreCommand::SaveAs, StoreLevel::Preset, 0, 0, 1}),
+                  done);
+        EXPECT_EQ(interface.runStoreCommand({StoreCommand::Delete, StoreLevel::Preset, 0, 0, 3}),
+                  done);
+        ASSERT_EQ(gShown.size(), 2u);
+        EXPECT_EQ(gShown[0].kind, kDolvectQuestion);
+        EXPECT_EQ(gShown[0].text, "Replace the preset \"Preset\" with the current sound?");
+        EXPECT_EQ(gShown[1].text, "Delete the preset \"Preset\"?");
+        if (answer == kDolvectAnswerOk)
+            EXPECT_EQ(presets.storeCalls, (std::vector<std::string>{"over 1", "delete 3"}));
+        else
+            EXPECT_TRUE(presets.storeCalls.empty());
+    }
+    // Without anything to ask on, the answer is no.
+    interface.setMessageFunction(nullptr);
+    presets.storeCalls.clear();
+    EXPECT_EQ(interface.runStoreCommand({StoreCommand::Delete, StoreLevel::Preset, 0, 0, 3}),
+              TessaphonInterface::kStoreCommandCancelled);
+    EXPECT_TRUE(presets.storeCalls.empty());
 }
 
 TEST_F(TessaphonInterfaceTest, KnobModeIsLinearUnderEveryRecognisedHost)

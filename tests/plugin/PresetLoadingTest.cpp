@@ -81,15 +81,6 @@ std::string pathOf(OfflineInstrument& synth)
     return reinterpret_cast<const char*>(chunk.data() + kPathOffset);
 }
 
-std::string presetNameOf(Tessaphon& instrument)
-{
-    char bank[kSelectionNameLength];
-    char subBank[kSelectionNameLength];
-    char preset[kSelectionNameLength];
-    instrument.getSelectionNames(bank, subBank, preset);
-    return std::string(bank) + "/" + subBank + "/" + preset;
-}
-
 void sendMidi(OfflineInstrument& synth, MidiBlock& midi)
 {
     synth.offlineHost().dispatch(effProcessEvents, 0, 0, midi.events());
@@ -212,7 +203,7 @@ TEST(PresetCreation, ComesUpWhateverOfTheStoreCannotBeReadAndFailsOnlyWithoutAnI
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                 1.0);
             Tessaphon& t = harness.instrument();
-            EXPECT_EQ(presetNameOf(t), c.path);
+            EXPECT_EQ(selectionNamesOf(t), c.path);
             EXPECT_FLOAT_EQ(t.getParameter(Param::CUT_OFF), c.cutOff);
             EXPECT_EQ(t.getAssignedController(Param::CUT_OFF), c.mapBound ? 74 : -1);
             t.assignController(Param::EMPHASIS, 20); // a change, saved at the end if it may be
@@ -419,13 +410,13 @@ TEST(PresetMidi, AProgramChangeLoadsWithoutAllocatingOnTheAudioThread)
     sync.events();
     solo.events();
     harness.process(sync, 256); // every path has run once
-    ASSERT_EQ(presetNameOf(harness.instrument()), "All/Lead/Sync");
+    ASSERT_EQ(selectionNamesOf(harness.instrument()), "All/Lead/Sync");
 
     const allocation::Counter counter;
     harness.process(solo, 256);
     const std::size_t allocations = counter.allocations();
     EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(presetNameOf(harness.instrument()), "All/Lead/Solo");
+    EXPECT_EQ(selectionNamesOf(harness.instrument()), "All/Lead/Solo");
     EXPECT_FLOAT_EQ(harness.instrument().getParameter(Param::CUT_OFF), 0.21f);
 }
 
@@ -463,7 +454,7 @@ TEST(PresetSelection, IndexesWrapAgainstTheirCounts)
         const int answer = c.bank == -9 ? t.selectPreset(c.preset)
                                         : t.selectBankSubBankPreset(c.bank, c.subBank, c.preset);
         EXPECT_EQ(answer, 0);
-        EXPECT_EQ(presetNameOf(t), c.loaded);
+        EXPECT_EQ(selectionNamesOf(t), c.loaded);
         EXPECT_FLOAT_EQ(t.getParameter(Param::INSTRUMENT_MENU), c.slot122);
     }
 }
@@ -476,7 +467,7 @@ TEST(PresetSelection, APresetOfTheAllBankIsReadAtItsOriginAndNamedInTheAllBank)
     Tessaphon& t = harness.instrument();
     const int all = t.getBankCount() - 1;
     ASSERT_EQ(t.selectBankSubBankPreset(all, 0, 1), 0);
-    EXPECT_EQ(presetNameOf(t), "All/Bass/Thin");
+    EXPECT_EQ(selectionNamesOf(t), "All/Bass/Thin");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunkOf(t).data() + kPathOffset)),
               "All/Bass/Thin");
     EXPECT_FLOAT_EQ(t.getParameter(Param::CUT_OFF), 0.12f);
@@ -490,7 +481,7 @@ TEST(PresetSelection, AMissingTextLoadsNothingAndKeepsTheSelectionNames)
     Tessaphon& t = harness.instrument();
     fs::remove(install.store.presetFolder(0, 1, 1) + "/Parametres");
     EXPECT_EQ(t.selectBankSubBankPreset(0, 1, 1), 1);
-    EXPECT_EQ(presetNameOf(t), "All/Lead/Solo");
+    EXPECT_EQ(selectionNamesOf(t), "All/Lead/Solo");
     EXPECT_FLOAT_EQ(t.getParameter(Param::CUT_OFF), 0.5f); // the default program
     char name[kVstMaxProgNameLen];
     t.getProgramName(name);
@@ -526,7 +517,7 @@ TEST(PresetSelection, AReloadFindsTheSelectionAgainByItsNames)
         InstrumentHarness second;
         ASSERT_TRUE(second.created());
         EXPECT_EQ(t.getPresetIndex(), c.indexAfter);
-        EXPECT_EQ(presetNameOf(t), "Analog/Bass/Thin"); // nothing was loaded
+        EXPECT_EQ(selectionNamesOf(t), "Analog/Bass/Thin"); // nothing was loaded
     }
 }
 

@@ -80,6 +80,15 @@ VstEvents* MidiBlock::events()
     return events;
 }
 
+std::string selectionNamesOf(Tessaphon& instrument)
+{
+    char bank[kSelectionNameLength];
+    char subBank[kSelectionNameLength];
+    char preset[kSelectionNameLength];
+    instrument.getSelectionNames(bank, subBank, preset);
+    return std::string(bank) + "/" + subBank + "/" + preset;
+}
+
 std::vector<unsigned char> chunkOf(Tessaphon& instrument)
 {
     void* data = nullptr;

@@ -56,6 +56,9 @@ public:
 // The instrument's chunk (its program record), copied.
 std::vector<unsigned char> chunkOf(Tessaphon& instrument);
 
+// The instrument's selection names as "bank/sub-bank/preset".
+std::string selectionNamesOf(Tessaphon& instrument);
+
 // What the scripted host answers.
 struct ScriptedHost
 {

@@ -545,6 +545,9 @@ void TessaphonBar::runStoreCommand(StoreCommand command, StoreLevel level, int b
                                    int preset)
 {
     iface->runStoreCommand(StoreRequest{command, level, bank, subBank, preset});
+    // Done, refused or cancelled, the menus show the selection again at the next idle (a done
+    // command also changed the tree, which says so itself).
+    rebuildPending.store(true);
 }
 
 void TessaphonBar::menuChosen(COptionMenu* menu, long tag)
