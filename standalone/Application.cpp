@@ -538,6 +538,15 @@ int64_t Application::midiMessageMs(void* user)
 
 // --- Devices ---
 
+void Application::followDeviceRate()
+{
+    // Device and instruments keep one rate, also after a refused change: an instrument left at
+    // the previous device's rate would play out of tune.
+    refreshRate();
+    if (const float rate = getSampleRate(); rate > 0.0f)
+        setInstrumentsSampleRate(rate);
+}
+
 void Application::refreshRate()
 {
     deviceRate.store(audioLayer != nullptr ? audioLayer->sampleRate() : 0.0,
@@ -560,7 +569,7 @@ int Application::selectProtocol(int i)
     if (audioLayer == nullptr)
         return kAudioNoDriver;
     const int result = audioLayer->selectProtocol(i);
-    refreshRate();
+    followDeviceRate();
     return result;
 }
 
@@ -584,7 +593,7 @@ int Application::selectDriver(int i)
     if (audioLayer == nullptr)
         return kAudioNoDriver;
     const int result = audioLayer->selectDriver(i);
-    refreshRate();
+    followDeviceRate();
     return result;
 }
 
@@ -601,10 +610,13 @@ int Application::getLatency() const
     return m != nullptr ? m->latency() : 0;
 }
 
-void Application::setLatency(int frames)
+int Application::setLatency(int frames)
 {
-    if (audioLayer != nullptr)
-        audioLayer->setLatency(frames);
+    if (audioLayer == nullptr || audioLayer->protocol() < 0)
+        return kAudioNoDriver;
+    // The manager holds the latency to its own limits.
+    audioLayer->setLatency(frames);
+    return kAudioOk;
 }
 
 int Application::getOutputCount() const
@@ -637,7 +649,7 @@ int Application::setDeviceSampleRate(double rate)
     if (audioLayer == nullptr)
         return kAudioRateRefused;
     const int result = audioLayer->setSampleRate(rate);
-    refreshRate();
+    followDeviceRate();
     return result;
 }
 

@@ -129,6 +129,8 @@ public:
     int getProtocolCount() const { return Audio::kProtocolCount; }
     std::string getProtocolName(int i) const;
     int getCurrentProtocol() const;
+    // A protocol, driver or device-rate change, also a refused one, gives every instrument the
+    // device's rate then.
     int selectProtocol(int i);
     int getDriverCount() const;
     std::string getDriverName(int i) const;
@@ -137,7 +139,8 @@ public:
     // Outputs untouched without a protocol.
     void getBufferSizeLimits(int& smallest, int& largest, int& granularity) const;
     int getLatency() const;
-    void setLatency(int frames);
+    // Held to the manager's limits. 0; kAudioNoDriver without a protocol.
+    int setLatency(int frames);
     int getOutputCount() const;
     std::string getOutputName(int i) const;
     int getInputCount() const;
@@ -203,6 +206,7 @@ private:
     // to move on. Never while idle runs: an editor's idle may unload the instrument idling.
     void reclaim(bool wait);
     void refreshRate();
+    void followDeviceRate();
     void runIdleThread();
     void stopIdleThread();
 

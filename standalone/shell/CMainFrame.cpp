@@ -1,8 +1,10 @@
 #include "CMainFrame.h"
 
 #include "Application.h"
+#include "CPrefsDialog.h"
 #include "CStandAloneToolBar.h"
 #include "CStandaloneApp.h"
+#include "RegisteredProducts.h"
 #include "ShellKeys.h"
 #include "ShellStrings.h"
 
@@ -11,12 +13,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QSpinBox>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -150,9 +156,15 @@ void CMainFrame::buildMenu()
     QAction* save = fileMenu->addAction(text(t.save), [this] { document.save(shellApp); });
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     fileMenu->addAction(text(t.saveAs), [this] { document.saveAs(shellApp); });
-    QAction* preferences = fileMenu->addAction(text(t.preferences));
+    QAction* preferences =
+        fileMenu->addAction(text(t.preferences),
+                            [this]
+                            {
+                                CPrefsDialog dialog(
+                                    app, [this] { shellApp.devicesChanged(); }, this);
+                                dialog.exec();
+                            });
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    preferences->setEnabled(false); // the preferences dialog is not there yet
     fileMenu->addSeparator();
     recentSeparator = fileMenu->addSeparator();
     exitAction = fileMenu->addAction(text(t.exit), [this] { close(); });
@@ -393,4 +405,33 @@ void CMainFrame::wheelEvent(QWheelEvent* event)
     app.dispatch(slot(), effVendorSpecific, kWheelTarget, kWheelMessage, nullptr,
                  static_cast<float>(delta) / kWheelNotch);
     event->accept();
+}
+
+void setFrameIcon(CMainFrame& frame, const std::string& instrumentName)
+{
+    // The path comes from the registered entry alone: the document's text names no file.
+    const RegisteredProduct* product = findRegisteredProduct(instrumentName);
+    QIcon icon;
+    if (product != nullptr)
+    {
+        QImageReader reader(
+            QString::fromStdString(product->installFolder + "/" + product->productName + ".ico"));
+        QImage best;
+        // The image of 64 pixels, else the largest, drawn at 64.
+        for (int i = 0; i < std::max(1, reader.imageCount()); ++i)
+        {
+            if (i > 0 && !reader.jumpToNextImage())
+                break;
+            const QImage image = reader.read();
+            if (image.isNull())
+                continue;
+            if (best.isNull() || image.width() == 64 ||
+                (best.width() != 64 && image.width() > best.width()))
+                best = image;
+        }
+        if (!best.isNull())
+            icon = QIcon(QPixmap::fromImage(
+                best.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
+    frame.setWindowIcon(icon);
 }

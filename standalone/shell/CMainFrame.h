@@ -90,3 +90,7 @@ private:
     int editorH = 0;
     bool closing = false;
 };
+
+// A window opened from a document carries the icon of its instrument's registered product,
+// "<install folder>/<product name>.ico" at 64 x 64 pixels; without that file, none of its own.
+void setFrameIcon(CMainFrame& frame, const std::string& instrumentName);

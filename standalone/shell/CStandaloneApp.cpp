@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CMainFrame.h"
+#include "FileTypes.h"
 #include "MessageBox.h"
 #include "Midi.h"
 #include "RegisteredProducts.h"
@@ -59,6 +60,12 @@ bool CStandaloneApp::initInstance(const std::vector<std::string>& arguments)
 
     // Without a product there is nothing to load: the start ends here, before any window.
     scanRegisteredProducts();
+    if (registersFileTypes)
+    {
+        const RegisteredProduct* product = findRegisteredProduct(kDefaultInstrument);
+        filetypes::registerFileTypes(filetypes::programPath(),
+                                     product != nullptr ? product->installFolder : std::string());
+    }
     if (getRegisteredProductCount() == 0)
     {
         platform::messageBox(shell::shellString(shell::kStringLibraryNotFound),
@@ -161,6 +168,7 @@ bool CStandaloneApp::openDocumentFile(const std::string& path)
             return false;
         }
         addRecentFile(path);
+        setFrameIcon(*frame, frame->instrumentDocument().instrumentName());
         frame->openEditor();
         frame->show();
         frame->clientView()->setFocus();

@@ -54,6 +54,10 @@ public:
     // Set when the last window closed (the event loop is asked to end with 0).
     bool quitRequested() const { return quitting; }
 
+    // Whether the start registers the document types with the desktop (on unless turned off
+    // before initInstance).
+    void setRegistersFileTypes(bool on) { registersFileTypes = on; }
+
     // The commands.
     void onFileNew();
     void onFileOpen();
@@ -99,6 +103,7 @@ private:
     // device events run on the user-interface thread through it.
     QObject receiver;
     std::atomic<bool> idlePending{false};
+    bool registersFileTypes = true;
     bool started = false;
     bool quitting = false;
     int startCode = 0;

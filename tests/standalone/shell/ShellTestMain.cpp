@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -10,6 +12,10 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // The program registers its document types at every start: into a folder of the tests'.
+    TempFolder desktop;
+    setenv("XDG_DATA_HOME", (desktop / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (desktop / "config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // No JACK server of the machine's is ever asked for.
     setenv("JACK_DEFAULT_SERVER", "tessaphon-shell-tests-none", 1);

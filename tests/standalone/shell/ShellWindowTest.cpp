@@ -1,10 +1,14 @@
 // The shell in real windows, on the tests' own X server: the editor's window inside the client
 // view, keys typed into a focused window, and a whole run of the program on a JACK server of
-// the test's own, from the saved settings to the settings written at the end.
+// the test's own, from the saved settings to the settings written at the end; the preferences
+// on a JACK server, and a saved document opened by the desktop through the registered types.
 
 #include "BTessaphonKeyboard.h"
 #include "CBitmap.h"
+#include "CPrefsDialog.h"
 #include "CStandAloneToolBar.h"
+#include "ChildProcess.h"
+#include "FileTypes.h"
 #include "FrequencyAnalysis.h"
 #include "HostedEditor.h"
 #include "JackManager.h"
@@ -15,11 +19,14 @@
 #include "ShellFixture.h"
 #include "ShellSettings.h"
 #include "SignalMeasure.h"
+#include "TempFolder.h"
 #include "XvfbServer.h"
 #include "parameters/ParameterTable.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPixmap>
@@ -31,6 +38,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -347,37 +355,17 @@ const layout::WidgetRow& keyboardRow()
     return panel.rows[0];
 }
 
-TEST_F(ShellWindow, AKeyPressedOnTheScreenKeyboardSoundsAtItsPitch)
+// What a player hears who holds A4 (note 69) down with the pointer on the window's on-screen
+// keyboard for 0.8 s: the whole capture from the press on, or nothing when the press failed.
+std::vector<float> pressA4(CMainFrame& frame, JackCapture& capture)
 {
-    constexpr int kRate = 44100;
-    quietJack();
-    JackTestServer server(kRate, 256);
-    if (!server.available())
-        GTEST_SKIP() << server.why();
-    registry.addTessaphon();
-    ASSERT_TRUE(start()); // the first start plays on the JACK server that answers
-    CMainFrame& frame = onlyFrame();
-    ASSERT_EQ(app.getCurrentProtocol(), Audio::kProtocolJack);
-    ASSERT_TRUE(processUntil([&] { return frame.windowHandle()->isExposed(); }));
-    if (geometryOf(frame.clientView()->winId()).children.empty())
-        GTEST_SKIP() << "this build's editor opens no window of its own";
-    for (const auto& [id, value] : plainVoice())
-        app.setParameter(frame.slot(), id, value);
-    app.setParameter(frame.slot(), Param::POLY_ON, 1.0f);
-
-    JackCapture capture(server.name(), 2, 4.0);
-    ASSERT_TRUE(capture.ready());
-    auto& jack = static_cast<JackManager&>(*app.audio()->manager(Audio::kProtocolJack));
-    ASSERT_TRUE(capture.connect(jack.outputPortName(0), 0));
-    settle(); // the editor drawn, the instrument's level settled
-
-    // A4 (note 69), in the lower part of its key.
     const layout::WidgetRow& keyboard = keyboardRow();
     int x = 0;
+    // In the lower part of its key.
     while (x < keyboard.width &&
            BTessaphonKeyboard::keyAt(x, 185) != 69 - BTessaphonKeyboard::kLowestNote)
         ++x;
-    ASSERT_LT(x, keyboard.width);
+    EXPECT_LT(x, keyboard.width);
     const QPoint key = frame.clientView()->mapToGlobal(
         QPoint(keyboard.x + x + 5, layout::kKeyboardPanelTop + keyboard.y + 185));
     capture.restart();
@@ -387,14 +375,17 @@ TEST_F(ShellWindow, AKeyPressedOnTheScreenKeyboardSoundsAtItsPitch)
     bool pressed = false;
     processUntil([&] { return (pressed = press->wait(std::chrono::milliseconds(1)).has_value()); },
                  std::chrono::seconds(10));
-    ASSERT_TRUE(pressed);
+    if (!pressed)
+        return {};
     settle();
-    const std::vector<float> played = capture.channel(0);
-    ASSERT_GT(played.size(), std::size_t(kRate));
+    return capture.channel(0);
+}
 
-    // The loudest stretch of 16384 samples: the held key.
+// The loudest stretch of 16384 samples: the held key.
+std::vector<float> loudestStretch(const std::vector<float>& played)
+{
     std::size_t loudest = 0;
-    double loudestRms = 0.0;
+    double loudestRms = -1.0;
     for (std::size_t at = 0; at + 16384 <= played.size(); at += 2048)
     {
         const double level = measure::rms(measure::slice(played, at, 16384));
@@ -404,10 +395,125 @@ TEST_F(ShellWindow, AKeyPressedOnTheScreenKeyboardSoundsAtItsPitch)
             loudest = at;
         }
     }
-    EXPECT_GT(loudestRms, 0.01) << "the key sounds";
-    EXPECT_NEAR(spectrum::peakFrequency(measure::slice(played, loudest, 16384), 440.0, kRate),
-                440.0, 2.0);
-    const double tail = measure::rms(measure::slice(played, played.size() - 4410, 4410));
-    EXPECT_LT(tail, loudestRms * 1e-2) << "and stops once released";
+    return measure::slice(played, loudest, 16384);
 }
+
+// The program's first window on tessaphon, on the JACK server, with the plain voice and a
+// capture of its first output; false (after a failure or a skip) when the test cannot go on.
+bool startTessaphonOnJack(ProductRegistry& registry, ShellDialogs& dialogs,
+                          std::unique_ptr<CStandaloneApp>& shell, Application& app,
+                          JackCapture& capture)
+{
+    registry.addTessaphon();
+    shell = std::make_unique<CStandaloneApp>(app, dialogs);
+    shell->useMidiInput(std::make_unique<FakeMidi>(1));
+    EXPECT_TRUE(shell->initInstance({"tessaphon"})); // on the JACK server that answers
+    if (shell->frames().size() != 1)
+        return false;
+    CMainFrame& frame = *shell->frames().front();
+    EXPECT_EQ(app.getCurrentProtocol(), Audio::kProtocolJack);
+    EXPECT_TRUE(processUntil([&] { return frame.windowHandle()->isExposed(); }));
+    for (const auto& [id, value] : plainVoice())
+        app.setParameter(frame.slot(), id, value);
+    app.setParameter(frame.slot(), Param::POLY_ON, 1.0f);
+    EXPECT_TRUE(capture.ready());
+    auto& jack = static_cast<JackManager&>(*app.audio()->manager(Audio::kProtocolJack));
+    EXPECT_TRUE(capture.connect(jack.outputPortName(0), 0));
+    settle(); // the editor drawn, the instrument's level settled
+    return capture.ready();
+}
+
+bool editorHasWindow(CMainFrame& frame)
+{
+    return !geometryOf(frame.clientView()->winId()).children.empty();
+}
+
+TEST_F(ShellWindow, AKeyPressedOnTheScreenKeyboardSoundsAtItsPitch)
+{
+    constexpr int kRate = 44100;
+    quietJack();
+    JackTestServer server(kRate, 256);
+    if (!server.available())
+        GTEST_SKIP() << server.why();
+    JackCapture capture(server.name(), 2, 4.0);
+    ASSERT_TRUE(startTessaphonOnJack(registry, dialogs, shell, app, capture));
+    CMainFrame& frame = onlyFrame();
+    if (!editorHasWindow(frame))
+        GTEST_SKIP() << "this build's editor opens no window of its own";
+
+    const std::vector<float> played = pressA4(frame, capture);
+    ASSERT_GT(played.size(), std::size_t(kRate));
+    const std::vector<float> held = loudestStretch(played);
+    const double level = measure::rms(held);
+    EXPECT_GT(level, 0.01) << "the key sounds";
+    EXPECT_NEAR(spectrum::peakFrequency(held, 440.0, kRate), 440.0, 2.0);
+    const double tail = measure::rms(measure::slice(played, played.size() - 4410, 4410));
+    EXPECT_LT(tail, level * 1e-2) << "and stops once released";
+}
+
 } // namespace
+
+TEST_F(ShellWindow, OnAJackServerAt48000ThePreferencesOfferThatRateAlone)
+{
+    quietJack();
+    JackTestServer server(48000, 256);
+    if (!server.available())
+        GTEST_SKIP() << server.why();
+    startWithFake();
+    ASSERT_EQ(app.getCurrentProtocol(), Audio::kProtocolJack);
+    int changes = 0;
+    CPrefsDialog dialog(app, [&] { ++changes; });
+    ASSERT_EQ(dialog.sampleRates->count(), 1);
+    EXPECT_EQ(dialog.sampleRates->itemText(0).toStdString(), "48000");
+    EXPECT_EQ(dialog.sampleRates->currentIndex(), 0);
+    EXPECT_EQ(dialog.drivers->currentIndex(), 1);
+    dialog.show();
+    ASSERT_TRUE(processUntil([&] { return dialog.windowHandle()->isExposed(); }));
+    settle();
+    screenshot(dialog).save(QString::fromStdString(pngFolder() + "/shell-preferences.png"));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ShellWindow, GioOpensASavedDocumentInTheProgramThroughTheRegisteredTypes)
+{
+    if (!QFile::exists("/usr/bin/gio"))
+        GTEST_SKIP() << "gio is not installed";
+    registerFake();
+    scanRegisteredProducts();
+    TempFolder folder;
+    const std::string path = folder / "gio-opened.tess";
+    {
+        Application other;
+        other.init(std::make_unique<FakeMidi>(1));
+        InstrumentDocument window(other);
+        ASSERT_TRUE(window.openInstrument(fake.productName()));
+        window.selectMidiChannel(5);
+        std::ofstream out(path, std::ios::binary);
+        ASSERT_TRUE(window.writeDocument(out));
+        window.closeInstrument();
+        other.shutdown();
+    }
+    filetypes::registerFileTypes(TESSAPHON_PROGRAM_PATH, "");
+
+    ChildProcess open({"/usr/bin/gio", "open", path});
+    ASSERT_TRUE(open.started());
+    EXPECT_EQ(open.wait(std::chrono::seconds(10)), std::optional<int>(0));
+    auto found = startXdotool({"search", "--sync", "--onlyvisible", "--name", fake.productName()});
+    const std::optional<std::string> window = found->readLine(std::chrono::seconds(10));
+    ASSERT_TRUE(window.has_value()) << "gio started no program with the document's window";
+    settle();
+    // The program opened the document: its recent files begin with it.
+    auto focus = startXdotool({"windowfocus", "--sync", *window});
+    focus->wait(std::chrono::seconds(5));
+    auto keys = startXdotool({"key", "--delay", "100", "alt+f", "x"});
+    keys->wait(std::chrono::seconds(5));
+    const bool gone = processUntil(
+        [&]
+        {
+            auto search = startXdotool({"search", "--onlyvisible", "--name", fake.productName()});
+            return !search->readLine(std::chrono::seconds(2)).has_value();
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(gone) << "the program's window stayed";
+    EXPECT_EQ(readRecentFiles(), (std::vector<std::string>{path}));
+}

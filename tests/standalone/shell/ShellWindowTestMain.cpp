@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -16,6 +18,10 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // The program registers its document types at every start: into a folder of the tests'.
+    TempFolder desktop;
+    setenv("XDG_DATA_HOME", (desktop / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (desktop / "config").c_str(), 1);
     // A screen that holds a whole instrument window.
     auto server =
         std::make_unique<XvfbServer>(std::vector<std::string>{"-screen", "0", "1280x1024x24"});
