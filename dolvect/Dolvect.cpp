@@ -1,5 +1,6 @@
 #include "Dolvect.h"
 
+#include "FileDialogs.h"
 #include "QuestionWindow.h"
 
 #include <dirent.h>
@@ -183,24 +184,32 @@ int removeFolder(const char* folder, int wholeTree)
     return emptied && rmdir(path.c_str()) == 0 ? 0 : kDolvectFailed;
 }
 
-const DolvectDialogAnswer* cancelledDialog(const char* what, const char* extension)
+// The last dialog's answer: its texts stay valid until the next dialog.
+const DolvectDialogAnswer* fileDialog(dolvect::FileDialogKind kind, const char* extension,
+                                      const char* filter)
 {
-    std::fprintf(stderr, "Dolvect: no %s dialog can be shown here (%s); cancelled\n", what,
-                 extension != nullptr ? extension : "");
-    return nullptr;
+    static thread_local std::string folder;
+    static thread_local std::string path;
+    static thread_local DolvectDialogAnswer answer{};
+    path = dolvect::chooseFile(kind, extension, filter);
+    if (path.empty())
+        return nullptr;
+    folder = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
+    answer = {folder.c_str(), path.c_str()};
+    return &answer;
 }
 } // namespace
 
 extern "C"
 {
-    const DolvectDialogAnswer* ShowOpenDialogEx(const char* extension, const char*)
+    const DolvectDialogAnswer* ShowOpenDialogEx(const char* extension, const char* filter)
     {
-        return cancelledDialog("open", extension);
+        return fileDialog(dolvect::FileDialogKind::Open, extension, filter);
     }
 
-    const DolvectDialogAnswer* ShowSaveDialogEx(const char* extension, const char*)
+    const DolvectDialogAnswer* ShowSaveDialogEx(const char* extension, const char* filter)
     {
-        return cancelledDialog("save", extension);
+        return fileDialog(dolvect::FileDialogKind::Save, extension, filter);
     }
 
     int GetNbFiles(const char* folder)

@@ -15,8 +15,9 @@
 //   system);
 // - a failure answers kDolvectFailed (all bits set).
 //
-// The file dialogs answer "cancelled" and the messages go to stderr; a question is asked in a
-// window of its own on the X display, and where there is none, answers Cancel.
+// The file dialogs are the desktop's (FileDialogs.h), "cancelled" where there is none; the
+// messages go to stderr; a question is asked in a window of its own on the X display, and where
+// there is none, answers Cancel.
 
 #include <cstdint>
 

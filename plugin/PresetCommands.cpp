@@ -1,12 +1,16 @@
-// The preset store's commands: saving the sound, new entries, deleting and renaming. Each is one
+// The preset store's commands: saving the sound, new entries, deleting, renaming, and the
+// exchange of sounds through ".tessbank" files (BankFile.h). Each is one
 // change of the store through the tree (PresetTree::changeStore); the indexes a command is given
 // are those of the tree, which the change confirms the store still holds.
 
 #include "PresetSelector.h"
 
 #include "PresetTextWriter.h"
+#include "PresetTexts.h"
 #include "ProgramStore.h"
 #include "brisvanepresets/Bank.h"
+#include "brisvanepresets/BankFile.h"
+#include "brisvanepresets/CCPFileIO.h"
 #include "brisvanepresets/Preset.h"
 #include "brisvanepresets/PresetAttribute.h"
 #include "brisvanepresets/PresetStore.h"
@@ -14,9 +18,13 @@
 #include "brisvanepresets/StoreEditor.h"
 #include "brisvanepresets/SubBank.h"
 #include "parameters/BoundedText.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -514,5 +522,234 @@ int PresetSelector::renameEntry(const char* bank, const char* subBank, const cha
         savedNames = selectionNames;
         program.joinPresetPath(selectionNames);
     }
+    return result;
+}
+
+namespace
+{
+// The whole file at path, a regular file of at most kMaxBankFileBytes.
+bool readBankFileBytes(const char* path, std::string& bytes, std::string& why)
+{
+    bytes.clear();
+    const int fd = platform::openRegularForReading(path, kMaxBankFileBytes);
+    if (fd < 0)
+    {
+        why = "The file cannot be read: it must be a file of at most 16 MiB";
+        return false;
+    }
+    char block[65536];
+    for (;;)
+    {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0)
+        {
+            ::close(fd);
+            why = "The file cannot be read";
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes.append(block, static_cast<std::size_t>(got));
+        if (bytes.size() > kMaxBankFileBytes)
+            break; // grown since it was opened: the reader refuses it
+    }
+    ::close(fd);
+    return true;
+}
+
+// The name of the file, or a default when the file's failed the name rule, made unique among
+// those taken (the store's at the place of import, or the file's own siblings).
+template <typename Taken>
+std::string importedName(const std::string& name, const char* fallback, Taken taken)
+{
+    return uniqueName(name.empty() ? fallback : name, taken);
+}
+
+// Sibling names made unique among themselves.
+template <typename Item> void uniqueSiblings(std::vector<Item>& items, const char* fallback)
+{
+    std::set<std::string> seen;
+    for (Item& item : items)
+    {
+        item.name = importedName(item.name, fallback,
+                                 [&](const char* name) { return seen.count(name) > 0; });
+        seen.insert(item.name);
+    }
+}
+
+int firstUserBank(const PresetTreeView& view)
+{
+    for (int i = 0; i < view.getRealBankCount(); ++i)
+        if (view.isUserBank(i))
+            return i;
+    return -1;
+}
+} // namespace
+
+int PresetSelector::exportEntry(int level, int bank, int subBank, int preset, const char* path)
+{
+    if (tree == nullptr)
+        return refuse(kNoStore);
+    if (path == nullptr || *path == '\0')
+        return refuse("No file was chosen");
+    BankFile file;
+    {
+        const PresetTreeView view = tree->view();
+        if (bank < 0 || bank >= view.getRealBankCount())
+        {
+            const Preset* shown = presetAt(view, bank, subBank, preset);
+            if (level != 2 || shown == nullptr)
+                return refuse("Only a preset of the All bank can be exported");
+            bank = shown->getOriginBank();
+            subBank = shown->getOriginSubBank();
+            preset = shown->getOriginIndex();
+        }
+        const Bank* inBank = view.getBank(bank);
+        if (inBank == nullptr || (level > 0 && inBank->getSubBank(subBank) == nullptr) ||
+            (level > 1 && presetAt(view, bank, subBank, preset) == nullptr))
+            return refuse("There is nothing to export there");
+        file.level = level == 0   ? BankFileLevel::Bank
+                     : level == 1 ? BankFileLevel::SubBank
+                                  : BankFileLevel::Preset;
+        file.bankName = inBank->getName();
+        const int firstSubBank = level == 0 ? 0 : subBank;
+        const int lastSubBank = level == 0 ? inBank->getSubBankCount() - 1 : subBank;
+        for (int j = firstSubBank; j <= lastSubBank; ++j)
+        {
+            const SubBank* s = inBank->getSubBank(j);
+            BankFileSubBank out;
+            out.name = s->getName();
+            const int firstPreset = level == 2 ? preset : 0;
+            const int lastPreset = level == 2 ? preset : s->getPresetCount() - 1;
+            for (int k = firstPreset; k <= lastPreset; ++k)
+            {
+                BankFilePreset p;
+                p.name = s->getPreset(k)->getName();
+                std::unique_ptr<CCPFileIO> text = tree->openPresetParameters(bank, j, k);
+                const bool read = text != nullptr && readWholeFile(*text, p.text);
+                if (text != nullptr)
+                    (void)text->close();
+                if (!read)
+                    return refuse("The sound of the preset " + p.name + " cannot be read");
+                out.presets.push_back(std::move(p));
+            }
+            file.subBanks.push_back(std::move(out));
+        }
+    }
+    std::string why;
+    if (!platform::replaceFileAtomically(path, writeBankFile(file), why))
+        return refuse("The file cannot be written: " + why);
+    failure.clear();
+    return 0;
+}
+
+int PresetSelector::importFile(const char* path)
+{
+    if (tree == nullptr)
+        return refuse(kNoStore);
+    if (path == nullptr || *path == '\0')
+        return refuse("No file was chosen");
+    std::string bytes;
+    std::string why;
+    BankFile file;
+    if (!readBankFileBytes(path, bytes, why) || !readBankFile(bytes, file, why))
+        return refuse(why);
+    int place[3] = {0, 0, 0};
+    {
+        const PresetTreeView view = tree->view();
+        int bank = isRealUserBank(view, bankIndex) ? bankIndex : firstUserBank(view);
+        if (file.level == BankFileLevel::Bank)
+        {
+            file.bankName =
+                importedName(file.bankName, kNewBankName,
+                             [&](const char* name) { return view.findBank(name) >= 0; });
+            place[0] = view.getRealBankCount();
+        }
+        else
+        {
+            if (bank < 0)
+                return refuse("There is no user bank to import into");
+            const Bank* inBank = view.getBank(bank);
+            place[0] = bank;
+            if (file.level == BankFileLevel::SubBank)
+            {
+                BankFileSubBank& s = file.subBanks[0];
+                s.name =
+                    importedName(s.name, kNewSubBankName,
+                                 [&](const char* name) { return inBank->findSubBank(name) >= 0; });
+                place[1] = inBank->getSubBankCount();
+            }
+            else
+            {
+                const int subBank = bank == bankIndex && inBank->getSubBank(subBankIndex) != nullptr
+                                        ? subBankIndex
+                                        : 0;
+                const SubBank* inSubBank = inBank->getSubBank(subBank);
+                if (inSubBank == nullptr)
+                    return refuse("There is no user sub-bank to import into");
+                BankFilePreset& p = file.subBanks[0].presets[0];
+                p.name = importedName(p.name, kNewPresetName,
+                                      [&](const char* name)
+                                      { return inSubBank->findPreset(name) >= 0; });
+                place[1] = subBank;
+                place[2] = inSubBank->getPresetCount();
+            }
+        }
+    }
+    if (file.level == BankFileLevel::Bank)
+        uniqueSiblings(file.subBanks, kNewSubBankName);
+    if (file.level != BankFileLevel::Preset)
+        for (BankFileSubBank& s : file.subBanks)
+            uniqueSiblings(s.presets, kNewPresetName);
+    const auto fillSubBank =
+        [](StoreEditor& editor, const std::string& folder, const BankFileSubBank& subBank)
+    {
+        if (!editor.writeFile(editor.join(folder, kSubBankNameFile), subBank.name))
+            return false;
+        for (std::size_t k = 0; k < subBank.presets.size(); ++k)
+        {
+            const BankFilePreset& p = subBank.presets[k];
+            if (!editor.addElement(folder, StoreLevel::Preset, static_cast<int>(k),
+                                   [&](const std::string& preset)
+                                   { return fillPreset(editor, preset, p.name, p.text); }))
+                return false;
+        }
+        return true;
+    };
+    bool changed = false;
+    const int result = changeStore(
+        [&](StoreEditor& editor)
+        {
+            if (file.level == BankFileLevel::Preset)
+            {
+                const BankFilePreset& p = file.subBanks[0].presets[0];
+                return editor.addElement(editor.subBankFolder(place[0], place[1]),
+                                         StoreLevel::Preset, place[2],
+                                         [&](const std::string& folder)
+                                         { return fillPreset(editor, folder, p.name, p.text); });
+            }
+            if (file.level == BankFileLevel::SubBank)
+                return editor.addElement(editor.bankFolder(place[0]), StoreLevel::SubBank, place[1],
+                                         [&](const std::string& folder)
+                                         { return fillSubBank(editor, folder, file.subBanks[0]); });
+            return editor.addElement(
+                editor.storeFolder(), StoreLevel::Bank, place[0],
+                [&](const std::string& folder)
+                {
+                    if (!editor.writeFile(editor.join(folder, kBankNameFile), file.bankName))
+                        return false;
+                    for (std::size_t j = 0; j < file.subBanks.size(); ++j)
+                        if (!editor.addElement(folder, StoreLevel::SubBank, static_cast<int>(j),
+                                               [&](const std::string& subBank) {
+                                                   return fillSubBank(editor, subBank,
+                                                                      file.subBanks[j]);
+                                               }))
+                            return false;
+                    return true;
+                });
+        },
+        &changed);
+    if (changed)
+        (void)selectBankSubBankPreset(place[0], place[1], place[2]);
     return result;
 }

@@ -118,6 +118,8 @@ public:
     int deleteSubBank(int bank, int subBank) override;
     int deletePreset(int bank, int subBank, int preset) override;
     int renameEntry(const char* bank, const char* subBank, const char* preset) override;
+    int exportEntry(int level, int bank, int subBank, int preset, const char* path) override;
+    int importFile(const char* path) override;
 
 private:
     struct NewEntry; // what a command that adds an entry writes, and where

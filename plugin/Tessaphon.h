@@ -213,6 +213,11 @@ public:
     {
         return presets.renameEntry(bank, subBank, preset);
     }
+    int exportEntry(int level, int bank, int subBank, int preset, const char* path) override
+    {
+        return presets.exportEntry(level, bank, subBank, preset, path);
+    }
+    int importFile(const char* path) override { return presets.importFile(path); }
     int loadCurrentPreset() { return presets.loadCurrentPreset(); }
     void presetTreeChanged() { presets.presetTreeChanged(); }
     void bankListChanged() override { presetTreeChanged(); }

@@ -9,10 +9,12 @@
 #include "interface/VstInstInterface.h"
 #include "parameters/ParameterTable.h"
 
+#include <chrono>
+
 TessaphonInterface::TessaphonInterface(VstInstInterface* instrument, PresetBrowser* presets,
                                        EditorHost* host)
     : InstrumentInterface(instrument), m_presets(presets), m_host(host),
-      m_message(showDolvectDialog)
+      m_message(showDolvectDialog), m_chooseFile(chooseDolvectFile)
 {
 }
 
@@ -321,12 +323,58 @@ int TessaphonInterface::runStoreCommand(const StoreRequest& request)
     }
     case StoreCommand::Import:
     case StoreCommand::Export:
-        return PresetBrowser::kStoreCommandFailed;
+    {
+        if (m_chooseFile == nullptr || m_fileChoice.valid())
+            return kStoreCommandCancelled; // one dialog at a time
+        const FileFunction choose = m_chooseFile;
+        const bool save = request.command == StoreCommand::Export;
+        m_fileRequest = request;
+        m_fileChoice = std::async(std::launch::async,
+                                  [choose, save]
+                                  {
+                                      std::string path;
+                                      return choose(save, path) ? path : std::string();
+                                  });
+        return kStoreCommandPending;
+    }
     }
     if (result == 0)
         notifyUnmodified(); // the sound is stored, or a stored one was loaded
     else
         reportFailure(failureTitle);
+    return result;
+}
+
+bool TessaphonInterface::finishFileCommand()
+{
+    if (!m_fileChoice.valid() ||
+        m_fileChoice.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    const std::string path = m_fileChoice.get();
+    if (!path.empty())
+        (void)carryOutFileCommand(m_fileRequest, path);
+    return true;
+}
+
+int TessaphonInterface::carryOutFileCommand(const StoreRequest& request, const std::string& path)
+{
+    if (request.command == StoreCommand::Export)
+    {
+        const int level = request.level == StoreLevel::Bank      ? 0
+                          : request.level == StoreLevel::SubBank ? 1
+                                                                 : 2;
+        // Writes a file only: the sound and the bar's modified mark stay as they are.
+        const int result = m_presets->exportEntry(level, request.bank, request.subBank,
+                                                  request.preset, path.c_str());
+        if (result != 0)
+            reportFailure("Unable to export");
+        return result;
+    }
+    const int result = m_presets->importFile(path.c_str());
+    if (result == 0)
+        notifyUnmodified(); // the first sound imported was loaded
+    else
+        reportFailure("Unable to import");
     return result;
 }
 

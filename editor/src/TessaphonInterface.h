@@ -6,6 +6,7 @@
 
 #include "InstrumentInterface.h"
 
+#include <future>
 #include <string>
 
 class EditorHost;
@@ -110,16 +111,27 @@ public:
     // Carries out a store command of the preset bar: 0 when done, -1 when it failed (after a
     // message with the reason), 1 when the user answered Cancel to its question (replacing a
     // preset, deleting). Saving the sound, and loading a new entry or a deleted one's
-    // neighbour, clear the bar's modified mark. Import and export are not offered yet (-1,
-    // nothing shown). UI thread.
+    // neighbour, clear the bar's modified mark. Import and export first ask for the file in a
+    // dialog on a thread of its own, so that the editor's idle runs on while it is open: they
+    // answer kStoreCommandPending (or Cancelled while another dialog is open), and the idle's
+    // finishFileCommand carries them out once the file is chosen. UI thread.
     virtual int runStoreCommand(const StoreRequest& request);
     static constexpr int kStoreCommandCancelled = 1;
+    static constexpr int kStoreCommandPending = 2;
+    // The import or export whose file has been chosen, carried out (an import then loads the
+    // first sound it added): true when one ended, chosen or cancelled. UI thread, at idle.
+    bool finishFileCommand();
+    bool fileCommandPending() const { return m_fileChoice.valid(); }
 
     // Where messages and questions go (kind, title, text, button, extra, as the support
     // library's dialog takes them); the support library's dialog unless a test sets another.
     using MessageFunction = int (*)(int kind, const char* title, const char* text,
                                     const char* button, int extra);
     void setMessageFunction(MessageFunction function) { m_message = function; }
+    // Where the file of an import (save false) or export is chosen: true with its path; the
+    // support library's dialogs unless a test sets another.
+    using FileFunction = bool (*)(bool save, std::string& path);
+    void setFileFunction(FileFunction function) { m_chooseFile = function; }
 
 private:
     void notifyUnmodified();
@@ -127,9 +139,15 @@ private:
     // True when the user answered OK.
     bool confirm(const char* title, const std::string& question);
     void reportFailure(const char* title);
+    int carryOutFileCommand(const StoreRequest& request, const std::string& path);
 
     PresetBrowser* m_presets;
     EditorHost* m_host;
     MessageFunction m_message;
+    FileFunction m_chooseFile;
+    // The dialog of the import or export in progress: its file, empty when cancelled. Its
+    // thread is waited for when the interface goes (the dialog's wait is bounded).
+    std::future<std::string> m_fileChoice;
+    StoreRequest m_fileRequest{StoreCommand::Import, StoreLevel::Bank};
     int m_renamed = 0; // the last renaming's result, for the commit
 };

@@ -85,4 +85,11 @@ public:
     // Rename: the three names of the selection with one of them new; that level of the
     // selection takes the new name, a single word, unique at its level.
     virtual int renameEntry(const char*, const char*, const char*) { return kStoreCommandFailed; }
+    // Export: the bank (level 0), sub-bank (1) or preset (2) at that place into the ".tessbank"
+    // file at path, replaced whole. Import: what such a file holds as a new bank, a new
+    // sub-bank of the selected user bank or a new preset of the selected user sub-bank (of the
+    // first user bank when a factory bank is selected), names made unique; the first new
+    // preset is selected and loaded. A file that is not valid adds nothing.
+    virtual int exportEntry(int, int, int, int, const char*) { return kStoreCommandFailed; }
+    virtual int importFile(const char*) { return kStoreCommandFailed; }
 };

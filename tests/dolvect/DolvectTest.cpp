@@ -149,6 +149,8 @@ TEST_F(SupportLibrary, RemoveDirRefusesLinksAndNamesOutsideAFolder)
 
 TEST_F(SupportLibrary, DialogsAnswerCancelledMessagesGoToStderrAndQuestionsAnswerCancel)
 {
+    const ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    const ScopedEnvironment noPrograms("PATH", folder.path()); // no zenity, no kdialog
     testing::internal::CaptureStderr();
     EXPECT_EQ(library.find<DolvectFileDialog>("ShowOpenDialogEx")(".tessbank", "filter"), nullptr);
     EXPECT_EQ(library.find<DolvectFileDialog>("ShowSaveDialogEx")(".tessbank", "filter"), nullptr);

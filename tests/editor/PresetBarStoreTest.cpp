@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -187,4 +190,112 @@ TEST(PresetBarStoreEntries, ACommandThatCannotBeWrittenSaysWhyAndKeepsTheMark)
         << shownMessages()[0].text;
     EXPECT_EQ(bar.field(5003), "* Soft");
     EXPECT_EQ(readTextFile(presets + "/I1/NomInstrument"), "Soft");
+}
+
+namespace
+{
+std::string& chosenFile()
+{
+    static std::string path;
+    return path;
+}
+
+std::atomic<bool>& dialogOpen()
+{
+    static std::atomic<bool> open{false};
+    return open;
+}
+
+// The file dialog's stand-in: the chosen file, or cancelled when there is none; it stays open
+// while dialogOpen() is set.
+bool chooseFile(bool, std::string& path)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dialogOpen().load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    path = chosenFile();
+    return !path.empty();
+}
+
+// Idles the bar until the import or export in progress has ended.
+void settle(Fixture& bar)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (bar.interface().fileCommandPending() && std::chrono::steady_clock::now() < end)
+    {
+        bar.idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(bar.interface().fileCommandPending());
+    bar.idle();
+}
+} // namespace
+
+// The export menu writes the selected preset to the file chosen, the import button adds it back
+// as a new preset, loaded; a cancelled dialog does nothing, a file that is not valid shows one
+// message with what was wrong and adds nothing.
+TEST(PresetBarStoreEntries, ExportAndImportGoThroughTheChosenFile)
+{
+    Fixture bar;
+    TempFolder files;
+    bar.interface().setFileFunction(chooseFile);
+    shownMessages().clear();
+    chosenFile() = files / "soft.tessbank";
+    bar.choose(5014, {2}); // Preset
+    settle(bar);
+    EXPECT_TRUE(shownMessages().empty());
+    const std::string written = readTextFile(chosenFile());
+    EXPECT_EQ(written.rfind("TESSBANK 1\nPRESET ", 0), 0u) << written.substr(0, 40);
+    EXPECT_EQ(bar.field(5003), "* Soft"); // exporting stores no sound
+
+    bar.choose(5013, {});
+    settle(bar);
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_EQ(bar.shown(122), "Warm|Soft|Wide|Soft_2*|-|New preset ...|-|Delete preset \"Soft_2\"");
+    EXPECT_EQ(bar.field(5003), "Soft_2");
+    EXPECT_EQ(readTextFile(bar.presetStore().presetFolder(2, 0, 3) + "/Parametres"),
+              readTextFile(bar.presetStore().presetFolder(2, 0, 1) + "/Parametres"));
+
+    chosenFile().clear(); // cancelled
+    bar.choose(5013, {});
+    settle(bar);
+    bar.choose(5014, {0});
+    settle(bar);
+    EXPECT_TRUE(shownMessages().empty());
+
+    chosenFile() = files / "bad.tessbank";
+    writeTextFile(chosenFile(), "TESSBANK 7\n");
+    bar.choose(5013, {});
+    settle(bar);
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_EQ(shownMessages()[0].title, "Unable to import");
+    EXPECT_NE(shownMessages()[0].text.find("version"), std::string::npos)
+        << shownMessages()[0].text;
+    EXPECT_EQ(bar.shown(122), "Warm|Soft|Wide|Soft_2*|-|New preset ...|-|Delete preset \"Soft_2\"");
+}
+
+// While a dialog is open the bar's idle runs on without waiting for it, and a second import is
+// refused; the chosen file is imported once the dialog ends.
+TEST(PresetBarStoreEntries, TheEditorIdlesWhileAFileDialogIsOpen)
+{
+    Fixture bar;
+    TempFolder files;
+    bar.interface().setFileFunction(chooseFile);
+    chosenFile() = files / "soft.tessbank";
+    bar.choose(5014, {2});
+    settle(bar);
+    shownMessages().clear();
+
+    dialogOpen() = true;
+    bar.choose(5013, {});
+    EXPECT_EQ(bar.interface().runStoreCommand({StoreCommand::Import, StoreLevel::Bank}),
+              TessaphonInterface::kStoreCommandCancelled);
+    for (int i = 0; i < 20; ++i)
+        bar.idle();
+    EXPECT_TRUE(bar.interface().fileCommandPending()); // the dialog is still open
+    EXPECT_EQ(bar.shown(122), "Warm|Soft*|Wide|-|New preset ...|-|Delete preset \"Soft\"");
+    dialogOpen() = false;
+    settle(bar);
+    EXPECT_EQ(bar.shown(122), "Warm|Soft|Wide|Soft_2*|-|New preset ...|-|Delete preset \"Soft_2\"");
+    EXPECT_TRUE(shownMessages().empty());
 }

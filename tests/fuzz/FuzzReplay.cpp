@@ -105,7 +105,7 @@ TEST_P(FuzzReplay, NoInputCrashesHangsOrGivesANonFiniteSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
-                         testing::Values("chunk", "preset_text", "cache_file", "midi_map",
-                                         "midi_events", "instrument_document"),
+                         testing::Values("chunk", "preset_text", "bank_file", "cache_file",
+                                         "midi_map", "midi_events", "instrument_document"),
                          [](const testing::TestParamInfo<std::string>& info)
                          { return info.param; });

@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include "BankFile.h"
 #include "CCPFileIO.h"
 #include "FakeInstrument.h"
 #include "InstalledProduct.h"
@@ -95,6 +96,36 @@ void presetText(const uint8_t* data, std::size_t size)
     readPresetText(reinterpret_cast<const char*>(data), size, values);
     harness.instrument().setProgram(0);
     playAndCheck(harness);
+}
+
+// A ".tessbank" file: what the reader accepts holds only bounded, valid names and texts, and
+// the writer gives it back as a file that reads the same again.
+void bankFile(const uint8_t* data, std::size_t size)
+{
+    BankFile file;
+    std::string why;
+    if (!readBankFile(std::string(reinterpret_cast<const char*>(data), size), file, why))
+    {
+        if (why.empty())
+            fail("a refused bank file without a reason");
+        return;
+    }
+    const auto nameOk = [](const std::string& name)
+    { return name.empty() || isBankFileName(name); };
+    if (!nameOk(file.bankName) || file.subBanks.empty())
+        fail("an accepted bank file with a bad name or no sub-bank");
+    for (const BankFileSubBank& subBank : file.subBanks)
+    {
+        if (!nameOk(subBank.name) || subBank.presets.empty())
+            fail("an accepted sub-bank with a bad name or no preset");
+        for (const BankFilePreset& preset : subBank.presets)
+            if (!nameOk(preset.name) || preset.text.size() > kMaxBankFileTextBytes)
+                fail("an accepted preset with a bad name or too long a text");
+    }
+    const std::string written = writeBankFile(file);
+    BankFile again;
+    if (!readBankFile(written, again, why) || writeBankFile(again) != written)
+        fail("a bank file that does not read back as it was written");
 }
 
 // The file inputs go through the file layer, as the instrument reads them.
@@ -233,6 +264,11 @@ const std::vector<NamedTarget>& targets()
          presetText,
          {"Nom Fat\n# a preset\n@ATTR kind=bass\nCUT_OFF 0.25\nSPEED_CHORUS 1e30\n",
           "DETUNE_VOIES 1000 AMOUNT nan MODULATION07_OUTPUT 3 NBR_VOIES -5\n"}},
+        {"bank_file",
+         bankFile,
+         {"TESSBANK 1\nBANK 1 Mine\nSUBBANK 2 Pads\nPRESET 18 Warm\nNom Warm\nVOLUME 1\n\n"
+          "PRESET 0 ../x\n\nEND\n",
+          "TESSBANK 1\nPRESET 4 Solo\nab\nc\nEND\n"}},
         {"cache_file", cacheFile, {std::string(kExampleCache, sizeof kExampleCache - 1)}},
         {"midi_map", midiMap, {"AUTO_CUT_OFF 74\nAUTO_EMPHASIS x\nARP_MODE 20\nLFO_WAVE -1\n"}},
         {"midi_events",

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -175,6 +176,18 @@ bool presetHoldsSlot(int slot)
             return true;
     return slot >= tripletSlot(1, TripletField::Destination) &&
            slot <= tripletSlot(kModulationTriplets, TripletField::Amount);
+}
+
+// Every parameter a preset holds set to a value with every digit of a float in use, inside
+// every range.
+void setEveryPresetParameter(Tessaphon& t)
+{
+    int k = 0;
+    for (const int32_t id : presetParameters())
+    {
+        const double golden = 0.6180339887498949 * ++k;
+        t.setParameter(id, static_cast<float>(0.05 + 0.9 * (golden - static_cast<int>(golden))));
+    }
 }
 
 // The bits of every slot a preset holds, in hex, slot order.
@@ -592,14 +605,7 @@ TEST_F(StoreCommands, ASavedSoundComesBackBitForBitInAFreshProcess)
         ASSERT_TRUE(harness.created());
         Tessaphon& t = harness.instrument();
         ASSERT_EQ(t.selectBankSubBankPreset(2, 0, 1), 0);
-        int k = 0;
-        for (const int32_t id : presetParameters())
-        {
-            // Values with every digit of a float in use, inside every range.
-            const double golden = 0.6180339887498949 * ++k;
-            t.setParameter(id,
-                           static_cast<float>(0.05 + 0.9 * (golden - static_cast<int>(golden))));
-        }
+        setEveryPresetParameter(t);
         // Every slot a preset holds now differs from the default program's.
         ProgramStore defaults;
         defaults.setDefaultProgram();
@@ -781,4 +787,168 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace
+{
+// A note through a fresh instrument on the preset at (b, s, p): the left output of 8 blocks.
+std::vector<float> renderPreset(int b, int s, int p)
+{
+    InstrumentHarness harness;
+    EXPECT_TRUE(harness.created());
+    EXPECT_EQ(harness.instrument().selectBankSubBankPreset(b, s, p), 0);
+    std::vector<float> out;
+    for (int block = 0; block < 8; ++block)
+    {
+        MidiBlock midi;
+        if (block == 0)
+            midi.noteOn(57, 100, 0);
+        harness.process(midi, 512);
+        out.insert(out.end(), harness.leftOutput().begin(), harness.leftOutput().end());
+    }
+    return out;
+}
+
+double energyOf(const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (const float v : samples)
+        sum += double(v) * v;
+    return sum;
+}
+} // namespace
+
+// A rich sound exported as a preset, its sub-bank and its bank, then imported: each import adds
+// what the file holds, and the imported preset reads back the same values bit for bit and
+// plays the same samples.
+TEST_F(StoreCommands, ExportedSoundsComeBackBitForBitAndPlayTheSame)
+{
+    TempFolder files;
+    std::string saved;
+    {
+        InstrumentHarness harness;
+        ASSERT_TRUE(harness.created());
+        Tessaphon& t = harness.instrument();
+        ASSERT_EQ(t.selectBankSubBankPreset(1, 1, 0), 0);
+        setEveryPresetParameter(t);
+        saved = valueBits(t);
+        ASSERT_EQ(t.saveSound(), 0) << t.storeFailure(); // Mine/Pads/Warm holds the sound
+        ASSERT_EQ(t.exportEntry(2, 1, 1, 0, (files / "warm.tessbank").c_str()), 0)
+            << t.storeFailure();
+        ASSERT_EQ(t.exportEntry(1, 1, 1, 0, (files / "pads.tessbank").c_str()), 0);
+        ASSERT_EQ(t.exportEntry(0, 1, 1, 0, (files / "mine.tessbank").c_str()), 0);
+        const std::string preset = readTextFile(files / "warm.tessbank");
+        EXPECT_EQ(preset.rfind("TESSBANK 1\nPRESET ", 0), 0u) << preset.substr(0, 40);
+        EXPECT_EQ(preset.substr(preset.size() - 4), "END\n");
+
+        // Into the selected user sub-bank, bank and the banks; Pads' preset is named Warm_2.
+        ASSERT_EQ(t.selectBankSubBankPreset(1, 1, 0), 0);
+        ASSERT_EQ(t.importFile((files / "warm.tessbank").c_str()), 0) << t.storeFailure();
+        EXPECT_EQ(selectionNamesOf(t), "Mine/Pads/Warm_2");
+        EXPECT_EQ(valueBits(t), saved);
+        ASSERT_EQ(t.importFile((files / "pads.tessbank").c_str()), 0) << t.storeFailure();
+        EXPECT_EQ(selectionNamesOf(t), "Mine/Pads_2/Warm");
+        ASSERT_EQ(t.importFile((files / "mine.tessbank").c_str()), 0) << t.storeFailure();
+        EXPECT_EQ(selectionNamesOf(t), "Mine_2/Lead/Solo");
+        EXPECT_EQ(treeOf(t), "Analog[Bass(Fat Thin)] Mine[Lead(Solo Fat) Pads(Warm Warm_2) "
+                             "Pads_2(Warm)] Yours[Keys(Bell)] Mine_2[Lead(Solo Fat) Pads(Warm)]");
+        // From a factory bank a preset goes to the first user bank's first sub-bank.
+        ASSERT_EQ(t.selectBankSubBankPreset(0, 0, 0), 0);
+        ASSERT_EQ(t.importFile((files / "warm.tessbank").c_str()), 0) << t.storeFailure();
+        EXPECT_EQ(selectionNamesOf(t), "Mine/Lead/Warm");
+    }
+    // The imported copies in a fresh process, read back from the store.
+    Child child;
+    for (const char* place : {"select 1 1 1", "select 1 2 0", "select 3 1 0", "select 1 0 2"})
+    {
+        EXPECT_EQ(child.ask(place), "ok") << place;
+        EXPECT_EQ(child.ask("values"), saved) << place;
+    }
+    const std::vector<float> original = renderPreset(1, 1, 0);
+    EXPECT_GT(energyOf(original), 0.01); // the note sounds
+    for (const auto& place : {std::array<int, 3>{1, 1, 1}, {1, 2, 0}, {3, 1, 0}})
+        EXPECT_EQ(renderPreset(place[0], place[1], place[2]), original)
+            << place[0] << " " << place[1] << " " << place[2];
+}
+
+// Files that are not valid add nothing to the store and say what was wrong; names that break
+// the bar's rules are replaced by defaults, and nothing of a name ever becomes a path.
+TEST_F(StoreCommands, ImportTrustsNothingInTheFile)
+{
+    const std::string text = fixtureText("X");
+    const std::string preset = "PRESET " + std::to_string(text.size()) + " X\n" + text + "\n";
+    const std::string good = "TESSBANK 1\n" + preset + "END\n";
+    struct Bad
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason; // a part of the failure
+    };
+    std::vector<Bad> bad = {
+        {"empty", "", "ends before the header"},
+        {"wrong magic", "TESSBAND 1\n" + preset + "END\n", "not a Tessaphon preset file"},
+        {"unknown version", "TESSBANK 2\n" + preset + "END\n", "version"},
+        {"no entry", "TESSBANK 1\nEND\n", "no bank, sub-bank or preset"},
+        {"negative count", "TESSBANK 1\nPRESET -5 X\n" + text + "\nEND\n", "count"},
+        {"huge count", "TESSBANK 1\nPRESET 99999999999 X\n" + text + "\nEND\n", "count"},
+        {"count above 1 MiB", "TESSBANK 1\nPRESET 1048577 X\n" + text + "\nEND\n", "count"},
+        {"count too long for the text", "TESSBANK 1\nPRESET 400 X\n" + text + "\nEND\n",
+         "ends inside"},
+        {"count too short", "TESSBANK 1\nPRESET 3 X\n" + text + "\nEND\n", "line end"},
+        {"name with a line end",
+         "TESSBANK 1\nPRESET " + std::to_string(text.size()) + " X\nY\n" + text + "\nEND\n",
+         "line end"},
+        {"zero sub-banks", "TESSBANK 1\nBANK 0 B\nEND\n", "no sub-bank"},
+        {"more sub-banks than held", "TESSBANK 1\nBANK 2 B\nSUBBANK 1 S\n" + preset + "END\n",
+         "SUBBANK line"},
+        {"too many sub-banks", "TESSBANK 1\nBANK 1025 B\nSUBBANK 1 S\n" + preset + "END\n",
+         "count"},
+        {"something after END", good + "X", "follows the END"},
+        {"binary garbage",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\n\xff\xfe",
+                     13),
+         "not a Tessaphon"},
+        {"20 MB", "TESSBANK 1\n" + std::string(20u << 20, 'x'), "16 MiB"},
+    };
+    // Truncated at each field: after every byte of the good file but the last.
+    for (std::size_t cut = 0; cut < good.size(); ++cut)
+        bad.push_back({"truncated", good.substr(0, cut), ""});
+
+    InstrumentHarness harness;
+    ASSERT_TRUE(harness.created());
+    Tessaphon& t = harness.instrument();
+    ASSERT_EQ(t.selectBankSubBankPreset(1, 0, 0), 0);
+    TempFolder files;
+    const FolderContents before = install.contents();
+    const std::string tree = treeOf(t);
+    for (const Bad& c : bad)
+    {
+        writeTextFile(files / "bad.tessbank", c.bytes);
+        EXPECT_EQ(t.importFile((files / "bad.tessbank").c_str()),
+                  PresetBrowser::kStoreCommandFailed)
+            << c.name << " at " << c.bytes.size();
+        EXPECT_NE(std::string(t.storeFailure()).find(c.reason), std::string::npos)
+            << c.name << ": " << t.storeFailure();
+        EXPECT_EQ(treeOf(t), tree) << c.name;
+    }
+    EXPECT_EQ(install.contents(), before);
+
+    // Names the bar refuses become defaults; a name is never a path.
+    const auto named = [&](const std::string& name)
+    {
+        return "TESSBANK 1\nSUBBANK 1 " + name + "\nPRESET " + std::to_string(text.size()) + " " +
+               name + "\n" + text + "\nEND\n";
+    };
+    for (const std::string& name : {std::string("../../x"), std::string(".."), std::string("a/b"),
+                                    std::string(1000, 'n'), std::string("")})
+    {
+        writeTextFile(files / "named.tessbank", named(name));
+        ASSERT_EQ(t.importFile((files / "named.tessbank").c_str()), 0) << t.storeFailure();
+    }
+    EXPECT_EQ(treeOf(t), "Analog[Bass(Fat Thin)] Mine[Lead(Solo Fat) Pads(Warm) "
+                         "NewSubBank(NewPreset) NewSubBank_2(NewPreset) NewSubBank_3(NewPreset) "
+                         "NewSubBank_4(NewPreset) NewSubBank_5(NewPreset)] Yours[Keys(Bell)]");
+    EXPECT_FALSE(fs::exists(fs::path(install.product.installDir()) / "x"));
+    EXPECT_FALSE(fs::exists(fs::path(install.store.storeFolder()).parent_path() / "x"));
 }

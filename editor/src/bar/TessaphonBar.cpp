@@ -418,6 +418,10 @@ void TessaphonBar::idle()
         if (shown.pending.exchange(false))
             showParameter(shown, shown.value.load());
 
+    // An import or export whose dialog has ended (the dialog runs on a thread of its own).
+    if (iface->finishFileCommand())
+        rebuildPending.store(true);
+
     if (rebuildPending.load())
     {
         rebuildMenus();
