@@ -1,5 +1,7 @@
 #include "Dolvect.h"
 
+#include "MessageWindow.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -240,8 +242,10 @@ extern "C"
         }
     }
 
-    int ShowDialog(int, const char* title, const char* text, const char*, int)
+    int ShowDialog(int, const char* title, const char* text, const char* button, int)
     {
+        if (showMessageWindow(title, text, button))
+            return 0;
         std::fprintf(stderr, "%s: %s\n", title != nullptr ? title : "",
                      text != nullptr ? text : "");
         return 0;

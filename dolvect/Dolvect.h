@@ -15,8 +15,8 @@
 //   system);
 // - a failure answers kDolvectFailed (all bits set).
 //
-// There is no dialog toolkit behind the library: the file dialogs answer "cancelled" and the
-// messages go to stderr.
+// There is no dialog toolkit behind the library: the file dialogs answer "cancelled"; a message
+// shows as a small modal window on the X display, or goes to stderr without one.
 
 #include <cstdint>
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -56,6 +58,23 @@ protected:
     char table[kTableSize][kDolvectNameBytes];
 };
 } // namespace
+
+// DISPLAY taken away while the object lives, and put back.
+struct NoDisplay
+{
+    NoDisplay()
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            saved = display;
+        unsetenv("DISPLAY");
+    }
+    ~NoDisplay()
+    {
+        if (!saved.empty())
+            setenv("DISPLAY", saved.c_str(), 1);
+    }
+    std::string saved;
+};
 
 TEST_F(SupportLibrary, ListsAndCountsDirectEntriesWithLinksAsFiles)
 {
@@ -144,6 +163,7 @@ TEST_F(SupportLibrary, RemoveDirRefusesLinksAndNamesOutsideAFolder)
 
 TEST_F(SupportLibrary, DialogsAnswerCancelledAndMessagesGoToStderr)
 {
+    NoDisplay noDisplay; // without a display, the message goes to stderr
     testing::internal::CaptureStderr();
     EXPECT_EQ(library.find<DolvectFileDialog>("ShowOpenDialogEx")(".tessbank", "filter"), nullptr);
     EXPECT_EQ(library.find<DolvectFileDialog>("ShowSaveDialogEx")(".tessbank", "filter"), nullptr);

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -111,6 +113,23 @@ int callsOf(const OfflineHost& host, VstInt32 opcode, std::vector<VstInt32>* ind
     return count;
 }
 } // namespace
+
+// DISPLAY taken away while the object lives, and put back.
+struct NoDisplay
+{
+    NoDisplay()
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            saved = display;
+        unsetenv("DISPLAY");
+    }
+    ~NoDisplay()
+    {
+        if (!saved.empty())
+            setenv("DISPLAY", saved.c_str(), 1);
+    }
+    std::string saved;
+};
 
 TEST(TessaphonEdit, TheRectangleAndThePlacementFollowTheHost)
 {
@@ -473,6 +492,7 @@ TEST(ShowDolvectDialog, TheExportHearsTheFiveArgumentsAndAMissingOneGivesMinusOn
     EXPECT_EQ(gDialogs[0].button, "OK");
     EXPECT_EQ(gDialogs[0].extra, 3);
 
+    NoDisplay noDisplay; // without a display, the message goes to stderr
     // The real library beside the program shows the message and answers 0.
     EXPECT_EQ(
         showDolvectDialog(1, "Unable to rename", "You cannot rename factory presets", "OK", 0), 0);
