@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -30,22 +29,13 @@ int countError(Display*, XErrorEvent*)
     return 0;
 }
 
-void selectFont(cairo_t* cr, bool bold)
+double textWidth(XFontStruct* font, const std::string& text)
 {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, kFontSize);
-}
-
-double textWidth(cairo_t* cr, const std::string& text)
-{
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    return extents.x_advance;
+    return XTextWidth(font, text.c_str(), int(text.size()));
 }
 
 // The text in lines no wider than width: its own line breaks kept, words moved down.
-std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double width)
+std::vector<std::string> wrap(XFontStruct* font, const std::string& text, double width)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -60,7 +50,7 @@ std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double width
             const size_t next = std::min(paragraph.find(' ', word), paragraph.size());
             const std::string piece = paragraph.substr(word, next - word);
             const std::string longer = line.empty() ? piece : line + " " + piece;
-            if (!line.empty() && textWidth(cr, longer) > width)
+            if (!line.empty() && textWidth(font, longer) > width)
             {
                 lines.push_back(line);
                 line = piece;
@@ -88,34 +78,47 @@ struct Layout
     }
 };
 
-void paint(cairo_t* cr, const Layout& layout, const std::string& button, bool pressed)
+// The server's own fonts: a message window needs no font library in the process.
+XFontStruct* loadFont(Display* display, bool bold)
 {
-    cairo_set_source_rgb(cr, 0.93, 0.93, 0.92);
-    cairo_paint(cr);
-    selectFont(cr, false);
-    cairo_set_source_rgb(cr, 0.08, 0.08, 0.08);
+    const char* const names[] = {bold ? "-*-dejavu sans-bold-r-normal--13-*-*-*-*-*-iso10646-1"
+                                      : "-*-dejavu sans-medium-r-normal--13-*-*-*-*-*-iso10646-1",
+                                 bold ? "-*-helvetica-bold-r-normal--12-*-*-*-*-*-*-*"
+                                      : "-*-helvetica-medium-r-normal--12-*-*-*-*-*-*-*",
+                                 "fixed"};
+    for (const char* name : names)
+        if (XFontStruct* font = XLoadQueryFont(display, name))
+            return font;
+    return nullptr;
+}
+
+unsigned long rgb(int r, int g, int b)
+{
+    return (unsigned long)((r << 16) | (g << 8) | b);
+}
+
+void paint(Display* display, Window window, GC gc, XFontStruct* font, XFontStruct* bold,
+           const Layout& layout, const std::string& button, bool pressed)
+{
+    XSetForeground(display, gc, rgb(237, 237, 235));
+    XFillRectangle(display, window, gc, 0, 0, kWidth, unsigned(layout.height));
+    XSetForeground(display, gc, rgb(20, 20, 20));
+    XSetFont(display, gc, font->fid);
     for (size_t i = 0; i < layout.lines.size(); ++i)
-    {
-        cairo_move_to(cr, kMargin, kMargin + 13 + double(i) * kLineHeight);
-        cairo_show_text(cr, layout.lines[i].c_str());
-    }
-    const double x = layout.buttonLeft + 0.5, y = layout.buttonTop + 0.5;
-    cairo_rectangle(cr, x, y, kButtonWidth - 1, kButtonHeight - 1);
-    if (pressed)
-        cairo_set_source_rgb(cr, 0.78, 0.80, 0.84);
-    else
-        cairo_set_source_rgb(cr, 0.98, 0.98, 0.98);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0.45, 0.47, 0.52);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
-    selectFont(cr, true);
-    cairo_set_source_rgb(cr, 0.08, 0.08, 0.08);
-    const double w = textWidth(cr, button);
-    cairo_move_to(cr, layout.buttonLeft + (kButtonWidth - w) / 2,
-                  layout.buttonTop + kButtonHeight / 2 + 5);
-    cairo_show_text(cr, button.c_str());
-    cairo_surface_flush(cairo_get_target(cr));
+        XDrawString(display, window, gc, kMargin, kMargin + 13 + int(i) * kLineHeight,
+                    layout.lines[i].c_str(), int(layout.lines[i].size()));
+    XSetForeground(display, gc, pressed ? rgb(199, 204, 214) : rgb(250, 250, 250));
+    XFillRectangle(display, window, gc, layout.buttonLeft, layout.buttonTop, kButtonWidth,
+                   kButtonHeight);
+    XSetForeground(display, gc, rgb(115, 120, 133));
+    XDrawRectangle(display, window, gc, layout.buttonLeft, layout.buttonTop, kButtonWidth - 1,
+                   kButtonHeight - 1);
+    XSetForeground(display, gc, rgb(20, 20, 20));
+    XSetFont(display, gc, bold->fid);
+    const int w = XTextWidth(bold, button.c_str(), int(button.size()));
+    XDrawString(display, window, gc, layout.buttonLeft + (kButtonWidth - w) / 2,
+                layout.buttonTop + kButtonHeight / 2 + 5, button.c_str(), int(button.size()));
+    XFlush(display);
 }
 
 void setTextProperty(Display* display, Window window, const char* name, const std::string& value)
@@ -145,18 +148,21 @@ bool showMessageWindow(const char* title, const char* text, const char* button)
     const std::string bodyText = text != nullptr ? text : "";
     const std::string buttonText = button != nullptr && *button != '\0' ? button : "OK";
     const int screen = DefaultScreen(display);
-    Visual* visual = DefaultVisual(display, screen);
-
-    // The lines are measured on a scratch surface before the window's height is known.
-    Layout layout;
+    XFontStruct* font = loadFont(display, false);
+    XFontStruct* bold = loadFont(display, true);
+    if (font == nullptr || bold == nullptr)
     {
-        cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-        cairo_t* cr = cairo_create(scratch);
-        selectFont(cr, false);
-        layout.lines = wrap(cr, bodyText, kWidth - 2 * kMargin);
-        cairo_destroy(cr);
-        cairo_surface_destroy(scratch);
+        if (font != nullptr)
+            XFreeFont(display, font);
+        if (bold != nullptr)
+            XFreeFont(display, bold);
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+        return false; // no font to write the message with: it goes to stderr
     }
+
+    Layout layout;
+    layout.lines = wrap(font, bodyText, kWidth - 2 * kMargin);
     layout.buttonTop = kMargin + int(layout.lines.size()) * kLineHeight + 14;
     layout.buttonLeft = (kWidth - kButtonWidth) / 2;
     layout.height = layout.buttonTop + kButtonHeight + kMargin;
@@ -190,9 +196,7 @@ bool showMessageWindow(const char* title, const char* text, const char* button)
     XMapRaised(display, window);
     XSync(display, False);
 
-    cairo_surface_t* surface =
-        cairo_xlib_surface_create(display, window, visual, kWidth, layout.height);
-    cairo_t* cr = cairo_create(surface);
+    GC gc = XCreateGC(display, window, 0, nullptr);
 
     // Modal: returns once the button is clicked, an answer key pressed, or the window closed.
     bool pressedOnButton = false;
@@ -213,14 +217,14 @@ bool showMessageWindow(const char* title, const char* text, const char* button)
         {
         case Expose:
             if (event.xexpose.count == 0)
-                paint(cr, layout, buttonText, pressedOnButton);
+                paint(display, window, gc, font, bold, layout, buttonText, pressedOnButton);
             break;
         case ButtonPress:
             if (event.xbutton.button == Button1 &&
                 layout.inButton(event.xbutton.x, event.xbutton.y))
             {
                 pressedOnButton = true;
-                paint(cr, layout, buttonText, true);
+                paint(display, window, gc, font, bold, layout, buttonText, true);
             }
             break;
         case ButtonRelease:
@@ -228,7 +232,7 @@ bool showMessageWindow(const char* title, const char* text, const char* button)
             {
                 done = layout.inButton(event.xbutton.x, event.xbutton.y);
                 pressedOnButton = false;
-                paint(cr, layout, buttonText, false);
+                paint(display, window, gc, font, bold, layout, buttonText, false);
             }
             break;
         case KeyPress:
@@ -244,8 +248,9 @@ bool showMessageWindow(const char* title, const char* text, const char* button)
             break;
         }
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    XFreeGC(display, gc);
+    XFreeFont(display, font);
+    XFreeFont(display, bold);
     XDestroyWindow(display, window);
     XSync(display, False);
     XSetErrorHandler(previous);

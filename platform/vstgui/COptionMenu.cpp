@@ -19,8 +19,14 @@ constexpr long kItemHeight = 16;
 constexpr long kItemPadding = 8;
 constexpr long kMarkWidth = 14;  // room for a mark before the text
 constexpr long kArrowWidth = 14; // room for a sub-menu's arrow after it
-constexpr CColor kHighlight = {49, 106, 197, 255};
-constexpr CColor kSeparator = {160, 160, 160, 255};
+// Dark menus in the editor's own colours: its panels' grey, its labels' amber for the entry
+// under the pointer.
+constexpr CColor kMenuFill = {38, 40, 44, 255};
+constexpr CColor kMenuBorder = {120, 122, 128, 255};
+constexpr CColor kMenuText = {226, 226, 222, 255};
+constexpr CColor kHighlight = {224, 150, 40, 255};
+constexpr CColor kHighlightText = {20, 20, 20, 255};
+constexpr CColor kSeparator = {84, 86, 92, 255};
 } // namespace
 
 void setOptionMenuPresenter(COptionMenuPresenter presenter, void* user)
@@ -275,9 +281,9 @@ OpenLevel layOut(COptionMenu& menu, CDrawContext& context, CCoord x, CCoord y,
 void paintLevel(const OpenLevel& level, CDrawContext& context, long highlighted)
 {
     COptionMenu& menu = *level.menu;
-    context.setFillColor(kWhiteCColor);
+    context.setFillColor(kMenuFill);
     context.fillRect(level.box);
-    context.setFrameColor(kBlackCColor);
+    context.setFrameColor(kMenuBorder);
     context.drawRect(
         CRect(level.box.left, level.box.top, level.box.right - 1, level.box.bottom - 1));
     context.setFont(kNormalFontSmall, 12);
@@ -297,7 +303,7 @@ void paintLevel(const OpenLevel& level, CDrawContext& context, long highlighted)
             context.setFillColor(kHighlight);
             context.fillRect(r);
         }
-        const CColor ink = i == highlighted ? kWhiteCColor : kBlackCColor;
+        const CColor ink = i == highlighted ? kHighlightText : kMenuText;
         context.setFontColor(ink);
         context.setFrameColor(ink);
         if (menu.isMarkedEntry(i))
