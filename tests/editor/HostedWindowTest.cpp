@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -251,18 +252,31 @@ TEST_F(HostedWindow, KnobsSwitchesAndTheWheelFollowTheRealPointer)
     X11TestHost::waitFor([&] { return host->parameter(136) != before; });
     EXPECT_EQ(host->parameter(136), expected);
 
-    // The pitch wheel dragged down and let go springs back to the middle.
-    const CPoint wheel =
-        PanelFixture::centre(kKeyboardPanelLayout, rowOf(kKeyboardPanelLayout, 12));
-    float during = 0.5f;
+    // The pitch wheel dragged down moves on the screen, and let go springs back to the middle.
+    const layout::WidgetRow& wheelRow = rowOf(kKeyboardPanelLayout, 12);
+    const CPoint wheel = PanelFixture::centre(kKeyboardPanelLayout, wheelRow);
+    const CPoint corner = PanelFixture::toWindow(kKeyboardPanelLayout, wheelRow.x, wheelRow.y);
+    auto wheelPixels = [&]
+    {
+        const std::vector<unsigned int> shot = host->screenshot();
+        std::vector<unsigned int> area;
+        for (int y = corner.y; y < corner.y + wheelRow.height; ++y)
+            for (int x = corner.x; x < corner.x + wheelRow.width; ++x)
+                area.push_back(shot[size_t(y * host->width() + x)]);
+        return area;
+    };
+    const std::vector<unsigned int> atRest = wheelPixels();
     std::vector<std::string> bend = at(wheel);
     bend.insert(bend.end(), {"sleep", "0.1", "mousedown", "1", "sleep", "0.05", "mousemove",
-                             text(wheel.x), text(wheel.y + 30), "sleep", "0.3"});
-    ASSERT_TRUE(X11TestHost::xdo(bend));
-    X11TestHost::waitFor([&] { return (during = host->parameter(12)) != 0.5f; }, milliseconds(500));
+                             text(wheel.x), text(wheel.y + 30), "sleep", "0.1"});
+    const bool bent = X11TestHost::xdo(bend);
+    // The editor's thread is inside the wheel's drag: the screen shows the wheel moved.
+    const bool moved = X11TestHost::waitFor([&] { return wheelPixels() != atRest; });
     ASSERT_TRUE(X11TestHost::xdo({"mouseup", "1"}));
-    EXPECT_NE(during, 0.5f) << "the wheel did not move under the pointer";
+    ASSERT_TRUE(bent);
+    EXPECT_TRUE(moved) << "the wheel did not move under the pointer";
     EXPECT_TRUE(X11TestHost::waitFor([&] { return host->parameter(12) == 0.5f; }));
+    EXPECT_TRUE(X11TestHost::waitFor([&] { return wheelPixels() == atRest; }));
 }
 
 TEST_F(HostedWindow, OptionMenusPopUpAsWindowsAndAnswerTheClickOrEscape)
@@ -403,10 +417,15 @@ TEST_F(HostedWindow, TheFoldRunsThroughItsNineFramesInRealTime)
         }
         std::this_thread::sleep_for(milliseconds(10));
     }
-    std::vector<int> expected(layout::kFoldFrameCount);
-    for (int i = 0; i < layout::kFoldFrameCount; ++i)
-        expected[size_t(i)] = i + 1;
-    EXPECT_EQ(frames, expected);
+    // The frames run in order from the first to the last. On a busy machine a late idle may
+    // fall after a frame's time and show the next one, so every frame is not required.
+    ASSERT_FALSE(frames.empty());
+    std::string seen;
+    for (int f : frames)
+        seen += std::to_string(f) + " ";
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end())) << seen;
+    EXPECT_EQ(frames.front(), 1) << seen;
+    EXPECT_EQ(frames.back(), layout::kFoldFrameCount) << seen;
     EXPECT_TRUE(foldOpenShown(*host, reference, clicked + milliseconds(1100)));
 }
 

@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <limits>
 #include <memory>
@@ -69,6 +71,7 @@ X11TestHost::X11TestHost(HostAnswers answers)
             if (editorOpen)
                 own.dispatch(effEditClose);
             own.close();
+            ended.set_value();
         });
     if (loadedNow.wait_for(std::chrono::seconds(20)) != std::future_status::ready ||
         host == nullptr)
@@ -105,6 +108,21 @@ X11TestHost::~X11TestHost()
         stopping = true;
     }
     wake.notify_all();
+    // A test that failed inside a drag, a menu or a dialog leaves the editor's thread in its
+    // loop: the pointer's button is let go and Escape pressed until it comes out, for at most
+    // ten seconds; a thread still inside ends the program rather than hang it.
+    std::future<void> out = ended.get_future();
+    for (int attempt = 0; thread.joinable() && attempt < 10; ++attempt)
+    {
+        if (out.wait_for(std::chrono::seconds(1)) == std::future_status::ready)
+            break;
+        xdo({"mouseup", "1", "key", "Escape", "key", "Return"});
+    }
+    if (thread.joinable() && out.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    {
+        std::fprintf(stderr, "X11TestHost: the editor's thread did not come out of its loop\n");
+        std::abort();
+    }
     if (thread.joinable())
         thread.join();
     if (display != nullptr)
@@ -149,19 +167,41 @@ bool X11TestHost::onEditorThread(const std::function<void(OfflineHost&)>& call,
 {
     if (host == nullptr)
         return false;
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
+    // The call holds the caller's references: it runs only while the caller waits for it. One
+    // not started by the timeout is taken back; one started is waited for to its end.
+    struct State
     {
-        std::lock_guard<std::mutex> guard(lock);
-        tasks.push_back(
-            [this, call, done]
+        bool started = false;
+        bool cancelled = false;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    std::condition_variable finished;
+    std::unique_lock<std::mutex> guard(lock);
+    tasks.push_back(
+        [this, &call, &finished, state]
+        {
             {
-                call(*host);
-                done->set_value();
-            });
-    }
+                std::lock_guard<std::mutex> inner(lock);
+                if (state->cancelled)
+                    return;
+                state->started = true;
+            }
+            call(*host);
+            std::lock_guard<std::mutex> inner(lock);
+            state->done = true;
+            finished.notify_all();
+        });
     wake.notify_all();
-    return finished.wait_for(timeout) == std::future_status::ready;
+    if (finished.wait_for(guard, timeout, [&] { return state->done; }))
+        return true;
+    if (!state->started)
+    {
+        state->cancelled = true;
+        return false;
+    }
+    finished.wait(guard, [&] { return state->done; });
+    return true;
 }
 
 bool X11TestHost::open()

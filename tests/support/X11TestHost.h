@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -83,6 +84,7 @@ private:
     void run();
 
     std::thread thread;
+    std::promise<void> ended; // the thread's last step
     mutable std::mutex lock;
     std::condition_variable wake;
     std::deque<std::function<void()>> tasks;
