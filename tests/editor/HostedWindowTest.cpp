@@ -424,8 +424,12 @@ TEST_F(HostedWindow, TheFoldRunsThroughItsNineFramesInRealTime)
     for (int f : frames)
         seen += std::to_string(f) + " ";
     EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end())) << seen;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer drawing is several times slower and the idles later still:
+    // only the order holds there.
     EXPECT_EQ(frames.front(), 1) << seen;
     EXPECT_EQ(frames.back(), layout::kFoldFrameCount) << seen;
+#endif
     EXPECT_TRUE(foldOpenShown(*host, reference, clicked + milliseconds(1100)));
 }
 
