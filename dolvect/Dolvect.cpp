@@ -1,6 +1,7 @@
 #include "Dolvect.h"
 
 #include "FileDialogs.h"
+#include "MessageWindow.h"
 #include "QuestionWindow.h"
 
 #include <dirent.h>
@@ -251,8 +252,10 @@ extern "C"
         }
     }
 
-    int ShowDialog(int kind, const char* title, const char* text, const char*, int)
+    int ShowDialog(int kind, const char* title, const char* text, const char* button, int)
     {
+        if (kind != kDolvectQuestion && showMessageWindow(title, text, button))
+            return 0;
         std::fprintf(stderr, "%s: %s\n", title != nullptr ? title : "",
                      text != nullptr ? text : "");
         if (kind != kDolvectQuestion)

@@ -15,9 +15,10 @@
 //   system);
 // - a failure answers kDolvectFailed (all bits set).
 //
-// The file dialogs are the desktop's (FileDialogs.h), "cancelled" where there is none; the
-// messages go to stderr; a question is asked in a window of its own on the X display, and where
-// there is none, answers Cancel.
+// The file dialogs are the desktop's (FileDialogs.h), "cancelled" where there is none; a
+// message shows as a small modal window on the X display, or goes to stderr without one; a
+// question is asked in a window of its own on the display, and where there is none, answers
+// Cancel.
 
 #include <cstdint>
 

@@ -70,8 +70,9 @@ bool BChoice::mouseDown(int, int, int)
 {
     if (!m_enabled)
         return true;
-    const CCoord left = getAbsoluteX(false);
-    const CCoord top = getAbsoluteY(false);
+    // The menu is a view of the host's frame: it opens at the list's place in the window.
+    const CCoord left = getAbsoluteX(true);
+    const CCoord top = getAbsoluteY(true);
     m_menu->setViewSize(CRect(left, top, left, top));
     if (BFrame* frame = getFrame())
         frame->openOptionMenu(m_menu);

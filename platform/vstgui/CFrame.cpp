@@ -100,6 +100,13 @@ unsigned long CFrame::getWindowId() const
     return window != nullptr ? window->id() : 0;
 }
 
+void CFrame::setFocusView(CView* view)
+{
+    focusView = view;
+    if (view != nullptr && window != nullptr)
+        window->takeKeyFocus();
+}
+
 void CFrame::setPointer(CPointer* newPointer)
 {
     pointer = newPointer != nullptr ? newPointer : ownPointer.get();

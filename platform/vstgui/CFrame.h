@@ -78,11 +78,15 @@ public:
 
     // The view holding the focus (a text field being edited), not owned; a press outside it
     // takes the focus away first (looseFocus).
-    void setFocusView(CView* view) { focusView = view; }
+    // A windowed frame takes the keyboard's input for its window too.
+    void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
 
     // Puts an area of the image (frame coordinates) to the window; nothing when headless.
     void present(const CRect& frameRect);
+    // The layer's own window of a windowed frame (pop-ups open on its connection); null when
+    // headless.
+    X11Window* nativeWindow() const { return window.get(); }
 
 private:
     void readEvents();

@@ -2,9 +2,11 @@
 
 #include "CBitmap.h"
 #include "CFrame.h"
+#include "X11Window.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -17,8 +19,14 @@ constexpr long kItemHeight = 16;
 constexpr long kItemPadding = 8;
 constexpr long kMarkWidth = 14;  // room for a mark before the text
 constexpr long kArrowWidth = 14; // room for a sub-menu's arrow after it
-constexpr CColor kHighlight = {49, 106, 197, 255};
-constexpr CColor kSeparator = {160, 160, 160, 255};
+// Dark menus in the editor's own colours: its panels' grey, its labels' amber for the entry
+// under the pointer.
+constexpr CColor kMenuFill = {38, 40, 44, 255};
+constexpr CColor kMenuBorder = {120, 122, 128, 255};
+constexpr CColor kMenuText = {226, 226, 222, 255};
+constexpr CColor kHighlight = {224, 150, 40, 255};
+constexpr CColor kHighlightText = {20, 20, 20, 255};
+constexpr CColor kSeparator = {84, 86, 92, 255};
 } // namespace
 
 void setOptionMenuPresenter(COptionMenuPresenter presenter, void* user)
@@ -200,7 +208,7 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&, long buttons)
     else if (gPresenter != nullptr)
         path = {gPresenter(gPresenterUser, *this, context)};
     else
-        path = showOptionMenuInFrame(*this, context);
+        path = showOptionMenuOnScreen(*this, context);
     open = false;
     setDirty(true);
 
@@ -273,9 +281,9 @@ OpenLevel layOut(COptionMenu& menu, CDrawContext& context, CCoord x, CCoord y,
 void paintLevel(const OpenLevel& level, CDrawContext& context, long highlighted)
 {
     COptionMenu& menu = *level.menu;
-    context.setFillColor(kWhiteCColor);
+    context.setFillColor(kMenuFill);
     context.fillRect(level.box);
-    context.setFrameColor(kBlackCColor);
+    context.setFrameColor(kMenuBorder);
     context.drawRect(
         CRect(level.box.left, level.box.top, level.box.right - 1, level.box.bottom - 1));
     context.setFont(kNormalFontSmall, 12);
@@ -295,7 +303,7 @@ void paintLevel(const OpenLevel& level, CDrawContext& context, long highlighted)
             context.setFillColor(kHighlight);
             context.fillRect(r);
         }
-        const CColor ink = i == highlighted ? kWhiteCColor : kBlackCColor;
+        const CColor ink = i == highlighted ? kHighlightText : kMenuText;
         context.setFontColor(ink);
         context.setFrameColor(ink);
         if (menu.isMarkedEntry(i))
@@ -319,52 +327,71 @@ void paintLevel(const OpenLevel& level, CDrawContext& context, long highlighted)
 }
 } // namespace
 
-COptionMenuPath showOptionMenuInFrame(COptionMenu& menu, CDrawContext*)
+COptionMenuPath showOptionMenuOnScreen(COptionMenu& menu, CDrawContext*)
 {
     CFrame* frame = menu.getFrame();
-    if (frame == nullptr || !frame->isWindowed() || menu.getNbEntries() == 0)
+    X11Window* window = frame != nullptr ? frame->nativeWindow() : nullptr;
+    if (window == nullptr || menu.getNbEntries() == 0)
         return {};
-    CDrawContext* context = frame->getContext();
-    const CRect frameArea = frame->getViewSize();
-    const CPoint savedOffset = context->getOffset();
-    CRect savedClip;
-    context->getClipRect(savedClip);
-    const CPoint frameOffset(-frameArea.left, -frameArea.top); // frame coordinates
+    CDrawContext* measure = frame->getContext();
+    const CRect screen = window->screenArea();
 
-    // The menu's corner in frame coordinates: its container's origins added up.
+    // The menu's corner on the screen: its containers' origins added up to frame coordinates,
+    // the frame's place in its window taken away, the window's place on the screen added.
     CRect corner = menu.getViewSize();
     for (CViewContainer* parent = menu.getParentView(); parent != nullptr && parent != frame;
          parent = parent->getParentView())
         corner.offset(parent->childOrigin().x, parent->childOrigin().y);
+    CCoord frameLeft = 0, frameTop = 0;
+    frame->getPosition(frameLeft, frameTop);
+    const CPoint origin = window->screenOrigin();
+    corner.offset(origin.x - frameLeft, origin.y - frameTop);
 
-    std::vector<OpenLevel> levels;
-    levels.push_back(layOut(menu, *context, corner.left, corner.top, frameArea, -1));
-    std::vector<long> highlighted(1, -1);
-
-    auto repaint = [&](bool restoreUnder)
+    // One pop-up window per open level, drawn through a context of its own.
+    struct Shown
     {
-        if (restoreUnder)
-            frame->draw(); // the views under menus that closed
-        context->setOffset(frameOffset);
-        context->resetClipRect();
-        CRect area = levels[0].box;
-        for (size_t l = 0; l < levels.size(); ++l)
-        {
-            paintLevel(levels[l], *context, highlighted[l]);
-            area.left = std::min(area.left, levels[l].box.left);
-            area.top = std::min(area.top, levels[l].box.top);
-            area.right = std::max(area.right, levels[l].box.right);
-            area.bottom = std::max(area.bottom, levels[l].box.bottom);
-        }
-        frame->present(area);
+        OpenLevel level;
+        std::unique_ptr<X11Popup> popup;
+        std::unique_ptr<CDrawContext> context;
+        long highlighted = -1;
     };
+    std::vector<Shown> shown;
+    auto paint = [&](Shown& s)
+    {
+        if (!s.popup)
+            return;
+        s.context->setOffset(CPoint(-s.level.box.left, -s.level.box.top));
+        s.context->resetClipRect();
+        paintLevel(s.level, *s.context, s.highlighted);
+        s.context->flush();
+        s.popup->present();
+    };
+    auto openLevel = [&](COptionMenu& m, CCoord x, CCoord y, long openedFrom)
+    {
+        Shown s{layOut(m, *measure, x, y, screen, openedFrom), nullptr, nullptr, -1};
+        s.popup = X11Popup::open(*window, s.level.box);
+        if (s.popup)
+            s.context = std::make_unique<CDrawContext>(frame, s.level.box.width(),
+                                                       s.level.box.height(), s.popup->pixels());
+        shown.push_back(std::move(s));
+        paint(shown.back());
+    };
+    openLevel(menu, corner.left, corner.top, -1);
+    if (!shown[0].popup || !window->grabInput(shown[0].popup->id()))
+    {
+        shown.clear();
+        window->releaseInput();
+        frame->draw();
+        return {};
+    }
+
     // The deepest open menu under the pointer and its entry.
     auto under = [&](const CPoint& where, long& item)
     {
-        for (size_t l = levels.size(); l-- > 0;)
-            if (levels[l].box.pointInside(where))
+        for (size_t l = shown.size(); l-- > 0;)
+            if (shown[l].level.box.pointInside(where))
             {
-                item = levels[l].itemAt(where);
+                item = shown[l].level.itemAt(where);
                 return long(l);
             }
         item = -1;
@@ -374,84 +401,78 @@ COptionMenuPath showOptionMenuInFrame(COptionMenu& menu, CDrawContext*)
     // deeper menus of other entries close.
     auto follow = [&](long level, long item)
     {
-        bool closed = false;
         if (level < 0)
             return;
-        if (levels.size() > size_t(level) + 1 &&
-            (item < 0 || levels[size_t(level) + 1].openedFrom != item))
+        Shown* at = &shown[size_t(level)];
+        if (shown.size() > size_t(level) + 1 &&
+            (item < 0 || shown[size_t(level) + 1].level.openedFrom != item))
+            shown.resize(size_t(level) + 1);
+        at = &shown[size_t(level)];
+        const long lit = at->level.menu->isSeparator(item) ? -1 : item;
+        if (at->highlighted != lit)
         {
-            levels.resize(size_t(level) + 1);
-            highlighted.resize(size_t(level) + 1);
-            closed = true;
+            at->highlighted = lit;
+            paint(*at);
         }
-        const long shown = levels[size_t(level)].menu->isSeparator(item) ? -1 : item;
-        const bool changed = highlighted[size_t(level)] != shown;
-        highlighted[size_t(level)] = shown;
-        COptionMenu* sub = levels[size_t(level)].menu->getSubMenu(item);
-        if (sub != nullptr && sub->getNbEntries() > 0 && levels.size() == size_t(level) + 1)
+        COptionMenu* sub = at->level.menu->getSubMenu(item);
+        if (sub != nullptr && sub->getNbEntries() > 0 && shown.size() == size_t(level) + 1)
         {
-            const CRect r = levels[size_t(level)].itemRect(item);
-            levels.push_back(layOut(*sub, *context, r.right, r.top - 1, frameArea, item));
-            highlighted.push_back(-1);
+            const CRect r = at->level.itemRect(item);
+            openLevel(*sub, r.right, r.top - 1, item);
         }
-        if (changed || closed || levels.size() != highlighted.size() || sub != nullptr)
-            repaint(closed);
     };
 
-    context->setOffset(frameOffset);
-    repaint(false);
-
-    // Modal: the press that opened the menu ends first, then the next press and release
-    // choose the entry under the pointer, or nothing outside the menus. A press and release on
-    // an entry that cannot be chosen (a separator, a sub-menu's entry) keep the menus open. A
-    // click shorter than a poll is seen through its queued press.
+    // Modal, on the pointer and keyboard grabbed: the press that opened the menu ends first;
+    // then a press and release on an entry choose it, a press outside every menu or Escape
+    // chooses nothing. A release on an entry that cannot be chosen (a separator, a sub-menu's
+    // entry) keeps the menus open.
     COptionMenuPath path;
-    CPoint where;
-    bool released = false;
     bool pressed = false;
-    long lastLevel = -2, lastItem = -2;
     for (;;)
     {
-        frame->getCurrentLocation(where);
-        long buttons = frame->getMouseButtons() & 7;
-        CPoint pressedAt;
-        long pressButtons = 0;
-        if (released && !pressed && frame->takeQueuedPress(pressedAt, pressButtons))
+        const X11Window::Input input = window->nextInput(100);
+        if (input.kind == X11Window::Input::kExposed)
         {
-            pressed = true;
-            if (buttons == 0)
-                where = pressedAt;
+            for (Shown& s : shown)
+                if (s.popup && s.popup->id() == input.window)
+                    paint(s);
+            continue;
         }
+        if (input.kind == X11Window::Input::kKey)
+        {
+            if (input.key.virt == VKEY_ESCAPE)
+                break;
+            continue;
+        }
+        if (input.kind != X11Window::Input::kMotion && input.kind != X11Window::Input::kPress &&
+            input.kind != X11Window::Input::kRelease)
+            continue;
         long item = -1;
-        const long level = under(where, item);
-        if (level != lastLevel || item != lastItem)
-        {
-            follow(level, item);
-            lastLevel = level;
-            lastItem = item;
-        }
-        if (buttons == 0 && pressed)
+        const long level = under(input.screen, item);
+        follow(level, item);
+        if (input.kind == X11Window::Input::kPress)
         {
             if (level < 0)
                 break; // outside every menu: nothing chosen
-            COptionMenu* holder = levels[size_t(level)].menu;
+            pressed = true;
+        }
+        else if (input.kind == X11Window::Input::kRelease && pressed)
+        {
+            pressed = false;
+            if (level < 0)
+                break;
+            COptionMenu* holder = shown[size_t(level)].level.menu;
             if (item >= 0 && !holder->isSeparator(item) && holder->getSubMenu(item) == nullptr)
             {
                 for (long l = 1; l <= level; ++l)
-                    path.push_back(levels[size_t(l)].openedFrom);
+                    path.push_back(shown[size_t(l)].level.openedFrom);
                 path.push_back(item);
                 break;
             }
-            pressed = false; // not an entry to choose: the menus stay open
         }
-        if (buttons == 0)
-            released = true;
-        else if (released)
-            pressed = true;
-        frame->getPointer()->wait();
     }
-    frame->draw(); // every view paints over the menus again
-    context->setOffset(savedOffset);
-    context->setClipRect(savedClip);
+    window->releaseInput();
+    shown.clear(); // the pop-ups go
+    frame->draw(); // every view paints over what the pop-ups covered
     return path;
 }

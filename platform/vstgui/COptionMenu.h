@@ -108,8 +108,8 @@ private:
     CBitmap* backgroundWhenClicked = nullptr; // one reference held
 };
 
-// The in-window presentation: the entries drawn over the frame at the menu's corner, sub-menus
-// beside the entry that opens them while the pointer is on it, the pointer polled until a
-// press and release on an entry or outside the menus; the pixels under them are put back.
-// Used without a presenter; answers nothing for a headless frame.
-COptionMenuPath showOptionMenuInFrame(COptionMenu& menu, CDrawContext* context);
+// The presentation on the screen: each open menu a pop-up window above every other, the first
+// at the menu's own place in its window, sub-menus beside the entry that opens them while the
+// pointer is on it; the pointer and keyboard are grabbed until a choice, a press outside the
+// menus or Escape. Used without a presenter; answers nothing for a headless frame.
+COptionMenuPath showOptionMenuOnScreen(COptionMenu& menu, CDrawContext* context);

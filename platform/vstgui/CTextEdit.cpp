@@ -137,14 +137,19 @@ bool CTextEdit::onKeyDown(VstKeyCode& key)
             text[length - 1] = '\0';
         setDirty(true);
         return true;
+    case VKEY_SPACE:
     case 0:
-        if (key.character >= 32 && key.character < 127 && length < size_t(kMaxTextLength))
+    {
+        // The space bar comes as its virtual key, without a character.
+        const unsigned char typed = key.virt == VKEY_SPACE ? ' ' : key.character;
+        if (typed >= 32 && typed < 127 && length < size_t(kMaxTextLength))
         {
-            text[length] = static_cast<char>(key.character);
+            text[length] = static_cast<char>(typed);
             text[length + 1] = '\0';
             setDirty(true);
         }
         return true;
+    }
     default:
         return true; // the field keeps every key while it edits
     }

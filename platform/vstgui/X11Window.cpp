@@ -7,6 +7,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +99,25 @@ unsigned char virtualKey(KeySym sym)
         return 0;
     }
 }
+VstKeyCode keyOf(XKeyEvent& event)
+{
+    char text[8] = {};
+    KeySym sym = NoSymbol;
+    XLookupString(&event, text, sizeof text - 1, &sym, nullptr);
+    VstKeyCode key{};
+    key.virt = virtualKey(sym);
+    key.character = key.virt == 0 ? static_cast<unsigned char>(text[0]) : 0;
+    const unsigned int state = event.state;
+    key.modifier = static_cast<unsigned char>(((state & ShiftMask) ? MODIFIER_SHIFT : 0) |
+                                              ((state & Mod1Mask) ? MODIFIER_ALTERNATE : 0) |
+                                              ((state & ControlMask) ? MODIFIER_CONTROL : 0));
+    return key;
+}
+
+long buttonBit(unsigned int button)
+{
+    return button == Button1 ? 1 : button == Button2 ? 2 : button == Button3 ? 4 : 0;
+}
 } // namespace
 
 struct X11Window::Impl
@@ -106,6 +127,7 @@ struct X11Window::Impl
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
+    bool exposedMeanwhile = false; // an exposure read by a modal loop
 };
 
 std::unique_ptr<X11Window> X11Window::open(unsigned long parent, const CRect& place)
@@ -270,7 +292,8 @@ void X11Window::queryPointer(CPoint& where, long& buttons)
 void X11Window::readEvents(Events& events)
 {
     Display* display = impl->display;
-    bool exposed = false;
+    bool exposed = impl->exposedMeanwhile;
+    impl->exposedMeanwhile = false;
     while (XPending(display) > 0)
     {
         XEvent event;
@@ -296,17 +319,7 @@ void X11Window::readEvents(Events& events)
         case KeyPress:
         case KeyRelease:
         {
-            char text[8] = {};
-            KeySym sym = NoSymbol;
-            XLookupString(&event.xkey, text, sizeof text - 1, &sym, nullptr);
-            VstKeyCode key{};
-            key.virt = virtualKey(sym);
-            key.character = key.virt == 0 ? static_cast<unsigned char>(text[0]) : 0;
-            const unsigned int state = event.xkey.state;
-            key.modifier =
-                static_cast<unsigned char>(((state & ShiftMask) ? MODIFIER_SHIFT : 0) |
-                                           ((state & Mod1Mask) ? MODIFIER_ALTERNATE : 0) |
-                                           ((state & ControlMask) ? MODIFIER_CONTROL : 0));
+            VstKeyCode key = keyOf(event.xkey);
             if (key.virt != 0 || key.character != 0)
                 events.key(key, event.type == KeyPress);
             break;
@@ -344,4 +357,162 @@ void X11Pointer::query(CPoint& where, long& buttons)
 void X11Pointer::wait()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+CPoint X11Window::screenOrigin()
+{
+    ErrorTrap trap(impl->display);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(impl->display, window, DefaultRootWindow(impl->display), 0, 0, &x, &y,
+                          &child);
+    return CPoint(x, y);
+}
+
+CRect X11Window::screenArea() const
+{
+    Screen* screen = DefaultScreenOfDisplay(impl->display);
+    return CRect(0, 0, WidthOfScreen(screen), HeightOfScreen(screen));
+}
+
+void X11Window::takeKeyFocus()
+{
+    ErrorTrap trap(impl->display);
+    XSetInputFocus(impl->display, window, RevertToParent, CurrentTime);
+    trap.sync();
+}
+
+bool X11Window::grabInput(unsigned long grabWindow)
+{
+    Display* display = impl->display;
+    // Another client's grab may be ending (a button still held elsewhere): a few tries, no
+    // more than a quarter of a second.
+    for (int attempt = 0; attempt < 25; ++attempt)
+    {
+        const int pointer = XGrabPointer(display, grabWindow, False,
+                                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        if (pointer == GrabSuccess)
+        {
+            const int keyboard = XGrabKeyboard(display, grabWindow, False, GrabModeAsync,
+                                               GrabModeAsync, CurrentTime);
+            if (keyboard == GrabSuccess)
+                return true;
+            XUngrabPointer(display, CurrentTime);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void X11Window::releaseInput()
+{
+    XUngrabKeyboard(impl->display, CurrentTime);
+    XUngrabPointer(impl->display, CurrentTime);
+    XSync(impl->display, False);
+}
+
+X11Window::Input X11Window::nextInput(int timeoutMs)
+{
+    Display* display = impl->display;
+    Input input;
+    if (XPending(display) == 0)
+    {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&connection, 1, timeoutMs) <= 0 || XPending(display) == 0)
+            return input;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    switch (event.type)
+    {
+    case Expose:
+        if (event.xexpose.window == window)
+            impl->exposedMeanwhile = true;
+        else if (event.xexpose.count == 0)
+        {
+            input.kind = Input::kExposed;
+            input.window = event.xexpose.window;
+        }
+        break;
+    case MotionNotify:
+        input.kind = Input::kMotion;
+        input.screen = CPoint(event.xmotion.x_root, event.xmotion.y_root);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        input.kind = event.type == ButtonPress ? Input::kPress : Input::kRelease;
+        input.screen = CPoint(event.xbutton.x_root, event.xbutton.y_root);
+        input.buttons = buttonBit(event.xbutton.button);
+        break;
+    case KeyPress:
+        input.kind = Input::kKey;
+        input.key = keyOf(event.xkey);
+        break;
+    default:
+        break;
+    }
+    return input;
+}
+
+std::unique_ptr<X11Popup> X11Popup::open(X11Window& owner, const CRect& screenPlace)
+{
+    Display* display = owner.impl->display;
+    const long w = screenPlace.width(), h = screenPlace.height();
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    std::unique_ptr<X11Popup> popup(new X11Popup(owner, screenPlace));
+    ErrorTrap trap(display);
+    XSetWindowAttributes set{};
+    set.override_redirect = True;
+    set.save_under = True;
+    set.background_pixmap = None;
+    set.event_mask = ExposureMask;
+    Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    popup->window = XCreateWindow(
+        display, DefaultRootWindow(display), screenPlace.left, screenPlace.top, w, h, 0, 24,
+        InputOutput, visual, CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWEventMask, &set);
+    popup->data = std::calloc(size_t(w) * size_t(h), 4);
+    XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0, static_cast<char*>(popup->data),
+                                 w, h, 32, w * 4);
+    if (image == nullptr)
+    {
+        std::free(popup->data);
+        popup->data = nullptr;
+        trap.sync();
+        return nullptr;
+    }
+    image->byte_order = LSBFirst;
+    popup->image = image;
+    XMapRaised(display, popup->window);
+    if (!trap.sync())
+        return nullptr;
+    return popup;
+}
+
+X11Popup::~X11Popup()
+{
+    Display* display = owner.impl->display;
+    ErrorTrap trap(display);
+    if (window != 0)
+        XDestroyWindow(display, window);
+    if (image != nullptr)
+    {
+        XImage* xImage = static_cast<XImage*>(image);
+        xImage->data = nullptr;
+        XDestroyImage(xImage);
+    }
+    std::free(data);
+    trap.sync();
+}
+
+void X11Popup::present()
+{
+    if (image == nullptr)
+        return;
+    Display* display = owner.impl->display;
+    ErrorTrap trap(display);
+    XPutImage(display, window, owner.impl->gc, static_cast<XImage*>(image), 0, 0, 0, 0,
+              unsigned(placeOnScreen.width()), unsigned(placeOnScreen.height()));
+    trap.sync();
 }

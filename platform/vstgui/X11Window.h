@@ -42,7 +42,39 @@ public:
     // Takes the first press waiting in the queue: where (window pixels) and its VSTGUI bits.
     bool takePress(CPoint& where, long& buttons);
 
+    // The window's top-left corner on the screen, and the screen's own rectangle.
+    CPoint screenOrigin();
+    CRect screenArea() const;
+    // The keyboard's input to this window, as a text field edits.
+    void takeKeyFocus();
+
+    // The input of a modal loop (a pop-up menu): pointer and keyboard grabbed for a window of
+    // this connection. False when the grab was not had within a short, bounded wait.
+    bool grabInput(unsigned long grabWindow);
+    void releaseInput();
+    struct Input
+    {
+        enum Kind
+        {
+            kNone,
+            kMotion,
+            kPress,
+            kRelease,
+            kKey,
+            kExposed,
+        };
+        Kind kind = kNone;
+        CPoint screen;            // the pointer on the screen
+        long buttons = 0;         // the VSTGUI bit of the button pressed or released
+        VstKeyCode key{};         // a key pressed
+        unsigned long window = 0; // an exposed window
+    };
+    // The next input, waited for up to timeoutMs; kNone when none came. An exposure of this
+    // window itself is kept for the next readEvents.
+    Input nextInput(int timeoutMs);
+
 private:
+    friend class X11Popup;
     X11Window() = default;
     bool create(unsigned long parent, const CRect& place);
 
@@ -52,6 +84,33 @@ private:
     void* data = nullptr;
     long width = 0;
     long height = 0;
+};
+
+// A window above every other on the screen (override-redirect), on the connection of the
+// window it belongs to, with an image of 32-bit pixels of its own: a pop-up's surface.
+class X11Popup
+{
+public:
+    // Null when the server refused it.
+    static std::unique_ptr<X11Popup> open(X11Window& owner, const CRect& screenPlace);
+    ~X11Popup();
+    X11Popup(const X11Popup&) = delete;
+    X11Popup& operator=(const X11Popup&) = delete;
+
+    unsigned long id() const { return window; }
+    const CRect& place() const { return placeOnScreen; }
+    // place().width() x place().height() words of 0x00RRGGBB, rows packed.
+    void* pixels() const { return data; }
+    // Puts the whole image to the window and waits until the server has it.
+    void present();
+
+private:
+    X11Popup(X11Window& owner, const CRect& place) : owner(owner), placeOnScreen(place) {}
+    X11Window& owner;
+    CRect placeOnScreen;
+    unsigned long window = 0;
+    void* data = nullptr;
+    void* image = nullptr; // XImage
 };
 
 // The live pointer of a window, in the coordinates of a frame placed at origin.

@@ -150,7 +150,8 @@ TEST_F(SupportLibrary, RemoveDirRefusesLinksAndNamesOutsideAFolder)
 TEST_F(SupportLibrary, DialogsAnswerCancelledMessagesGoToStderrAndQuestionsAnswerCancel)
 {
     const ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-    const ScopedEnvironment noPrograms("PATH", folder.path()); // no zenity, no kdialog
+    const ScopedEnvironment noPrograms("PATH", folder.path());  // no zenity, no kdialog
+    const ScopedEnvironment noDisplay("DISPLAY", std::nullopt); // the message goes to stderr
     testing::internal::CaptureStderr();
     EXPECT_EQ(library.find<DolvectFileDialog>("ShowOpenDialogEx")(".tessbank", "filter"), nullptr);
     EXPECT_EQ(library.find<DolvectFileDialog>("ShowSaveDialogEx")(".tessbank", "filter"), nullptr);
@@ -158,7 +159,6 @@ TEST_F(SupportLibrary, DialogsAnswerCancelledMessagesGoToStderrAndQuestionsAnswe
                   1, "Unable to rename", "You cannot rename factory presets", "OK", 0),
               0);
     // A question nobody can answer is never taken for a yes.
-    const ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
     EXPECT_EQ(library.find<DolvectShowDialog>("ShowDialog")(kDolvectQuestion, "Delete preset",
                                                             "Delete the preset Solo?", "OK", 0),
               kDolvectAnswerCancel);

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -473,6 +475,7 @@ TEST(ShowDolvectDialog, TheExportHearsTheFiveArgumentsAndAMissingOneGivesMinusOn
     EXPECT_EQ(gDialogs[0].button, "OK");
     EXPECT_EQ(gDialogs[0].extra, 3);
 
+    const ScopedEnvironment noDisplay("DISPLAY", std::nullopt); // the message goes to stderr
     // The real library beside the program shows the message and answers 0.
     EXPECT_EQ(
         showDolvectDialog(1, "Unable to rename", "You cannot rename factory presets", "OK", 0), 0);

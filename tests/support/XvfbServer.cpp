@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -28,8 +29,10 @@ XvfbServer::XvfbServer(const std::vector<std::string>& options)
     }
     // -displayfd: the server takes the first free display number and writes it on its standard
     // output once it accepts connections.
-    std::vector<std::string> command{kXvfb,        "-displayfd", "1",   "-screen", "0",
-                                     "640x480x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> command{kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-noreset"};
+    // A screen of the options' own, or a small one.
+    if (std::find(options.begin(), options.end(), "-screen") == options.end())
+        command.insert(command.end(), {"-screen", "0", "640x480x24"});
     command.insert(command.end(), options.begin(), options.end());
     server = std::make_unique<ChildProcess>(command);
     if (!server->started())
@@ -80,12 +83,15 @@ XTestWindow::~XTestWindow()
     XCloseDisplay(d);
 }
 
-std::vector<unsigned int> XTestWindow::pixels(int x, int y, int width, int height)
+namespace
+{
+std::vector<unsigned int> pixelsOf(Display* d, unsigned long window, int x, int y, int width,
+                                   int height)
 {
     std::vector<unsigned int> out;
-    Display* d = static_cast<Display*>(display);
     XSync(d, False);
-    XImage* image = XGetImage(d, window, x, y, width, height, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(d, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (image == nullptr)
         return out;
     out.reserve(static_cast<size_t>(width * height));
@@ -93,6 +99,25 @@ std::vector<unsigned int> XTestWindow::pixels(int x, int y, int width, int heigh
         for (int column = 0; column < width; ++column)
             out.push_back(static_cast<unsigned int>(XGetPixel(image, column, row)) & 0xFFFFFF);
     XDestroyImage(image);
+    return out;
+}
+} // namespace
+
+std::vector<unsigned int> XTestWindow::pixels(int x, int y, int width, int height)
+{
+    return pixelsOf(static_cast<Display*>(display), window, x, y, width, height);
+}
+
+std::vector<unsigned int> screenWindowPixels(unsigned long window)
+{
+    std::vector<unsigned int> out;
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr)
+        return out;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(d, window, &attributes))
+        out = pixelsOf(d, window, 0, 0, attributes.width, attributes.height);
+    XCloseDisplay(d);
     return out;
 }
 
@@ -108,6 +133,70 @@ int XTestWindow::childCount()
     if (children != nullptr)
         XFree(children);
     return static_cast<int>(count);
+}
+
+namespace
+{
+std::string textProperty(Display* d, Window w, const char* name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 4096, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr)
+    {
+        if (format == 8)
+            text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<XScreenWindow> screenWindows(unsigned long except)
+{
+    std::vector<XScreenWindow> found;
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr)
+        return found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+    {
+        XCloseDisplay(d);
+        return found;
+    }
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (children[i] == except || !XGetWindowAttributes(d, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        XScreenWindow w;
+        w.id = children[i];
+        w.x = attributes.x;
+        w.y = attributes.y;
+        w.width = attributes.width;
+        w.height = attributes.height;
+        w.popUp = attributes.override_redirect != 0;
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) && name != nullptr)
+        {
+            w.title = name;
+            XFree(name);
+        }
+        w.message = textProperty(d, children[i], "_DOLVECT_MESSAGE_TEXT");
+        found.push_back(w);
+    }
+    if (children != nullptr)
+        XFree(children);
+    XCloseDisplay(d);
+    return found;
 }
 
 int openDescriptorCount()

@@ -14,7 +14,8 @@ class XvfbServer
 {
 public:
     // started() tells whether it came up within a few seconds; options go to the server (e.g.
-    // "-extension", "MIT-SHM" to leave shared memory out).
+    // "-extension", "MIT-SHM" to leave shared memory out; "-screen", "0", "1280x1024x24" for a
+    // larger screen than the 640 x 480 one).
     explicit XvfbServer(const std::vector<std::string>& options = {});
     ~XvfbServer();
 
@@ -50,6 +51,22 @@ private:
     void* display = nullptr;
     unsigned long window = 0;
 };
+
+// A window mapped at the top of the screen's tree (a top-level window, a pop-up).
+struct XScreenWindow
+{
+    unsigned long id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool popUp = false;  // override-redirect: a menu's
+    std::string title;   // WM_NAME
+    std::string message; // the support library's message text, for its dialogs
+};
+// The mapped windows at the top of the screen's tree, but except, bottom of the stack first.
+std::vector<XScreenWindow> screenWindows(unsigned long except = 0);
+
+// A window's pixels, its children included, as 0x00RRGGBB words, rows packed; empty when it
+// cannot be read.
+std::vector<unsigned int> screenWindowPixels(unsigned long window);
 
 // The number of open file descriptors of this process (an X connection is one).
 int openDescriptorCount();

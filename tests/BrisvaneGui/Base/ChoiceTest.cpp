@@ -80,7 +80,9 @@ TEST(Choice, AChoiceTellsTheListenerFirstThenSendsTheRawIndex)
     EXPECT_EQ(menu.shown, 1);
     EXPECT_EQ(menu.entries, 13);
     EXPECT_EQ(menu.perColumn, 24);
-    EXPECT_EQ(menu.corner, CPoint(200, 150)) << "the list's corner in root coordinates";
+    EXPECT_EQ(menu.corner,
+              CPoint(200 + rig.surface.frame->getOriginX(), 150 + rig.surface.frame->getOriginY()))
+        << "the list's corner in window coordinates";
     EXPECT_TRUE(menu.inHostFrame);
     EXPECT_EQ(choice.getSelected(), 5);
     EXPECT_EQ(log, (Heard{"listener 5", "instrument 152 5.000000"}));

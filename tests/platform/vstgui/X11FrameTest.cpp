@@ -3,6 +3,7 @@
 #include "CBitmap.h"
 #include "CFrame.h"
 #include "COptionMenu.h"
+#include "CTextEdit.h"
 #include "ImageTools.h"
 #include "ProbeViews.h"
 #include "XvfbServer.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -346,6 +348,88 @@ TEST_F(X11Frame, SubMenuOpensBesideItsEntryAndItsChoiceReachesItsListener)
     EXPECT_TRUE(topHeard.values.empty());
     EXPECT_EQ(subHeard.values, std::vector<float>{1.0f});
     EXPECT_EQ(parent.pixels(150, 20, 1, 1), std::vector<unsigned int>{0x00E600u});
+}
+
+// A menu near the frame's bottom pops up as a window of its own at its place on the screen (the
+// frame 27 rows down its parent), in columns of 24 entries that reach past the frame; Escape
+// closes it, and its listener hears -1.
+TEST_F(X11Frame, MenuPopsUpAsItsOwnWindowBeyondTheFrameAndEscapeCancels)
+{
+    XTestWindow parent(240, 180);
+    CFrame frame(CRect(0, 27, 200, 177), parent.handle(), nullptr);
+    ChoiceListener listener;
+    auto* menu = new COptionMenu(CRect(20, 40, 20, 40), &listener, 0);
+    for (int i = 0; i < 30; ++i)
+        menu->addEntry(std::to_string(i).c_str());
+    menu->setNbItemsPerColumn(24);
+    frame.addView(menu);
+    frame.idle();
+
+    std::vector<XScreenWindow> seen;
+    std::thread watcher(
+        [&]
+        {
+            const auto deadline = Clock::now() + std::chrono::seconds(5);
+            while (Clock::now() < deadline && seen.empty())
+            {
+                for (const XScreenWindow& w : screenWindows(parent.id()))
+                    if (w.popUp)
+                        seen.push_back(w);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            startXdotool({"key", "Escape"})->wait(std::chrono::seconds(5));
+        });
+    CPoint where(20, 40);
+    menu->mouse(frame.getContext(), where, -1);
+    watcher.join();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].x, 20);
+    EXPECT_EQ(seen[0].y, 40);
+    EXPECT_EQ(seen[0].height, 24 * 16 + 2) << "24 rows of 16 pixels and a border";
+    EXPECT_EQ(listener.values, std::vector<float>{-1.0f});
+    EXPECT_TRUE(screenWindows(parent.id()).empty()) << "the pop-up is gone";
+}
+
+// A click focuses a field, typed keys read in idle edit it, Return ends the edit and tells the
+// listener; a click elsewhere ends the next edit the same way.
+TEST_F(X11Frame, TextFieldTakesTypedKeysUntilReturnOrAClickElsewhere)
+{
+    XTestWindow parent(240, 180);
+    CFrame frame(CRect(0, 0, 200, 150), parent.handle(), nullptr);
+    frame.addView(new SceneView(CRect(0, 0, 200, 150), CColor{0, 230, 0, 255}));
+    struct Heard : CControlListener
+    {
+        void valueChanged(CDrawContext*, CControl* control) override
+        {
+            texts.push_back(static_cast<CTextEdit*>(control)->getText());
+        }
+        std::vector<std::string> texts;
+    } heard;
+    auto* field = new CTextEdit(CRect(10, 10, 110, 30), &heard, 7, "old");
+    frame.addView(field);
+    frame.idle();
+
+    const struct
+    {
+        std::vector<std::string> script;
+        const char* expected;
+    } cases[] = {
+        {{"mousemove", "50", "20", "click", "1", "sleep", "0.2", "key", "BackSpace", "BackSpace",
+          "BackSpace", "a", "b", "space", "c", "sleep", "0.1", "key", "Return"},
+         "ab c"},
+        {{"mousemove", "50", "20", "click", "1", "sleep", "0.2", "key", "d", "sleep", "0.1",
+          "mousemove", "150", "120", "click", "1"},
+         "ab cd"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        heard.texts.clear();
+        auto tool = startXdotool(c.script);
+        idleWhile(frame, *tool);
+        EXPECT_EQ(heard.texts, std::vector<std::string>{c.expected});
+        EXPECT_FALSE(field->isEditing());
+    }
 }
 
 TEST_F(X11Frame, ClosingLeavesTheParentWithoutChildren)
