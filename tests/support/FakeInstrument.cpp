@@ -6,12 +6,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace
 {
 FakeState gState;
+
+// The host calls the dispatcher from its user-interface thread and the process functions from its
+// audio thread: the record of calls takes one at a time.
+std::mutex gCallsLock;
+
+void record(FakeCall&& call)
+{
+    const std::lock_guard<std::mutex> lock(gCallsLock);
+    gState.calls.push_back(std::move(call));
+}
 
 struct FakeInstance
 {
@@ -75,7 +86,7 @@ void render(AEffect* effect, float** inputs, float** outputs, VstInt32 frames, b
         }
     }
     if (fake.setup.record)
-        gState.calls.push_back(std::move(call));
+        record(std::move(call));
 }
 
 void process(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
@@ -110,7 +121,7 @@ VstIntPtr dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         }
     }
     if (fake->setup.record)
-        gState.calls.push_back(std::move(call));
+        record(std::move(call));
 
     switch (opcode)
     {
@@ -156,7 +167,10 @@ float getParameter(AEffect* effect, VstInt32 index)
 
 [[maybe_unused]] AEffect* create(audioMasterCallback host)
 {
-    gState.calls.clear();
+    {
+        const std::lock_guard<std::mutex> lock(gCallsLock);
+        gState.calls.clear();
+    }
     gState.host = host;
     gState.effect = nullptr;
     if (gState.setup.giveNoEffect)
