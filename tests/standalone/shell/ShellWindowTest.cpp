@@ -586,7 +586,18 @@ TEST_F(ShellWindow, ASoundPlayedTurnedAndSavedReopensFromTheDesktopAsItWasLeft)
     if (!server.available())
         GTEST_SKIP() << server.why();
     JackCapture capture(server.name(), 2, 4.0);
-    QtDialogs realDialogs;
+    // The real file dialogs; the question before a modified window closes answered Yes, so that
+    // no box waits for a user when a failed step leaves the window modified.
+    struct FileDialogs : QtDialogs
+    {
+        bool askYesNo(const std::string&) override { return true; }
+    } realDialogs;
+    // The shell ends before the dialogs it asks through, also when a step fails.
+    struct EndShellFirst
+    {
+        std::unique_ptr<CStandaloneApp>& shell;
+        ~EndShellFirst() { shell.reset(); }
+    } endShellFirst{shell};
     ASSERT_TRUE(startTessaphonOnJack(registry, realDialogs, shell, app, capture));
     CMainFrame& frame = onlyFrame();
     if (!editorHasWindow(frame))
