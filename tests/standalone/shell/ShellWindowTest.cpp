@@ -16,6 +16,7 @@
 #include "PanelLayout.h"
 #include "ParameterSettings.h"
 #include "RegistryStore.h"
+#include "ShellDialogs.h"
 #include "ShellFixture.h"
 #include "ShellSettings.h"
 #include "SignalMeasure.h"
@@ -24,19 +25,25 @@
 #include "parameters/ParameterTable.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -357,7 +364,15 @@ const layout::WidgetRow& keyboardRow()
 
 // What a player hears who holds A4 (note 69) down with the pointer on the window's on-screen
 // keyboard for 0.8 s: the whole capture from the press on, or nothing when the press failed.
+std::vector<float> pressA4At(QPoint view, JackCapture& capture);
+
 std::vector<float> pressA4(CMainFrame& frame, JackCapture& capture)
+{
+    return pressA4At(frame.clientView()->mapToGlobal(QPoint(0, 0)), capture);
+}
+
+// The same press on a window whose client view begins at `view` on the screen.
+std::vector<float> pressA4At(QPoint view, JackCapture& capture)
 {
     const layout::WidgetRow& keyboard = keyboardRow();
     int x = 0;
@@ -366,8 +381,8 @@ std::vector<float> pressA4(CMainFrame& frame, JackCapture& capture)
            BTessaphonKeyboard::keyAt(x, 185) != 69 - BTessaphonKeyboard::kLowestNote)
         ++x;
     EXPECT_LT(x, keyboard.width);
-    const QPoint key = frame.clientView()->mapToGlobal(
-        QPoint(keyboard.x + x + 5, layout::kKeyboardPanelTop + keyboard.y + 185));
+    const QPoint key =
+        view + QPoint(keyboard.x + x + 5, layout::kKeyboardPanelTop + keyboard.y + 185);
     capture.restart();
     auto press =
         startXdotool({"mousemove", "--sync", std::to_string(key.x()), std::to_string(key.y()),
@@ -449,6 +464,295 @@ TEST_F(ShellWindow, AKeyPressedOnTheScreenKeyboardSoundsAtItsPitch)
     EXPECT_NEAR(spectrum::peakFrequency(held, 440.0, kRate), 440.0, 2.0);
     const double tail = measure::rms(measure::slice(played, played.size() - 4410, 4410));
     EXPECT_LT(tail, level * 1e-2) << "and stops once released";
+}
+
+// The cutoff knob's centre in the client view, on the closed control panel the editor opens with.
+QPoint cutoffKnob()
+{
+    const layout::PanelLayout& panel = layout::kClosedControlPanel;
+    for (int i = 0; i < panel.count; ++i)
+    {
+        const layout::WidgetRow& row = panel.rows[i];
+        if (row.kind == layout::WidgetKind::Knob && row.parameter == Param::CUT_OFF)
+            return QPoint(row.x + row.width / 2, layout::kBarHeight + row.y + row.height / 2);
+    }
+    ADD_FAILURE() << "no cutoff knob on the closed control panel";
+    return QPoint();
+}
+
+// Presses the pointer on the cutoff knob's centre in the client view that begins at `view` on
+// the screen, moves it `rise` pixels straight up in steps of 10 and lets go; false when the
+// pointer did not finish.
+bool dragCutoffUp(QPoint view, int rise)
+{
+    const QPoint at = view + cutoffKnob();
+    std::vector<std::string> steps = {"mousemove",
+                                      std::to_string(at.x()),
+                                      std::to_string(at.y()),
+                                      "sleep",
+                                      "0.2",
+                                      "mousedown",
+                                      "1",
+                                      "sleep",
+                                      "0.1"};
+    for (int up = 10; up <= rise; up += 10)
+    {
+        for (const std::string& step :
+             {std::string("mousemove"), std::string("--sync"), std::to_string(at.x()),
+              std::to_string(at.y() - up), std::string("sleep"), std::string("0.05")})
+            steps.push_back(step);
+    }
+    steps.push_back("mouseup");
+    steps.push_back("1");
+    auto drag = startXdotool(steps);
+    bool done = false;
+    processUntil([&] { return (done = drag->wait(std::chrono::milliseconds(1)).has_value()); },
+                 std::chrono::seconds(10));
+    settle();
+    return done;
+}
+
+constexpr int kLinearKnobs = 2; // the third knob mode in the preferences
+
+TEST_F(ShellWindow, TessaphonsKnobsDragInTheModeThePreferencesChose)
+{
+    registry.addTessaphon();
+    ASSERT_TRUE(start());
+    CMainFrame& frame = onlyFrame();
+    ASSERT_TRUE(processUntil([&] { return frame.windowHandle()->isExposed(); }));
+    if (!editorHasWindow(frame))
+        GTEST_SKIP() << "this build's editor opens no window of its own";
+    settle();
+    const QPoint view = frame.clientView()->mapToGlobal(QPoint(0, 0));
+    struct Case
+    {
+        int mode;
+        float after; // the cutoff after a drag of 40 pixels up from the knob's centre
+    };
+    // Linear: 128 pixels span the whole range, from the value the press found. Circular: the
+    // value follows the pointer's angle around the knob, and straight up is the middle.
+    for (const Case& c : {Case{kLinearKnobs, 0.3f + 40.0f / 128.0f}, Case{0, 0.5f}})
+    {
+        SCOPED_TRACE("knob mode " + std::to_string(c.mode));
+        app.setParameter(frame.slot(), Param::CUT_OFF, 0.3f);
+        settle();
+        CPrefsDialog dialog(app, [] {});
+        dialog.knobModes->setCurrentIndex(c.mode);
+        EXPECT_EQ(app.getKnobMode(), c.mode);
+        ASSERT_TRUE(dragCutoffUp(view, 40));
+        EXPECT_NEAR(app.getParameter(frame.slot(), Param::CUT_OFF), c.after, 0.03f);
+    }
+}
+
+// The amplitudes of the first eight harmonics of A4, in dB.
+std::vector<double> harmonicsDb(const std::vector<float>& held, double rate)
+{
+    std::vector<double> levels;
+    for (int h = 1; h <= 8; ++h)
+        levels.push_back(20.0 * std::log10(spectrum::amplitudeAt(held, 440.0 * h, rate) + 1e-12));
+    return levels;
+}
+
+// The routing widgets of a window's toolbar as the screen shows them (the MIDI input's port
+// names are the fake's here and the system's in a program of its own, so not that one).
+std::vector<QRect> routingRects(CMainFrame& frame)
+{
+    CStandAloneToolBar& bar = *frame.toolBar();
+    std::vector<QRect> rects;
+    const QWidget* widgets[] = {bar.channel, bar.range,  bar.low,    bar.high,
+                                bar.octave,  bar.inputs, bar.outputs};
+    for (const QWidget* w : widgets)
+        rects.emplace_back(w->mapTo(&frame, QPoint(0, 0)), w->size());
+    return rects;
+}
+
+// Running, and not only waiting to be reaped.
+bool processAlive(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number;
+    std::string name;
+    std::string state;
+    return pid > 0 && (stat >> number >> name >> state) && state != "Z";
+}
+
+TEST_F(ShellWindow, ASoundPlayedTurnedAndSavedReopensFromTheDesktopAsItWasLeft)
+{
+    constexpr int kRate = 44100;
+    if (!QFile::exists("/usr/bin/gio"))
+        GTEST_SKIP() << "gio is not installed";
+    quietJack();
+    JackTestServer server(kRate, 256);
+    if (!server.available())
+        GTEST_SKIP() << server.why();
+    JackCapture capture(server.name(), 2, 4.0);
+    // The real file dialogs; the question before a modified window closes answered Yes, so that
+    // no box waits for a user when a failed step leaves the window modified.
+    struct FileDialogs : QtDialogs
+    {
+        bool askYesNo(const std::string&) override { return true; }
+    } realDialogs;
+    // The shell ends before the dialogs it asks through, also when a step fails.
+    struct EndShellFirst
+    {
+        std::unique_ptr<CStandaloneApp>& shell;
+        ~EndShellFirst() { shell.reset(); }
+    } endShellFirst{shell};
+    ASSERT_TRUE(startTessaphonOnJack(registry, realDialogs, shell, app, capture));
+    CMainFrame& frame = onlyFrame();
+    if (!editorHasWindow(frame))
+        GTEST_SKIP() << "this build's editor opens no window of its own";
+    const QPoint viewInFrame = frame.clientView()->mapTo(&frame, QPoint(0, 0));
+    const std::string port =
+        static_cast<JackManager&>(*app.audio()->manager(Audio::kProtocolJack)).outputPortName(0);
+
+    // A note on the on-screen keyboard, captured at its pitch.
+    const std::vector<float> first = loudestStretch(pressA4(frame, capture));
+    EXPECT_GT(measure::rms(first), 0.01);
+    EXPECT_NEAR(spectrum::peakFrequency(first, 440.0, kRate), 440.0, 2.0);
+
+    // The cutoff knob dragged up in the linear mode the preferences chose; the toolbar's MIDI
+    // channel changed.
+    {
+        CPrefsDialog prefs(app, [] {});
+        prefs.knobModes->setCurrentIndex(kLinearKnobs);
+    }
+    const float before = app.getParameter(frame.slot(), Param::CUT_OFF);
+    ASSERT_TRUE(dragCutoffUp(frame.clientView()->mapToGlobal(QPoint(0, 0)), 40));
+    EXPECT_NEAR(app.getParameter(frame.slot(), Param::CUT_OFF), before + 40.0f / 128.0f, 0.03f);
+    frame.toolBar()->channel->setCurrentIndex(5);
+    const std::vector<float> turned = loudestStretch(pressA4(frame, capture));
+    settle();
+    const QImage shown = screenshot(frame);
+    const std::vector<QRect> routing = routingRects(frame);
+    const QString title = frame.windowTitle();
+    const QPoint barInFrame = frame.toolBar()->mapTo(
+        &frame, QPoint(frame.toolBar()->width() - 4, frame.toolBar()->height() / 2));
+
+    // Ctrl+S with the pointer on the toolbar; the save dialog, once up, gets the name typed and
+    // Return. A dialog still up after 20 s is closed: no hang.
+    TempFolder folder;
+    const std::string path = folder / "played.tess";
+    std::unique_ptr<ChildProcess> typing;
+    std::unique_ptr<ChildProcess> pressing;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* dialog =
+                             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                         if (dialog == nullptr || !dialog->isVisible())
+                             return;
+                         if (typing == nullptr)
+                         {
+                             dialog->activateWindow();
+                             if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                                 name->setFocus();
+                             typing = startXdotool({"windowfocus", "--sync",
+                                                    std::to_string(dialog->winId()), "sleep", "0.3",
+                                                    "key", "ctrl+a", "type", "--delay", "5", path});
+                         }
+                         // Return once the name is in (again while the name's completion
+                         // list takes the first).
+                         else if (typing->wait(std::chrono::milliseconds(1)).has_value() &&
+                                  (pressing == nullptr ||
+                                   pressing->wait(std::chrono::milliseconds(1)).has_value()))
+                             pressing = startXdotool({"sleep", "0.3", "key", "Return"});
+                     });
+    answer.start(100);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout,
+                     []
+                     {
+                         if (QWidget* modal = QApplication::activeModalWidget())
+                             modal->close();
+                     });
+    guard.start(20000);
+    const QPoint onBar = frame.toolBar()->mapToGlobal(
+        QPoint(frame.toolBar()->width() - 4, frame.toolBar()->height() / 2));
+    auto save =
+        startXdotool({"mousemove", "--sync", std::to_string(onBar.x()), std::to_string(onBar.y()),
+                      "windowfocus", "--sync", std::to_string(frame.winId()), "key", "ctrl+s"});
+    EXPECT_TRUE(processUntil(
+        [&]
+        {
+            return QFile::exists(QString::fromStdString(path)) &&
+                   QApplication::activeModalWidget() == nullptr;
+        },
+        std::chrono::seconds(25)))
+        << "no document saved through the dialog; the dialog "
+        << (typing != nullptr ? "was up" : "never came up");
+    answer.stop();
+    guard.stop();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(path)));
+
+    // The program quits: its window closed, the settings written, the JACK client gone.
+    frame.close();
+    processUntil([&] { return shell->frames().empty(); });
+    shell->exitInstance(0);
+
+    // The desktop opens the document in a program of its own.
+    filetypes::registerFileTypes(TESSAPHON_PROGRAM_PATH, "");
+    ChildProcess open({"/usr/bin/gio", "open", path});
+    ASSERT_TRUE(open.started());
+    EXPECT_EQ(open.wait(std::chrono::seconds(10)), std::optional<int>(0));
+    auto found = startXdotool({"search", "--sync", "--onlyvisible", "--name", title.toStdString()});
+    const std::optional<std::string> window = found->readLine(std::chrono::seconds(10));
+    ASSERT_TRUE(window.has_value()) << "gio started no program with the document's window";
+    auto pidOf = startXdotool({"getwindowpid", *window});
+    const std::optional<std::string> pidText = pidOf->readLine(std::chrono::seconds(5));
+    const long pid = pidText.has_value() ? std::atol(pidText->c_str()) : 0;
+    EXPECT_GT(pid, 0);
+    const unsigned long reopenedId = std::stoul(*window);
+    // Its editor drawn and its engine on the server.
+    EXPECT_TRUE(processUntil([&] { return !geometryOf(reopenedId).children.empty(); },
+                             std::chrono::seconds(10)));
+    EXPECT_TRUE(processUntil([&] { return capture.connect(port, 0); }, std::chrono::seconds(10)));
+    settle();
+    settle();
+    const XGeometry placed = geometryOf(reopenedId); // on the root: Xvfb runs no window manager
+    const std::vector<float> reopened =
+        loudestStretch(pressA4At(QPoint(placed.x, placed.y) + viewInFrame, capture));
+    const QImage reshown = QGuiApplication::primaryScreen()
+                               ->grabWindow(reopenedId)
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+
+    // Same pitch, level and spectrum as the note played before the save.
+    EXPECT_NEAR(spectrum::peakFrequency(reopened, 440.0, kRate), 440.0, 2.0);
+    const double levelDb = 20.0 * std::log10(measure::rms(reopened) / measure::rms(turned));
+    EXPECT_NEAR(levelDb, 0.0, 0.5);
+    const std::vector<double> want = harmonicsDb(turned, kRate);
+    const std::vector<double> got = harmonicsDb(reopened, kRate);
+    const std::vector<double> untouched = harmonicsDb(first, kRate);
+    double turnedApart = 0.0;
+    for (std::size_t h = 0; h < want.size(); ++h)
+    {
+        if (want[h] > -80.0)
+        {
+            EXPECT_NEAR(got[h], want[h], 1.0) << "harmonic " << h + 1;
+        }
+        turnedApart = std::max(turnedApart, std::abs(want[h] - untouched[h]));
+    }
+    EXPECT_GT(turnedApart, 3.0) << "the cutoff's drag changed the sound that was saved";
+    // The toolbar shows the same routing.
+    for (const QRect& r : routing)
+        EXPECT_EQ(reshown.copy(r), shown.copy(r)) << "routing widget at " << r.x() << "," << r.y();
+    reshown.save(QString::fromStdString(pngFolder() + "/shell-reopened-window.png"));
+
+    // Left by its menu, the pointer on the toolbar; ended by the test if it stays.
+    const QPoint onReopenedBar = QPoint(placed.x, placed.y) + barInFrame;
+    auto focus =
+        startXdotool({"mousemove", "--sync", std::to_string(onReopenedBar.x()),
+                      std::to_string(onReopenedBar.y()), "windowfocus", "--sync", *window});
+    focus->wait(std::chrono::seconds(5));
+    auto keys = startXdotool({"key", "--delay", "100", "alt+f", "x"});
+    keys->wait(std::chrono::seconds(5));
+    const bool ended = processUntil([&] { return !processAlive(pid); }, std::chrono::seconds(10));
+    if (!ended && pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(ended) << "the reopened program did not end";
 }
 
 } // namespace
