@@ -36,13 +36,12 @@ public:
     {
         frame.onWheel(frame.getContext(), toFrame(where), distance);
     }
-    void key(VstKeyCode& key, bool down) override
+    bool key(VstKeyCode& key, bool down) override
     {
         AEffGUIEditor* editor = frame.getEditor();
         if (editor != nullptr)
-            down ? editor->onKeyDown(key) : editor->onKeyUp(key);
-        else
-            down ? frame.onKeyDown(key) : frame.onKeyUp(key);
+            return down ? editor->onKeyDown(key) : editor->onKeyUp(key);
+        return down ? frame.onKeyDown(key) : frame.onKeyUp(key);
     }
 
 private:
@@ -102,9 +101,14 @@ unsigned long CFrame::getWindowId() const
 
 void CFrame::setFocusView(CView* view)
 {
+    const bool had = focusView != nullptr;
     focusView = view;
-    if (view != nullptr && window != nullptr)
+    if (window == nullptr)
+        return;
+    if (view != nullptr)
         window->takeKeyFocus();
+    else if (had)
+        window->giveBackKeyFocus();
 }
 
 void CFrame::setPointer(CPointer* newPointer)
@@ -245,7 +249,7 @@ void CFrame::mouse(CDrawContext*, CPoint& where, long buttons)
     if (focusView != nullptr && !frameRectOf(focusView).pointInside(where))
     {
         CView* focused = focusView;
-        focusView = nullptr;
+        setFocusView(nullptr);
         focused->looseFocus();
     }
     ++mouseDepth;

@@ -9,6 +9,7 @@
 
 #include <poll.h>
 
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,11 @@ struct X11Window::Impl
     XShmSegmentInfo shm{};
     bool shared = false;
     bool exposedMeanwhile = false; // an exposure read by a modal loop
+    Window parent = 0;
+    // The keys whose press went on to the parent, so that their release follows it there.
+    std::bitset<256> passedOn;
+    // The window that had the keyboard before a text field took it; it gets it back after.
+    Window focusBefore = 0;
 };
 
 std::unique_ptr<X11Window> X11Window::open(unsigned long parent, const CRect& place)
@@ -152,6 +158,7 @@ bool X11Window::create(unsigned long parent, const CRect& place)
         return false;
     }
     impl->display = display;
+    impl->parent = parent;
 
     ErrorTrap trap(display);
     XWindowAttributes attributes;
@@ -318,18 +325,33 @@ void X11Window::readEvents(Events& events)
         }
         case KeyPress:
         case KeyRelease:
-        {
-            VstKeyCode key = keyOf(event.xkey);
-            if (key.virt != 0 || key.character != 0)
-                events.key(key, event.type == KeyPress);
+            passKey(event, events);
             break;
-        }
         default:
             break;
         }
     }
     if (exposed)
         events.exposed();
+}
+
+// A key the editor does not use goes on to the host's window, as if this window did not take
+// keys: the pointer over the editor must not keep the host's shortcuts from working.
+void X11Window::passKey(XEvent& event, Events& events)
+{
+    const bool down = event.type == KeyPress;
+    VstKeyCode key = keyOf(event.xkey);
+    const bool used = (key.virt != 0 || key.character != 0) && events.key(key, down);
+    const unsigned int code = event.xkey.keycode & 0xFF;
+    if (down ? used : !impl->passedOn[code])
+        return;
+    impl->passedOn[code] = down;
+    ErrorTrap trap(impl->display);
+    XEvent passed = event;
+    passed.xkey.window = impl->parent;
+    passed.xkey.subwindow = window;
+    XSendEvent(impl->display, impl->parent, True, down ? KeyPressMask : KeyReleaseMask, &passed);
+    trap.sync();
 }
 
 bool X11Window::takePress(CPoint& where, long& buttons)
@@ -378,7 +400,26 @@ CRect X11Window::screenArea() const
 void X11Window::takeKeyFocus()
 {
     ErrorTrap trap(impl->display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(impl->display, &focus, &revert);
+    if (focus != window)
+        impl->focusBefore = focus;
     XSetInputFocus(impl->display, window, RevertToParent, CurrentTime);
+    trap.sync();
+}
+
+void X11Window::giveBackKeyFocus()
+{
+    ErrorTrap trap(impl->display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(impl->display, &focus, &revert);
+    // Only while this window still has it, and only to a real window (not None or the
+    // pointer's root); one gone meanwhile is an error the trap takes.
+    if (focus == window && impl->focusBefore != 0 && impl->focusBefore != PointerRoot)
+        XSetInputFocus(impl->display, impl->focusBefore, RevertToParent, CurrentTime);
+    impl->focusBefore = 0;
     trap.sync();
 }
 

@@ -22,7 +22,8 @@ public:
         // where in window pixels; buttons holds the VSTGUI bits of the press.
         virtual void pressed(const CPoint& where, long buttons) = 0;
         virtual void wheel(const CPoint& where, float distance) = 0;
-        virtual void key(VstKeyCode& key, bool down) = 0;
+        // True when the key was used; one not used goes on to the parent window.
+        virtual bool key(VstKeyCode& key, bool down) = 0;
     };
 
     // Null when the display or the parent cannot be reached (the reason on standard error).
@@ -45,8 +46,10 @@ public:
     // The window's top-left corner on the screen, and the screen's own rectangle.
     CPoint screenOrigin();
     CRect screenArea() const;
-    // The keyboard's input to this window, as a text field edits.
+    // The keyboard's input to this window, as a text field edits, and back to the window that
+    // had it when the edit ends.
     void takeKeyFocus();
+    void giveBackKeyFocus();
 
     // The input of a modal loop (a pop-up menu): pointer and keyboard grabbed for a window of
     // this connection. False when the grab was not had within a short, bounded wait.
@@ -77,6 +80,7 @@ private:
     friend class X11Popup;
     X11Window() = default;
     bool create(unsigned long parent, const CRect& place);
+    void passKey(union _XEvent& event, Events& events);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

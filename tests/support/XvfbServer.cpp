@@ -69,8 +69,39 @@ XTestWindow::XTestWindow(int width, int height)
     display = d;
     window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, width, height, 0, 0,
                                  WhitePixel(d, DefaultScreen(d)));
+    XSelectInput(d, window, KeyPressMask | KeyReleaseMask);
     XMapWindow(d, window);
     XSync(d, False);
+}
+
+std::vector<long> XTestWindow::keysHeard()
+{
+    Display* d = static_cast<Display*>(display);
+    std::vector<long> keys;
+    XSync(d, False);
+    XEvent event;
+    while (XCheckWindowEvent(d, window, KeyPressMask | KeyReleaseMask, &event))
+    {
+        const long symbol = static_cast<long>(XLookupKeysym(&event.xkey, 0));
+        keys.push_back(event.type == KeyPress ? symbol : -symbol);
+    }
+    return keys;
+}
+
+void XTestWindow::takeKeyFocus()
+{
+    Display* d = static_cast<Display*>(display);
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XSync(d, False);
+}
+
+unsigned long XTestWindow::keyFocus()
+{
+    Display* d = static_cast<Display*>(display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
 }
 
 XTestWindow::~XTestWindow()

@@ -46,6 +46,12 @@ public:
     // The window's pixels (children included) as 0x00RRGGBB words, rows packed.
     std::vector<unsigned int> pixels(int x, int y, int width, int height);
     int childCount();
+    // The keys that reached this window since the last call, in order: the key's symbol, as a
+    // negative number for a release.
+    std::vector<long> keysHeard();
+    // Gives this window the keyboard; the window that has it (0 for none or the pointer's root).
+    void takeKeyFocus();
+    unsigned long keyFocus();
 
 private:
     void* display = nullptr;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -206,9 +208,10 @@ public:
     bool onKeyDown(VstKeyCode& key) override
     {
         downs.push_back(key);
-        return true;
+        return key.character == 0 || unused.find(char(key.character)) == std::string::npos;
     }
     std::vector<VstKeyCode> downs;
+    std::string unused; // the characters it leaves to the host
 };
 } // namespace
 
@@ -392,9 +395,28 @@ TEST_F(X11Frame, MenuPopsUpAsItsOwnWindowBeyondTheFrameAndEscapeCancels)
 
 // A click focuses a field, typed keys read in idle edit it, Return ends the edit and tells the
 // listener; a click elsewhere ends the next edit the same way.
+TEST_F(X11Frame, AKeyTheEditorDoesNotUseGoesOnToTheHostsWindow)
+{
+    XTestWindow parent(240, 180);
+    parent.takeKeyFocus();
+    KeyEditor editor(parent.handle());
+    editor.unused = "x";
+    editor.getFrame()->addView(new DragProbe(CRect(0, 0, 200, 150)));
+    editor.idle();
+
+    // The pointer over the editor's window, where the server sends the keys first.
+    auto tool = startXdotool(
+        {"mousemove", "100", "70", "sleep", "0.05", "key", "a", "key", "x", "key", "Return"});
+    idleWhile(*editor.getFrame(), *tool);
+
+    ASSERT_EQ(editor.downs.size(), 3u);
+    EXPECT_EQ(parent.keysHeard(), (std::vector<long>{XK_x, -XK_x}));
+}
+
 TEST_F(X11Frame, TextFieldTakesTypedKeysUntilReturnOrAClickElsewhere)
 {
     XTestWindow parent(240, 180);
+    parent.takeKeyFocus();
     CFrame frame(CRect(0, 0, 200, 150), parent.handle(), nullptr);
     frame.addView(new SceneView(CRect(0, 0, 200, 150), CColor{0, 230, 0, 255}));
     struct Heard : CControlListener
@@ -429,6 +451,9 @@ TEST_F(X11Frame, TextFieldTakesTypedKeysUntilReturnOrAClickElsewhere)
         idleWhile(frame, *tool);
         EXPECT_EQ(heard.texts, std::vector<std::string>{c.expected});
         EXPECT_FALSE(field->isEditing());
+        // The keyboard is back with the window that had it before the edit.
+        EXPECT_EQ(parent.keyFocus(), parent.id());
+        EXPECT_TRUE(parent.keysHeard().empty()) << "a key of the edit reached the host";
     }
 }
 

@@ -146,6 +146,17 @@ protected:
             GTEST_SKIP() << "no X server of the tests' own (Xvfb)";
     }
 
+    // The real instrument in the program's one window, drawn.
+    CMainFrame& startTessaphon()
+    {
+        registry.addTessaphon();
+        EXPECT_TRUE(start());
+        CMainFrame& frame = onlyFrame();
+        EXPECT_TRUE(processUntil([&] { return frame.windowHandle()->isExposed(); }));
+        settle();
+        return frame;
+    }
+
     CMainFrame& startWithFake()
     {
         registerFake();
@@ -516,13 +527,9 @@ constexpr int kLinearKnobs = 2; // the third knob mode in the preferences
 
 TEST_F(ShellWindow, TessaphonsKnobsDragInTheModeThePreferencesChose)
 {
-    registry.addTessaphon();
-    ASSERT_TRUE(start());
-    CMainFrame& frame = onlyFrame();
-    ASSERT_TRUE(processUntil([&] { return frame.windowHandle()->isExposed(); }));
+    CMainFrame& frame = startTessaphon();
     if (!editorHasWindow(frame))
         GTEST_SKIP() << "this build's editor opens no window of its own";
-    settle();
     const QPoint view = frame.clientView()->mapToGlobal(QPoint(0, 0));
     struct Case
     {
@@ -542,6 +549,25 @@ TEST_F(ShellWindow, TessaphonsKnobsDragInTheModeThePreferencesChose)
         ASSERT_TRUE(dragCutoffUp(view, 40));
         EXPECT_NEAR(app.getParameter(frame.slot(), Param::CUT_OFF), c.after, 0.03f);
     }
+}
+
+TEST_F(ShellWindow, TheMenusShortcutsWorkWithThePointerOverTessaphonsEditor)
+{
+    CMainFrame& frame = startTessaphon();
+    if (!editorHasWindow(frame))
+        GTEST_SKIP() << "this build's editor opens no window of its own";
+    // The server sends the keys to the window under the pointer: the editor's.
+    const QPoint overEditor = frame.clientView()->mapToGlobal(QPoint(508, 350));
+    TempFolder folder;
+    dialogs.savePath = folder / "keyed.tess";
+    auto keys = startXdotool({"mousemove", "--sync", std::to_string(overEditor.x()),
+                              std::to_string(overEditor.y()), "windowfocus", "--sync",
+                              std::to_string(frame.winId()), "key", "ctrl+s", "sleep", "0.3", "key",
+                              "ctrl+n"});
+    EXPECT_TRUE(processUntil([&] { return shell->frames().size() == 2; }, std::chrono::seconds(8)));
+    keys->wait(std::chrono::seconds(5));
+    EXPECT_EQ(dialogs.saved, 1);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dialogs.savePath)));
 }
 
 // The amplitudes of the first eight harmonics of A4, in dB.
@@ -626,10 +652,10 @@ TEST_F(ShellWindow, ASoundPlayedTurnedAndSavedReopensFromTheDesktopAsItWasLeft)
     const QImage shown = screenshot(frame);
     const std::vector<QRect> routing = routingRects(frame);
     const QString title = frame.windowTitle();
-    const QPoint barInFrame = frame.toolBar()->mapTo(
-        &frame, QPoint(frame.toolBar()->width() - 4, frame.toolBar()->height() / 2));
+    // A point over the editor, away from its controls' centres.
+    const QPoint editorInFrame = viewInFrame + QPoint(508, 350);
 
-    // Ctrl+S with the pointer on the toolbar; the save dialog, once up, gets the name typed and
+    // Ctrl+S with the pointer over the editor; the save dialog, once up, gets the name typed and
     // Return. A dialog still up after 20 s is closed: no hang.
     TempFolder folder;
     const std::string path = folder / "played.tess";
@@ -669,11 +695,10 @@ TEST_F(ShellWindow, ASoundPlayedTurnedAndSavedReopensFromTheDesktopAsItWasLeft)
                              modal->close();
                      });
     guard.start(20000);
-    const QPoint onBar = frame.toolBar()->mapToGlobal(
-        QPoint(frame.toolBar()->width() - 4, frame.toolBar()->height() / 2));
-    auto save =
-        startXdotool({"mousemove", "--sync", std::to_string(onBar.x()), std::to_string(onBar.y()),
-                      "windowfocus", "--sync", std::to_string(frame.winId()), "key", "ctrl+s"});
+    const QPoint onEditor = frame.mapToGlobal(editorInFrame);
+    auto save = startXdotool({"mousemove", "--sync", std::to_string(onEditor.x()),
+                              std::to_string(onEditor.y()), "windowfocus", "--sync",
+                              std::to_string(frame.winId()), "key", "ctrl+s"});
     EXPECT_TRUE(processUntil(
         [&]
         {
@@ -741,11 +766,11 @@ TEST_F(ShellWindow, ASoundPlayedTurnedAndSavedReopensFromTheDesktopAsItWasLeft)
         EXPECT_EQ(reshown.copy(r), shown.copy(r)) << "routing widget at " << r.x() << "," << r.y();
     reshown.save(QString::fromStdString(pngFolder() + "/shell-reopened-window.png"));
 
-    // Left by its menu, the pointer on the toolbar; ended by the test if it stays.
-    const QPoint onReopenedBar = QPoint(placed.x, placed.y) + barInFrame;
+    // Left by its menu, the pointer over the editor; ended by the test if it stays.
+    const QPoint onReopenedEditor = QPoint(placed.x, placed.y) + editorInFrame;
     auto focus =
-        startXdotool({"mousemove", "--sync", std::to_string(onReopenedBar.x()),
-                      std::to_string(onReopenedBar.y()), "windowfocus", "--sync", *window});
+        startXdotool({"mousemove", "--sync", std::to_string(onReopenedEditor.x()),
+                      std::to_string(onReopenedEditor.y()), "windowfocus", "--sync", *window});
     focus->wait(std::chrono::seconds(5));
     auto keys = startXdotool({"key", "--delay", "100", "alt+f", "x"});
     keys->wait(std::chrono::seconds(5));
