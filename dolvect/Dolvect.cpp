@@ -1,8 +1,7 @@
 #include "Dolvect.h"
 
+#include "DialogWindow.h"
 #include "FileDialogs.h"
-#include "MessageWindow.h"
-#include "QuestionWindow.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -3,6 +3,7 @@
 
 #include "HelperLibrary.h"
 
+#include "CloseRequest.h"
 #include "InstalledProduct.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
@@ -208,5 +209,73 @@ TEST_F(SupportLibrary, AQuestionOnADisplayAnswersTheButtonPressed)
         (void)xdotool->wait(std::chrono::seconds(10));
         ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_EQ(answer.get(), cases[i].answer);
+    }
+}
+
+namespace
+{
+// The id of the mapped window with this title, waited for up to 10 s; 0 when none came.
+unsigned long windowTitled(const std::string& title)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        for (const XScreenWindow& window : screenWindows())
+            if (window.title == title)
+                return window.id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+} // namespace
+
+// A message is dismissed by every key a user may try and by closing its window; a question
+// closed, or taken away under it, answers Cancel, and Space never answers it OK.
+TEST_F(SupportLibrary, DialogWindowsAnswerTheirKeysAndClosing)
+{
+    XvfbServer server;
+    if (!server.started())
+        GTEST_SKIP() << server.failure();
+    const auto show = library.find<DolvectShowDialog>("ShowDialog");
+    struct Case
+    {
+        int kind;
+        std::vector<std::string> keys; // none: the close button; "destroy": the window destroyed
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {kDolvectMessage, {"Return"}, 0},
+        {kDolvectMessage, {"Escape"}, 0},
+        {kDolvectMessage, {"space"}, 0},
+        {kDolvectMessage, {}, 0},
+        {kDolvectQuestion, {}, kDolvectAnswerCancel},
+        {kDolvectQuestion, {"destroy"}, kDolvectAnswerCancel},
+        {kDolvectQuestion, {"space", "Escape"}, kDolvectAnswerCancel},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        const std::string title = "Dialog " + std::to_string(i);
+        std::promise<int> answered;
+        std::future<int> answer = answered.get_future();
+        std::thread([&answered, show, title, kind = c.kind]
+                    { answered.set_value(show(kind, title.c_str(), "Rename it?", "OK", 0)); })
+            .detach();
+        const unsigned long window = windowTitled(title);
+        ASSERT_NE(window, 0u) << "no window shown";
+        if (c.keys.empty())
+            ASSERT_TRUE(requestClose(window));
+        else
+        {
+            std::vector<std::string> arguments{"key", "--window", std::to_string(window)};
+            if (c.keys[0] == "destroy")
+                arguments = {"windowclose", std::to_string(window)};
+            else
+                arguments.insert(arguments.end(), c.keys.begin(), c.keys.end());
+            (void)startXdotool(arguments)->wait(std::chrono::seconds(10));
+        }
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(answer.get(), c.answer);
     }
 }
