@@ -158,9 +158,9 @@ CStandAloneToolBar::CStandAloneToolBar(Application& application, QWidget* parent
     addLabel(*this, shell::kStringOctave, 44);
     octave = addSpin(*this, 35, -kOctaveLimit, kOctaveLimit, 0);
     addLabel(*this, shell::kStringIn, 20);
-    inputs = addList(*this, 130);
+    inputs = addList(*this, 165); // wide enough for JACK's "system:playback_1 / 2"
     addLabel(*this, shell::kStringOut, 28);
-    outputs = addList(*this, 130);
+    outputs = addList(*this, 165);
     panic = addAction(panicIcon(), "Panic");
     meter = new CCpuMeter([this] { return app.cpuLoad(); }, this);
     addWidget(meter);
