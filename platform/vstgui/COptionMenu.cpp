@@ -258,7 +258,10 @@ OpenLevel layOut(COptionMenu& menu, CDrawContext& context, CCoord x, CCoord y,
 {
     OpenLevel level{&menu, CRect(), 1, {}, openedFrom};
     const long count = std::max(1L, menu.getNbEntries());
-    level.perColumn = std::min(count, menu.getNbItemsPerColumn());
+    // No more rows than the area holds: a long menu opens more columns rather than running off
+    // the screen, where its last entries could not be reached.
+    const long fits = std::max(1L, long((frameArea.height() - 2) / kItemHeight));
+    level.perColumn = std::min({count, menu.getNbItemsPerColumn(), fits});
     const long columns = (count + level.perColumn - 1) / level.perColumn;
     context.setFont(kNormalFontSmall, 12);
     level.columnWidth.assign(size_t(columns), 0);

@@ -70,6 +70,21 @@ void idleWhile(CFrame& frame, ChildProcess& tool)
     }
 }
 
+// The pop-up windows on the screen once one is up (none after 5 s), the parent's aside.
+std::vector<XScreenWindow> popUpsShown(unsigned long parent)
+{
+    std::vector<XScreenWindow> popUps;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < deadline && popUps.empty())
+    {
+        for (const XScreenWindow& w : screenWindows(parent))
+            if (w.popUp)
+                popUps.push_back(w);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return popUps;
+}
+
 std::string path(const std::vector<CPoint>& points)
 {
     std::ostringstream out;
@@ -372,14 +387,7 @@ TEST_F(X11Frame, MenuPopsUpAsItsOwnWindowBeyondTheFrameAndEscapeCancels)
     std::thread watcher(
         [&]
         {
-            const auto deadline = Clock::now() + std::chrono::seconds(5);
-            while (Clock::now() < deadline && seen.empty())
-            {
-                for (const XScreenWindow& w : screenWindows(parent.id()))
-                    if (w.popUp)
-                        seen.push_back(w);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            seen = popUpsShown(parent.id());
             startXdotool({"key", "Escape"})->wait(std::chrono::seconds(5));
         });
     CPoint where(20, 40);
@@ -391,6 +399,42 @@ TEST_F(X11Frame, MenuPopsUpAsItsOwnWindowBeyondTheFrameAndEscapeCancels)
     EXPECT_EQ(seen[0].height, 24 * 16 + 2) << "24 rows of 16 pixels and a border";
     EXPECT_EQ(listener.values, std::vector<float>{-1.0f});
     EXPECT_TRUE(screenWindows(parent.id()).empty()) << "the pop-up is gone";
+}
+
+// A menu longer than the screen (640 x 480 here) is laid out in as many columns as it needs to
+// stay on it, and its last entry can be chosen.
+TEST_F(X11Frame, AMenuLongerThanTheScreenOpensColumnsThatStayOnIt)
+{
+    XTestWindow parent(240, 180);
+    CFrame frame(CRect(0, 0, 200, 150), parent.handle(), nullptr);
+    ChoiceListener listener;
+    auto* menu = new COptionMenu(CRect(20, 40, 20, 40), &listener, 0);
+    for (int i = 0; i < 40; ++i) // 40 rows of 16 pixels would be 642 high
+        menu->addEntry(std::to_string(i + 10).c_str());
+    frame.addView(menu);
+    frame.idle();
+
+    std::vector<XScreenWindow> seen;
+    std::thread watcher(
+        [&]
+        {
+            seen = popUpsShown(parent.id());
+            // The last entry: row 10 of the second of two equal columns (29 rows fit).
+            const XScreenWindow w = seen.empty() ? XScreenWindow{} : seen[0];
+            const int x = w.x + 1 + 3 * (w.width - 2) / 4;
+            const int y = w.y + 1 + 10 * 16 + 8;
+            startXdotool(
+                {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"})
+                ->wait(std::chrono::seconds(5));
+        });
+    CPoint where(20, 40);
+    menu->mouse(frame.getContext(), where, -1);
+    watcher.join();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].height, 29 * 16 + 2);
+    EXPECT_GE(seen[0].y, 0);
+    EXPECT_LE(seen[0].y + seen[0].height, 480);
+    EXPECT_EQ(listener.values, std::vector<float>{39.0f});
 }
 
 // A click focuses a field, typed keys read in idle edit it, Return ends the edit and tells the
