@@ -3,8 +3,8 @@
 #include <cmath>
 
 // The arctangent to within 1e-7 of std::atan over the whole line, without branches, so that a
-// loop of them vectorises: one division folds the argument into [0, 1], where an odd minimax
-// polynomial of degree 15 takes over.
+// loop of them vectorises: past 1 the argument folds into [0, 1] through its reciprocal, where
+// an odd minimax polynomial of degree 15 takes over.
 namespace fastatan
 {
 constexpr double kHalfPi = 1.5707963267948966;
@@ -13,64 +13,94 @@ constexpr int kTerms = 8;
 constexpr double kCoefficients[kTerms] = {
     -0.004054567449851641, 0.021862958707750096, -0.05591232793039564, 0.09642197409454366,
     -0.1390862958008908,   0.19946565656906573,  -0.33329860784779564, 0.9999993355784388};
+
+// t times the polynomial in s = t^2, by Estrin's scheme: the pairs of terms in s, the pairs of
+// pairs in s^2, then the two halves joined by s^4 (t joins each half before). The four pairs and
+// the powers of s run side by side, so the longest chain is five steps of a multiply and an add
+// instead of the eight of one term after another.
+template <typename T>
+[[gnu::always_inline]] inline void oddPolynomial(const T& t, const T& s, T& out) noexcept
+{
+    const T s2 = s * s;
+    const T s4t = (s2 * s2) * t;
+    const T a0 = kCoefficients[0] * s + kCoefficients[1];
+    const T a1 = kCoefficients[2] * s + kCoefficients[3];
+    const T a2 = kCoefficients[4] * s + kCoefficients[5];
+    const T a3 = kCoefficients[6] * s + kCoefficients[7];
+    const T high = a0 * s2 + a1;
+    const T low = (a2 * s2 + a3) * t;
+    out = high * s4t + low;
+}
 } // namespace fastatan
 
 [[gnu::always_inline]] inline double fastAtan(double x) noexcept
 {
     using namespace fastatan;
     const double a = std::fabs(x);
-    // t = min(a, 1) / max(a, 1); the larger is had as the sum less the smaller, since the
-    // vectoriser leaves a min and a max of the same pair as a branch.
-    const double smaller = a < 1.0 ? a : 1.0;
-    const double t = smaller / ((a + 1.0) - smaller);
-    const double past = a > 1.0;
-    const double t2 = t * t;
-    double p = kCoefficients[0];
-#pragma GCC unroll 16
-    for (int i = 1; i < kTerms; ++i)
-        p = p * t2 + kCoefficients[i];
-    p *= t;
+    const bool past = a > 1.0;
+    // The reciprocal is taken whether it is used or not, so that a loop of these needs no
+    // branch.
+    const double inverse = 1.0 / a;
+    const double t = past ? inverse : a;
+    const double s = t * t;
+    double p;
+    oddPolynomial(t, s, p);
     // Past 1 the answer is pi/2 less the folded one.
-    return std::copysign(p + past * (kHalfPi - 2.0 * p), x);
+    return std::copysign(past ? kHalfPi - p : p, x);
 }
 
 // The same arctangent of `count` vectors of lanes, each lane computed exactly as fastAtan does.
 // Every step runs across all the vectors before the next step, so that the processor always has
-// `count` independent operations at hand instead of one long chain of dependent ones.
+// `count` independent operations at hand instead of one long chain of dependent ones. While no
+// lane is past 1 (the ladder's outputs mostly stay within it), the reciprocal, the longest step,
+// and the fold are left out, which changes no lane.
 template <typename Lanes, typename Bits, int count>
 [[gnu::always_inline]] inline void fastAtanLanes(const Lanes* x, Lanes* out) noexcept
 {
     using namespace fastatan;
     const Bits sign = Bits{} + static_cast<long long>(0x8000000000000000ull); // the sign bit
-    const Lanes one = Lanes{} + 1.0;
-    Lanes t[count], t2[count], p[count];
+    Lanes a[count];
     Bits past[count];
+    Bits anyPast = Bits{};
 #pragma GCC unroll 16
     for (int i = 0; i < count; ++i)
     {
-        const Lanes a = (Lanes)((Bits)x[i] & ~sign);
-        const Lanes smaller = a < 1.0 ? a : one;
-        t[i] = smaller / ((a + 1.0) - smaller);
-        past[i] = a > 1.0;
+        a[i] = (Lanes)((Bits)x[i] & ~sign);
+        past[i] = a[i] > 1.0;
+        anyPast |= past[i];
     }
-#pragma GCC unroll 16
-    for (int i = 0; i < count; ++i)
+    bool folds = false;
+#pragma GCC unroll 8
+    for (int j = 0; j < static_cast<int>(sizeof(Bits) / sizeof(anyPast[0])); ++j)
+        folds = folds || anyPast[j] != 0;
+    if (!folds)
     {
-        t2[i] = t[i] * t[i];
-        p[i] = kCoefficients[0] * t2[i] + kCoefficients[1];
-    }
-#pragma GCC unroll 16
-    for (int term = 2; term < kTerms; ++term)
+        // The polynomial is odd and each of its steps rounds the same whatever the sign, so run
+        // on x itself it gives copysign's bits at once.
 #pragma GCC unroll 16
         for (int i = 0; i < count; ++i)
-            p[i] = p[i] * t2[i] + kCoefficients[term];
+        {
+            const Lanes s = x[i] * x[i];
+            oddPolynomial(x[i], s, out[i]);
+        }
+        return;
+    }
+    Lanes t[count], s[count], p[count];
 #pragma GCC unroll 16
     for (int i = 0; i < count; ++i)
     {
-        p[i] *= t[i];
-        // fastAtan adds 0 or 1 times the fold; 0 times it is a zero, which leaves p (never
-        // below +0, and its sign set below) as it is, so a select gives the same bits.
-        const Lanes folded = past[i] ? p[i] + (kHalfPi - 2.0 * p[i]) : p[i];
+        const Lanes inverse = 1.0 / a[i];
+        t[i] = past[i] ? inverse : a[i];
+        s[i] = t[i] * t[i];
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < count; ++i)
+        oddPolynomial(t[i], s[i], p[i]);
+        // p is never below +0 (nor is pi/2 less it), so copysign is its bits with x's sign.
+#pragma GCC unroll 16
+    for (int i = 0; i < count; ++i)
+    {
+        const Lanes folded = past[i] ? kHalfPi - p[i] : p[i];
         out[i] = (Lanes)(((Bits)folded & ~sign) | ((Bits)x[i] & sign));
     }
 }

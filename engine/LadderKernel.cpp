@@ -12,9 +12,56 @@ namespace
 {
 constexpr int kStride = kNumVoices;
 
+// One sub-step of the sections of lane (or vector) j of a group alone, y <- (u_prev + u - p y) q
+// each, from the old state and the driven input; `fed` and `fedOut` are k and q^4 k times the
+// arctangent of the fourth output. The sections are linear, so each new output is what it takes
+// from the old state, its own part (u_prev - p y) q and the parts below it each carried up
+// through one more q (summed as a tree, so that the fourth is two steps of a multiply and an add
+// from the parts rather than three), plus a power of q times the driven input.
+template <typename T, typename State>
+[[gnu::always_inline]] inline void directSections(State& s, int j, const T& in, const T& fed,
+                                                  const T& fedOut, T& sum) noexcept
+{
+    T part[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        part[i] = s.q[j] * s.u[i][j] - s.pq[j] * s.y[i][j];
+    const T second = part[1] + s.q[j] * part[0];
+    const T third = part[2] + s.q[j] * second;
+    const T fourth = (part[3] + s.q[j] * part[2]) + s.q2[j] * second;
+    const T gained = in * s.g[j];
+    const T driven = gained - fed;
+    const T y0 = part[0] + s.q[j] * driven;
+    const T y1 = second + s.q2[j] * driven;
+    const T y2 = third + s.q3[j] * driven;
+    const T y3 = (fourth + s.q4[j] * gained) - fedOut;
+    s.u[0][j] = driven;
+    s.u[1][j] = y0;
+    s.u[2][j] = y1;
+    s.u[3][j] = y2;
+    s.y[0][j] = y0;
+    s.y[1][j] = y1;
+    s.y[2][j] = y2;
+    s.y[3][j] = y3;
+    sum += y3;
+}
+
 // Plain loops over the lanes, for processors without AVX2: with the baseline's registers of two
 // doubles the vector stages below spill, and these loops, which the compiler vectorises, run
 // faster there.
+
+// The ladder state of the lanes in use while a block runs, [section][lane], with what one sample
+// reads: its coefficients and the inputs of its four sub-steps.
+struct PlainLadder
+{
+    double y[4][kNumVoices]; // each section's output
+    double u[4][kNumVoices]; // each section's input at the previous sub-step
+    double g[kNumVoices], k[kNumVoices], p[kNumVoices], q[kNumVoices];
+    double q2[kNumVoices], q3[kNumVoices], q4[kNumVoices]; // q's powers
+    double pq[kNumVoices], q4k[kNumVoices];                // p q, q^4 k
+    double in[4][kNumVoices];                              // the sub-steps' inputs
+    double sum[kNumVoices]; // of the fourth section's output over the sub-steps
+};
 
 // One bilinear one-pole step of a section: y <- (u_prev + u - p y) q.
 [[gnu::always_inline]] inline void section(double in, double& previousIn, double& out, double p,
@@ -25,51 +72,59 @@ constexpr int kStride = kNumVoices;
     out = next;
 }
 
-// The ladder state of the lanes in use while a block runs, [section][lane], with what one sample
-// reads: its coefficients and the inputs of its four sub-steps.
-struct PlainLadder
-{
-    double y[4][kNumVoices]; // each section's output
-    double u[4][kNumVoices]; // each section's input at the previous sub-step
-    double g[kNumVoices], k[kNumVoices], p[kNumVoices], q[kNumVoices];
-    double in[4][kNumVoices]; // the sub-steps' inputs
-    double sum[kNumVoices];   // of the fourth section's output over the sub-steps
-};
-
-// One sub-step of every lane: the input less the fed-back fourth output, then the four sections
-// in turn. Each stage runs across all lanes before the next, so the lanes' long chains of
-// dependent steps overlap in the processor instead of running one after another.
+// One sub-step of every lane: the input less the fed-back fourth output, then the four sections,
+// each y <- (u_prev + u - p y) q. Each stage runs across all lanes before the next, so the lanes'
+// chains overlap in the processor instead of running one after another.
 // A group without feedback (k = +0 in every lane) skips the arctangent: k times it is then a
 // zero of the fourth output's sign.
+//
+// The sections run in one of two ways, which round differently in the last bits: a voice's
+// output differs by rounding alone between when its group runs by itself (eight voices or
+// fewer) and when more groups run. Several groups are bound by the count of operations, and the
+// sections in turn take the fewest. A group alone is bound by its longest chain of dependent
+// steps, sixteen sub-steps a sample: directSections then works each new output out from the old
+// state and the driven input, so that the chain that feeds back runs through the arctangent and
+// one multiply and add, and the other sections are worked out beside it.
 template <int groups>
 [[gnu::always_inline]] inline void plainSubStep(PlainLadder& s, const double* in,
                                                 const bool* withoutFeedback) noexcept
 {
     constexpr int kGroup = kLadderLaneGroup;
     constexpr int width = groups * kGroup;
-    double driven[kNumVoices];
+    double fed[kNumVoices], fedOut[kNumVoices]; // k and q^4 k times the arctangent
     for (int group = 0; group < groups; ++group)
     {
         const int first = group * kGroup;
         if (withoutFeedback[group])
         {
             for (int j = first; j < first + kGroup; ++j)
-                driven[j] = in[j] * s.g[j] - std::copysign(0.0, s.y[3][j]);
+                fed[j] = fedOut[j] = std::copysign(0.0, s.y[3][j]);
         }
         else
         {
             for (int j = first; j < first + kGroup; ++j)
-                driven[j] = in[j] * s.g[j] - s.k[j] * fastAtan(s.y[3][j]);
+            {
+                const double bent = fastAtan(s.y[3][j]);
+                fed[j] = s.k[j] * bent;
+                if (groups == 1)
+                    fedOut[j] = s.q4k[j] * bent;
+            }
         }
     }
-    for (int j = 0; j < width; ++j)
+    if (groups > 1)
     {
-        section(driven[j], s.u[0][j], s.y[0][j], s.p[j], s.q[j]);
-        section(s.y[0][j], s.u[1][j], s.y[1][j], s.p[j], s.q[j]);
-        section(s.y[1][j], s.u[2][j], s.y[2][j], s.p[j], s.q[j]);
-        section(s.y[2][j], s.u[3][j], s.y[3][j], s.p[j], s.q[j]);
-        s.sum[j] += s.y[3][j];
+        for (int j = 0; j < width; ++j)
+        {
+            section(in[j] * s.g[j] - fed[j], s.u[0][j], s.y[0][j], s.p[j], s.q[j]);
+            section(s.y[0][j], s.u[1][j], s.y[1][j], s.p[j], s.q[j]);
+            section(s.y[1][j], s.u[2][j], s.y[2][j], s.p[j], s.q[j]);
+            section(s.y[2][j], s.u[3][j], s.y[3][j], s.p[j], s.q[j]);
+            s.sum[j] += s.y[3][j];
+        }
+        return;
     }
+    for (int j = 0; j < width; ++j)
+        directSections<double>(s, j, in[j], fed[j], fedOut[j], s.sum[j]);
 }
 
 // One block of the ladder for the groups of lanes in use, on the x86-64 baseline. Four sub-steps
@@ -114,6 +169,14 @@ runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* 
                 s.k[first + j] = signals.feedback[at + j];
                 s.p[first + j] = signals.pole[at + j];
                 s.q[first + j] = signals.scale[at + j];
+            }
+            for (int j = first; j < first + kLadderLaneGroup && groups == 1; ++j)
+            {
+                s.q2[j] = s.q[j] * s.q[j];
+                s.q3[j] = s.q2[j] * s.q[j];
+                s.q4[j] = s.q2[j] * s.q2[j];
+                s.pq[j] = s.p[j] * s.q[j];
+                s.q4k[j] = s.q4[j] * s.k[j];
             }
         }
         for (int j = 0; j < width; ++j)
@@ -174,50 +237,100 @@ template <int vectors> struct Ladder
     Double4 g[vectors], k[vectors], p[vectors], q[vectors];
 };
 
-// One sub-step of one group's vectors, from vector `first` on: the input less the fed-back
-// fourth output, then the four sections in turn, each y <- (u_prev + u - p y) q. Each stage is a
-// few vector operations across the group, one per vector, so that the processor has independent
-// work at hand in every stage rather than one long chain of dependent steps per vector (the
-// arctangent's division and polynomial, then four sections, four times a sample); the groups
-// follow one another and the scheduler overlaps them.
-// When no group has feedback (k = +0 in every lane) the arctangent is skipped: k times it is a
-// zero of the fourth output's sign. Otherwise every lane takes it, and in a lane without
-// feedback +0 times it gives that same zero.
-template <int vectors, bool feedback>
-[[gnu::always_inline]] inline void groupSubStep(Ladder<vectors>& s, const Double4* in, Double4* sum,
-                                                int first) noexcept
+// A group alone reads q's powers, p q and q^4 k too. (Several groups keep the smaller record,
+// which the compiler holds in registers.)
+template <> struct Ladder<kGroupVectors>
+{
+    static constexpr int vectors = kGroupVectors;
+    Double4 y[4][vectors];
+    Double4 u[4][vectors];
+    Double4 g[vectors], k[vectors], p[vectors], q[vectors];
+    Double4 q2[vectors], q3[vectors], q4[vectors]; // q's powers
+    Double4 pq[vectors], q4k[vectors];             // p q, q^4 k
+};
+
+// One sub-step of a group alone: its sections worked out from the old state and the driven
+// input, as the plain loops do for one group.
+template <bool feedback>
+[[gnu::always_inline]] inline void directSubStep(Ladder<kGroupVectors>& s, const Double4* in,
+                                                 Double4* sum) noexcept
 {
     constexpr int n = kGroupVectors;
-    Double4 driven[n];
+    Double4 fed[n], fedOut[n];
     if (feedback)
     {
         Double4 bent[n];
-        fastAtanLanes<Double4, Long4, n>(s.y[3] + first, bent);
+        fastAtanLanes<Double4, Long4, n>(s.y[3], bent);
 #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
-            driven[i] = in[first + i] * s.g[first + i] - s.k[first + i] * bent[i];
+        {
+            fed[i] = s.k[i] * bent[i];
+            fedOut[i] = s.q4k[i] * bent[i];
+        }
     }
     else
     {
         const Long4 sign = Long4{} + static_cast<int64_t>(0x8000000000000000ull);
 #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
-            driven[i] = in[first + i] * s.g[first + i] - (Double4)((Long4)s.y[3][first + i] & sign);
+            fed[i] = fedOut[i] = (Double4)((Long4)s.y[3][i] & sign);
     }
 #pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j)
-#pragma GCC unroll 4
-        for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i)
+        directSections<Double4>(s, i, in[i], fed[i], fedOut[i], sum[i]);
+}
+
+// One sub-step of one group's vectors, from vector `first` on, computed as the plain loops do:
+// the input less the fed-back fourth output, then the four sections in turn, or for a group
+// alone from the old state and the driven input. Each stage is a few vector operations across the
+// group, one per vector, so that the processor has independent work at hand in every stage; the
+// groups follow one another and the scheduler overlaps them. When no group has feedback (k = +0 in
+// every lane) the arctangent is skipped: k times it is a zero of the fourth output's sign.
+// Otherwise every lane takes it, and in a lane without feedback +0 times it gives that same zero.
+template <int vectors, bool feedback>
+[[gnu::always_inline]] inline void groupSubStep(Ladder<vectors>& s, const Double4* in, Double4* sum,
+                                                int first) noexcept
+{
+    constexpr int n = kGroupVectors;
+    constexpr bool alone = vectors == kGroupVectors;
+    if constexpr (!alone)
+    {
+        Double4 driven[n];
+        if (feedback)
         {
-            const int v = first + i;
-            const Double4 input = j == 0 ? driven[i] : s.y[j - 1][v];
-            const Double4 next = (s.u[j][v] + input - s.p[v] * s.y[j][v]) * s.q[v];
-            s.u[j][v] = input;
-            s.y[j][v] = next;
+            Double4 bent[n];
+            fastAtanLanes<Double4, Long4, n>(s.y[3] + first, bent);
+#pragma GCC unroll 4
+            for (int i = 0; i < n; ++i)
+                driven[i] = in[first + i] * s.g[first + i] - s.k[first + i] * bent[i];
+        }
+        else
+        {
+            const Long4 sign = Long4{} + static_cast<int64_t>(0x8000000000000000ull);
+#pragma GCC unroll 4
+            for (int i = 0; i < n; ++i)
+                driven[i] =
+                    in[first + i] * s.g[first + i] - (Double4)((Long4)s.y[3][first + i] & sign);
         }
 #pragma GCC unroll 4
-    for (int i = first; i < first + n; ++i)
-        sum[i] += s.y[3][i];
+        for (int j = 0; j < 4; ++j)
+#pragma GCC unroll 4
+            for (int i = 0; i < n; ++i)
+            {
+                const int v = first + i;
+                const Double4 input = j == 0 ? driven[i] : s.y[j - 1][v];
+                const Double4 next = (s.u[j][v] + input - s.p[v] * s.y[j][v]) * s.q[v];
+                s.u[j][v] = input;
+                s.y[j][v] = next;
+            }
+#pragma GCC unroll 4
+        for (int i = first; i < first + n; ++i)
+            sum[i] += s.y[3][i];
+    }
+    else
+    {
+        directSubStep<feedback>(s, in, sum);
+    }
 }
 
 // The coefficients of sample n; a group that holds its coefficients has them in the first row.
@@ -236,6 +349,14 @@ template <int groups>
         load(s.k[i], signals.feedback + at);
         load(s.p[i], signals.pole + at);
         load(s.q[i], signals.scale + at);
+        if constexpr (groups == 1)
+        {
+            s.q2[i] = s.q[i] * s.q[i];
+            s.q3[i] = s.q2[i] * s.q[i];
+            s.q4[i] = s.q2[i] * s.q2[i];
+            s.pq[i] = s.p[i] * s.q[i];
+            s.q4k[i] = s.q4[i] * s.k[i];
+        }
     }
 }
 

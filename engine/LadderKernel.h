@@ -36,7 +36,9 @@ struct LadderLaneSignals
 // running the four sections in turn. groupStride gives each group's rows between coefficients
 // (0: the first row holds for the block); a group without feedback has k = +0 in every lane.
 // With `vectors` (only where the processor has AVX2) it runs in vector stages, else in plain
-// loops over the lanes; both give the same output to the last bit.
+// loops over the lanes; both give the same output to the last bit. One group alone runs its
+// sections in an order of its own, for a shorter chain of dependent steps, which rounds
+// differently in the last bits from that of several groups.
 void runLadderLanes(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
                     const bool* withoutFeedback, int groups, int block, bool vectors) noexcept;
 

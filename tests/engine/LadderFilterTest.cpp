@@ -475,17 +475,20 @@ TEST(LadderFilter, AModulationThatIsNotANumberReadsInsideTheTablesAndTheFilterRe
 TEST(LadderFilter, TheVectorKernelRunsTheLanesAsThePlainLoopsDo)
 {
     // Every count of lane groups, with spare lanes; groups without emphasis, with it, and mixed;
-    // every other voice's cutoff moving sample by sample: the AVX2 kernel against the plain
-    // loops of other processors, to the last bit.
+    // every other voice's cutoff moving sample by sample; an input loud enough to drive the
+    // fourth outputs past 1 in some lanes: the AVX2 kernel against the plain loops of other
+    // processors, to the last bit.
     struct Case
     {
         int voices;
         int emphasised; // 0 none, 1 all but every fourth voice, 2 all past the first group
+        float level = 1.0f;
     };
-    for (const Case c :
-         {Case{5, 0}, Case{5, 1}, Case{13, 1}, Case{21, 2}, Case{32, 0}, Case{32, 1}})
+    for (const Case c : {Case{5, 0}, Case{5, 1}, Case{5, 1, 6.0f}, Case{13, 1}, Case{21, 2},
+                         Case{32, 0}, Case{32, 1}, Case{32, 1, 6.0f}})
     {
-        SCOPED_TRACE(testing::Message() << c.voices << " voices, emphasis " << c.emphasised);
+        SCOPED_TRACE(testing::Message()
+                     << c.voices << " voices, emphasis " << c.emphasised << ", level " << c.level);
         FilterRig vector(48000.0f, c.voices);
         FilterRig plain(48000.0f, c.voices);
         if (!vector.filter.vectorKernelOn())
@@ -514,7 +517,8 @@ TEST(LadderFilter, TheVectorKernelRunsTheLanesAsThePlainLoopsDo)
             for (int n = 0; n < kEngineBlockSize; ++n)
             {
                 const int at = b * kEngineBlockSize + n;
-                saw[static_cast<std::size_t>(n)] = 0.01f * static_cast<float>(at % 200) - 1.0f;
+                saw[static_cast<std::size_t>(n)] =
+                    c.level * (0.01f * static_cast<float>(at % 200) - 1.0f);
                 contour.record.data[n] = std::sin(0.002f * static_cast<float>(at));
             }
             (void)vector.render(saw);

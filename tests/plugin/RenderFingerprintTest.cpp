@@ -19,7 +19,7 @@ namespace
 {
 const std::map<std::string, std::uint64_t> kFingerprints = {
     {"S0 44100, blocks of 512", 0x50e019bbbf301ee4ull},
-    {"S1 44100, blocks of 64", 0x8bb391d39c9ff548ull},
+    {"S1 44100, blocks of 64", 0xe913d12db0be6224ull},
     {"S2 44100, random blocks", 0xe5a821336ebf18cbull},
     {"S3 44100, blocks of 1", 0x33268c75c557dd6bull},
     {"S4 44100, blocks of 512", 0x8661bb6b3b423fe5ull},

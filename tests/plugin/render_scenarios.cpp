@@ -5,11 +5,14 @@
 //     render_scenarios --compare MODULE_A MODULE_B
 //                                               each scenario through both, sample by sample;
 //                                               names the first differing frame of each and
+//                                               the largest difference, in dB of full scale;
 //                                               exits with 1 when any differs
 
 #include "RenderScenarios.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +32,17 @@ int printChecksums(const std::string& module)
         std::printf("    {\"%s\", 0x%016" PRIx64 "ull},\n", s.name.c_str(), fingerprint(render));
     }
     return 0;
+}
+
+// The largest difference between two renders' samples over the frames both hold.
+double largestDifference(const StereoBlock& x, const StereoBlock& y)
+{
+    double largest = 0.0;
+    const std::size_t frames = std::min(x.left.size(), y.left.size());
+    for (std::size_t i = 0; i < frames; ++i)
+        largest = std::max({largest, std::fabs(double{x.left[i]} - y.left[i]),
+                            std::fabs(double{x.right[i]} - y.right[i])});
+    return largest;
 }
 
 int compare(const std::string& a, const std::string& b)
@@ -52,9 +66,12 @@ int compare(const std::string& a, const std::string& b)
         }
         ++differing;
         const auto i = static_cast<std::size_t>(at);
+        const double largest = largestDifference(x, y);
         if (i < x.left.size() && i < y.left.size())
-            std::printf("DIFFERS  %s from frame %ld: left %.9g / %.9g, right %.9g / %.9g\n",
-                        s.name.c_str(), at, x.left[i], y.left[i], x.right[i], y.right[i]);
+            std::printf("DIFFERS  %s from frame %ld: left %.9g / %.9g, right %.9g / %.9g; "
+                        "largest difference %.3g (%.1f dB of full scale)\n",
+                        s.name.c_str(), at, x.left[i], y.left[i], x.right[i], y.right[i], largest,
+                        20.0 * std::log10(largest));
         else
             std::printf("DIFFERS  %s in length: %zu / %zu frames\n", s.name.c_str(), x.left.size(),
                         y.left.size());
