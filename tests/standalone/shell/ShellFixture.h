@@ -9,12 +9,15 @@
 #include "CStandaloneApp.h"
 #include "FakeInstrument.h"
 #include "FakeMidi.h"
+#include "InstrumentDocument.h"
 #include "MessageBoxRecorder.h"
 #include "ProductRegistry.h"
+#include "RegisteredProducts.h"
 #include "ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,25 @@ protected:
         shell = std::make_unique<CStandaloneApp>(app, dialogs);
         shell->useMidiInput(std::make_unique<FakeMidi>(2));
         return shell->initInstance(arguments);
+    }
+
+    // A document of the fake instrument on a MIDI channel, written by a window of its own; the
+    // fake's record starts afresh after it.
+    void writeFakeDocument(const std::string& path, int channel)
+    {
+        scanRegisteredProducts();
+        Application other;
+        other.init(std::make_unique<FakeMidi>(2));
+        {
+            InstrumentDocument window(other);
+            EXPECT_TRUE(window.openInstrument(fake.productName()));
+            window.selectMidiChannel(channel);
+            std::ofstream out(path, std::ios::binary);
+            EXPECT_TRUE(window.writeDocument(out));
+            window.closeInstrument();
+        }
+        other.shutdown();
+        fake.reset();
     }
 
     CMainFrame& onlyFrame()

@@ -43,23 +43,11 @@ protected:
         return *shell;
     }
 
-    // A document of the fake instrument on MIDI channel 3, written by a window of its own.
+    // A document of the fake instrument on MIDI channel 3.
     std::string writeDocument(const std::string& name)
     {
         const std::string path = folder / name;
-        scanRegisteredProducts();
-        Application other;
-        other.init(std::make_unique<FakeMidi>(2));
-        {
-            InstrumentDocument window(other);
-            EXPECT_TRUE(window.openInstrument(fake.productName()));
-            window.selectMidiChannel(3);
-            std::ofstream out(path, std::ios::binary);
-            EXPECT_TRUE(window.writeDocument(out));
-            window.closeInstrument();
-        }
-        other.shutdown();
-        fake.reset();
+        writeFakeDocument(path, 3);
         return path;
     }
 

@@ -808,20 +808,9 @@ TEST_F(ShellWindow, GioOpensASavedDocumentInTheProgramThroughTheRegisteredTypes)
     if (!QFile::exists("/usr/bin/gio"))
         GTEST_SKIP() << "gio is not installed";
     registerFake();
-    scanRegisteredProducts();
     TempFolder folder;
     const std::string path = folder / "gio-opened.tess";
-    {
-        Application other;
-        other.init(std::make_unique<FakeMidi>(1));
-        InstrumentDocument window(other);
-        ASSERT_TRUE(window.openInstrument(fake.productName()));
-        window.selectMidiChannel(5);
-        std::ofstream out(path, std::ios::binary);
-        ASSERT_TRUE(window.writeDocument(out));
-        window.closeInstrument();
-        other.shutdown();
-    }
+    writeFakeDocument(path, 5);
     filetypes::registerFileTypes(TESSAPHON_PROGRAM_PATH, "");
 
     ChildProcess open({"/usr/bin/gio", "open", path});
