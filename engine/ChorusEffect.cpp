@@ -71,6 +71,11 @@ void ChorusEffect::clear() noexcept
     line.clear();
 }
 
+void ChorusEffect::setPlainReads(bool on) noexcept
+{
+    gatheredReads = !on && simd::hasAvx2();
+}
+
 int ChorusEffect::set(const ChorusSettings& s, ChorusCode code) noexcept
 {
     if (code != chorusSetAll)
@@ -203,19 +208,39 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
         {
             // Each read is the one it would be between the writes.
             line.writeRun(mono, count);
-            for (int n = 0; n < count; ++n)
+            if (gatheredReads)
             {
-                const int later = count - 1 - n;
-                float wetL = line.readSplineNegatedBefore(delays[0][0][n], later);
-                float wetR = line.readSplineNegatedBefore(delays[1][0][n], later);
-                for (int t = 1; t < kTaps; ++t)
+                float reads[2][kTaps][kRun];
+                for (int side = 0; side < 2; ++side)
+                    for (int t = 0; t < kTaps; ++t)
+                        line.readSplineNegatedRun(delays[side][t], reads[side][t], count, true);
+                for (int n = 0; n < count; ++n)
                 {
-                    wetL += line.readSplineNegatedBefore(delays[0][t][n], later);
-                    wetR += line.readSplineNegatedBefore(delays[1][t][n], later);
+                    float wetL = reads[0][0][n];
+                    float wetR = reads[1][0][n];
+                    for (int t = 1; t < kTaps; ++t)
+                    {
+                        wetL += reads[0][t][n];
+                        wetR += reads[1][t][n];
+                    }
+                    l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
+                    r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
                 }
-                l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
-                r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
             }
+            else
+                for (int n = 0; n < count; ++n)
+                {
+                    const int later = count - 1 - n;
+                    float wetL = line.readSplineNegatedBefore(delays[0][0][n], later);
+                    float wetR = line.readSplineNegatedBefore(delays[1][0][n], later);
+                    for (int t = 1; t < kTaps; ++t)
+                    {
+                        wetL += line.readSplineNegatedBefore(delays[0][t][n], later);
+                        wetR += line.readSplineNegatedBefore(delays[1][t][n], later);
+                    }
+                    l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
+                    r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
+                }
         }
         else
         {
