@@ -41,8 +41,8 @@ public:
     void setSampleRate(float rate) noexcept;
     void process(float* left, float* right) noexcept; // audio thread: one block in place
     void clear() noexcept;                            // zeroes the line
-    // On: the taps are read one sample at a time; off (the default where the processor has
-    // AVX2): eight reads of a tap at a time, to the same bits.
+    // On: the taps and the oscillators' tables are read one sample at a time; off (the default
+    // where the processor has AVX2): eight samples' reads at a time, to the same bits.
     void setPlainReads(bool on) noexcept;
     void release() noexcept;
 
