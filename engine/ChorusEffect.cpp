@@ -71,6 +71,11 @@ void ChorusEffect::clear() noexcept
     line.clear();
 }
 
+void ChorusEffect::setPlainReads(bool on) noexcept
+{
+    gatheredReads = !on && simd::hasAvx2();
+}
+
 int ChorusEffect::set(const ChorusSettings& s, ChorusCode code) noexcept
 {
     if (code != chorusSetAll)
@@ -159,63 +164,124 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
         // The smoothing, the modulators and each tap's delay, sample by sample; then the line
         // is written and read with the chains of the oscillators out of the way.
         float longest = 0.0f;
-        for (int n = 0; n < count; ++n)
+        // Sample n's mix and mono input, and each tap's delay by the modulators and offsets
+        // of the tick before it.
+        const auto takeSample = [&](int n)
         {
-            if (!kSettled)
-            {
-                smooth(wetNow, wetTarget, coefficient);
-                smooth(dryNow, dryTarget, coefficient);
-                smooth(depthNow, depthTarget, coefficient);
-                smooth(scaleNow, delayScaleTarget, coefficient);
-            }
             dryAt[n] = dryNow;
             wetAt[n] = wetNow;
             mono[n] = flush((l[n] + r[n]) * 0.5f);
-            const float x = scaleNow;
             const float mods[3] = {a, b, c};
             for (int t = 0; t < kTaps; ++t)
             {
-                const float toLeft = x * mods[t] + offsetLeft;
-                const float toRight = x * mods[t] + offsetRight;
+                const float toLeft = scaleNow * mods[t] + offsetLeft;
+                const float toRight = scaleNow * mods[t] + offsetRight;
                 delays[0][t][n] = toLeft;
                 delays[1][t][n] = toRight;
                 longest = toLeft > longest ? toLeft : longest;
                 longest = toRight > longest ? toRight : longest;
             }
-            if (kTaps == 3)
+        };
+        if (kSettled && gatheredReads)
+        {
+            // At rest the depth holds, so each oscillator's run of phases goes first, then its
+            // table reads, eight at a time; each sample's taps take the modulators of the tick
+            // before it, as below.
+            double phases[4][kRun];
+            for (int n = 0; n < count; ++n)
             {
-                oscC.tick();
-                c = oscC.modulator(depthNow);
+                phases[0][n] = oscA.stepPhase();
+                if (kTaps >= 2)
+                    phases[1][n] = oscB.stepPhase();
+                if (kTaps == 3)
+                    phases[2][n] = oscC.stepPhase();
+                phases[3][n] = oscOffset.stepPhase();
             }
+            float sines[kRun], modsA[kRun], modsB[kRun], modsC[kRun], swings[kRun];
+            oscA.readRun(phases[0], count, depthNow, sines, modsA, true);
             if (kTaps >= 2)
+                oscB.readRun(phases[1], count, depthNow, sines, modsB, true);
+            if (kTaps == 3)
+                oscC.readRun(phases[2], count, depthNow, sines, modsC, true);
+            oscOffset.readRun(phases[3], count, depthNow, swings, nullptr, true);
+            for (int n = 0; n < count; ++n)
             {
-                oscB.tick();
-                b = oscB.modulator(depthNow);
+                takeSample(n);
+                if (kTaps == 3)
+                    c = modsC[n];
+                if (kTaps >= 2)
+                    b = modsB[n];
+                a = modsA[n];
+                const float swing = offsetMs * swings[n];
+                offsetLeft = offsetMs + swing;
+                offsetRight = offsetMs - swing;
             }
-            oscA.tick();
-            a = oscA.modulator(depthNow);
-            oscOffset.tick();
-            const float swing = offsetMs * oscOffset.value();
-            offsetLeft = offsetMs + swing;
-            offsetRight = offsetMs - swing;
         }
+        else
+            for (int n = 0; n < count; ++n)
+            {
+                if (!kSettled)
+                {
+                    smooth(wetNow, wetTarget, coefficient);
+                    smooth(dryNow, dryTarget, coefficient);
+                    smooth(depthNow, depthTarget, coefficient);
+                    smooth(scaleNow, delayScaleTarget, coefficient);
+                }
+                takeSample(n);
+                if (kTaps == 3)
+                {
+                    oscC.tick();
+                    c = oscC.modulator(depthNow);
+                }
+                if (kTaps >= 2)
+                {
+                    oscB.tick();
+                    b = oscB.modulator(depthNow);
+                }
+                oscA.tick();
+                a = oscA.modulator(depthNow);
+                oscOffset.tick();
+                const float swing = offsetMs * oscOffset.value();
+                offsetLeft = offsetMs + swing;
+                offsetRight = offsetMs - swing;
+            }
         if (line.clearOfRun(longest, count))
         {
             // Each read is the one it would be between the writes.
             line.writeRun(mono, count);
-            for (int n = 0; n < count; ++n)
+            if (gatheredReads)
             {
-                const int later = count - 1 - n;
-                float wetL = line.readSplineNegatedBefore(delays[0][0][n], later);
-                float wetR = line.readSplineNegatedBefore(delays[1][0][n], later);
-                for (int t = 1; t < kTaps; ++t)
+                float reads[2][kTaps][kRun];
+                for (int side = 0; side < 2; ++side)
+                    for (int t = 0; t < kTaps; ++t)
+                        line.readSplineNegatedRun(delays[side][t], reads[side][t], count, true);
+                for (int n = 0; n < count; ++n)
                 {
-                    wetL += line.readSplineNegatedBefore(delays[0][t][n], later);
-                    wetR += line.readSplineNegatedBefore(delays[1][t][n], later);
+                    float wetL = reads[0][0][n];
+                    float wetR = reads[1][0][n];
+                    for (int t = 1; t < kTaps; ++t)
+                    {
+                        wetL += reads[0][t][n];
+                        wetR += reads[1][t][n];
+                    }
+                    l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
+                    r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
                 }
-                l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
-                r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
             }
+            else
+                for (int n = 0; n < count; ++n)
+                {
+                    const int later = count - 1 - n;
+                    float wetL = line.readSplineNegatedBefore(delays[0][0][n], later);
+                    float wetR = line.readSplineNegatedBefore(delays[1][0][n], later);
+                    for (int t = 1; t < kTaps; ++t)
+                    {
+                        wetL += line.readSplineNegatedBefore(delays[0][t][n], later);
+                        wetR += line.readSplineNegatedBefore(delays[1][t][n], later);
+                    }
+                    l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
+                    r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
+                }
         }
         else
         {

@@ -3,6 +3,7 @@
 #include "ChorusOscillator.h"
 #include "DelayLine.h"
 #include "EngineConstants.h"
+#include "simd/InstructionSets.h"
 
 #include <cstdint>
 
@@ -40,6 +41,9 @@ public:
     void setSampleRate(float rate) noexcept;
     void process(float* left, float* right) noexcept; // audio thread: one block in place
     void clear() noexcept;                            // zeroes the line
+    // On: the taps and the oscillators' tables are read one sample at a time; off (the default
+    // where the processor has AVX2): eight samples' reads at a time, to the same bits.
+    void setPlainReads(bool on) noexcept;
     void release() noexcept;
 
 private:
@@ -62,6 +66,7 @@ private:
     int block = kEngineBlockSize;
     float coefficient = 0.0f; // 4 ms at the rate given to init
     bool ready = false;       // the line and every table allocated
+    bool gatheredReads = simd::hasAvx2();
 
     // Signal state.
     float wet = 0.5f;

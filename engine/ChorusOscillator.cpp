@@ -3,11 +3,70 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kLowestHz = 1e-6f;
 constexpr float kExpLast = 8190.0f;
+
+#if defined(__x86_64__)
+// (1 - f) * t[i] + f * t[i + 1] for the lanes of eight indices and fractions inside the run, as
+// the scalar reads make it.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256
+interpolate(const float* t, __m256i i, __m256 f, __m256 inside) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 below = _mm256_mask_i32gather_ps(zero, t, i, inside, 4);
+    const __m256 above = _mm256_mask_i32gather_ps(zero, t + 1, i, inside, 4);
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), f), below),
+                         _mm256_mul_ps(f, above));
+}
+
+// ChorusOscillator::readRun eight phases at a time, the last group masked to the run's end: the
+// phase's whole point and fraction in double, as the scalar read takes them, the clamp as
+// selects.
+[[gnu::target("avx2")]] void gatherRun(const float* sineTable, const float* expTable,
+                                       const double* phases, int count, float depth, float* sines,
+                                       float* modulators) noexcept
+{
+    const __m256 scaled = _mm256_set1_ps(4095.0f * depth);
+    const __m256 centre = _mm256_set1_ps(4095.0f);
+    const __m256 last = _mm256_set1_ps(kExpLast);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int n = 0; n < count; n += 8)
+    {
+        // The lanes inside the run; those past its end read and write nothing.
+        const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - n), step);
+        const __m256 inside = _mm256_castsi256_ps(in);
+        const __m256d low =
+            _mm256_maskload_pd(phases + n, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(in)));
+        const __m256d high = _mm256_maskload_pd(
+            phases + n + 4, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(in, 1)));
+        const __m128i lowWhole = _mm256_cvttpd_epi32(low);
+        const __m128i highWhole = _mm256_cvttpd_epi32(high);
+        const __m256i i = _mm256_set_m128i(highWhole, lowWhole);
+        const __m256 f =
+            _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(high, _mm256_cvtepi32_pd(highWhole))),
+                            _mm256_cvtpd_ps(_mm256_sub_pd(low, _mm256_cvtepi32_pd(lowWhole))));
+        const __m256 sine = interpolate(sineTable, i, f, inside);
+        _mm256_maskstore_ps(sines + n, in, sine);
+        if (modulators == nullptr)
+            continue;
+        __m256 p = _mm256_add_ps(centre, _mm256_mul_ps(scaled, sine));
+        p = _mm256_blendv_ps(p, zero, _mm256_cmp_ps(p, zero, _CMP_LT_OQ));
+        p = _mm256_blendv_ps(p, last, _mm256_cmp_ps(last, p, _CMP_LT_OQ));
+        const __m256i at = _mm256_cvttps_epi32(p);
+        _mm256_maskstore_ps(
+            modulators + n, in,
+            interpolate(expTable, at, _mm256_sub_ps(p, _mm256_cvtepi32_ps(at)), inside));
+    }
+}
+#endif
 } // namespace
 
 int ChorusOscillator::init(const ChorusOscillatorSettings& s)
@@ -58,4 +117,26 @@ void ChorusOscillator::setSampleRate(float r) noexcept
 {
     rate = r;
     secondsPerTick = static_cast<double>(samplesPerTick) / static_cast<double>(r);
+}
+
+void ChorusOscillator::readRun(const double* __restrict phases, int count, float depth,
+                               float* __restrict sines, float* __restrict modulators,
+                               bool gathered) noexcept
+{
+    if (count <= 0)
+        return;
+#if defined(__x86_64__)
+    if (gathered)
+        gatherRun(sineTable, expTable.data(), phases, count, depth, sines, modulators);
+    else
+#else
+    (void)gathered;
+#endif
+        for (int n = 0; n < count; ++n)
+        {
+            sines[n] = sineAt(phases[n]);
+            if (modulators != nullptr)
+                modulators[n] = modulatorOf(sines[n], depth);
+        }
+    sine = sines[count - 1];
 }

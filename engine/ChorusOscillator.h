@@ -56,20 +56,24 @@ public:
         readSine();
     }
 
+    // Audio thread: tick's step alone, for a run whose sines are read afterwards by readRun;
+    // answers the phase it reached.
+    double stepPhase() noexcept
+    {
+        step();
+        return phase;
+    }
+
+    // Audio thread: the sine at each of `count` phases that stepPhase answered, and with
+    // `modulators` its modulator at `depth`, as tick and modulator make them; the oscillator's
+    // sine is left at the last, as tick leaves it. `gathered` (only where simd::hasAvx2() says
+    // so) reads the tables eight at a time with AVX2's gathers, in the same operations.
+    void readRun(const double* __restrict phases, int count, float depth, float* __restrict sines,
+                 float* __restrict modulators, bool gathered) noexcept;
+
     float value() const noexcept { return sine; }
 
-    float modulator(float depth) const noexcept
-    {
-        // T[4095] = 1; 0 and 8190 hold 1/4 and 4. Held inside the table's read range also for
-        // a depth below -1.
-        constexpr float kCentre = 4095.0f;
-        constexpr float kLast = 8190.0f;
-        const float p = std::clamp(kCentre + kCentre * depth * sine, 0.0f, kLast);
-        const int i = static_cast<int>(p);
-        const float f = p - static_cast<float>(i);
-        const float* t = expTable.data();
-        return (1.0f - f) * t[i] + f * t[i + 1];
-    }
+    float modulator(float depth) const noexcept { return modulatorOf(sine, depth); }
 
 private:
     void step() noexcept
@@ -92,13 +96,28 @@ private:
         }
     }
 
-    void readSine() noexcept
+    void readSine() noexcept { sine = sineAt(phase); }
+
+    float sineAt(double at) const noexcept
     {
         // Just past 8191 the phase comes back slightly below 0: point 0 and its neighbour then
         // extrapolate the sine's first slope, which is where the phase really is.
-        const int i = static_cast<int>(phase);
-        const float f = static_cast<float>(phase - i);
-        sine = (1.0f - f) * sineTable[i] + f * sineTable[i + 1];
+        const int i = static_cast<int>(at);
+        const float f = static_cast<float>(at - i);
+        return (1.0f - f) * sineTable[i] + f * sineTable[i + 1];
+    }
+
+    float modulatorOf(float of, float depth) const noexcept
+    {
+        // T[4095] = 1; 0 and 8190 hold 1/4 and 4. Held inside the table's read range also for
+        // a depth below -1.
+        constexpr float kCentre = 4095.0f;
+        constexpr float kLast = 8190.0f;
+        const float p = std::clamp(kCentre + kCentre * depth * of, 0.0f, kLast);
+        const int i = static_cast<int>(p);
+        const float f = p - static_cast<float>(i);
+        const float* t = expTable.data();
+        return (1.0f - f) * t[i] + f * t[i + 1];
     }
 
     float rate = 0.0f;

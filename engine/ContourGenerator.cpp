@@ -459,6 +459,12 @@ void ContourGenerator::runDecays() noexcept
     for (int first = 0; first < moving; first += kDecayLanes)
     {
         const int lanes = std::min(kDecayLanes, moving - first);
+        if (lanes == 1)
+        {
+            // A voice alone: its lane of the vectors, without the spare lanes around it.
+            decaySegment(decayVoices[first], decayBlocks[first], reached);
+            continue;
+        }
         // Spare lanes hold at zero: no value falls below a switch point of minus infinity.
         DecayLanes d{};
         std::fill(std::begin(d.switchAt), std::end(d.switchAt), -HUGE_VAL);

@@ -2,10 +2,72 @@
 
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr float kSamplesPerMsOfCapacity = 48.0f;
+
+#if defined(__x86_64__)
+// DelayLine::readSplineNegatedRun eight reads at a time, the last group masked to the run's
+// end: the held delay as a select (a delay not above 0, or not a number, reads as +0), the
+// spline in the scalar read's order of operations.
+[[gnu::target("avx2")]] void gatherSplineNegated(const float* ring, int newest, float samplesPerMs,
+                                                 float longest, const float* delaysMs, float* out,
+                                                 int count) noexcept
+{
+    const __m256 scale = _mm256_set1_ps(samplesPerMs);
+    const __m256 top = _mm256_set1_ps(longest);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 minusHalf = _mm256_set1_ps(-0.5f);
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int n = 0; n < count; n += 8)
+    {
+        // The lanes inside the run; those past its end read and write nothing.
+        const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - n), step);
+        const __m256 inside = _mm256_castsi256_ps(in);
+        __m256 d = _mm256_mul_ps(_mm256_maskload_ps(delaysMs + n, in), scale);
+        d = _mm256_and_ps(d, _mm256_cmp_ps(d, zero, _CMP_GT_OQ));
+        d = _mm256_blendv_ps(d, top, _mm256_cmp_ps(d, top, _CMP_GT_OQ));
+        const __m256i i = _mm256_cvttps_epi32(d);
+        const __m256 f = _mm256_sub_ps(d, _mm256_cvtepi32_ps(i));
+        // The read of sample n was made count - 1 - n writes before the newest.
+        const __m256i p = _mm256_sub_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(newest - (count - 1) + n), step), i);
+        const __m256 b0 = _mm256_mask_i32gather_ps(zero, ring, p, inside, 4);
+        const __m256 b1 = _mm256_mask_i32gather_ps(zero, ring - 1, p, inside, 4);
+        const __m256 b2 = _mm256_mask_i32gather_ps(zero, ring - 2, p, inside, 4);
+        const __m256 g = _mm256_sub_ps(one, f);
+        const __m256 ff = _mm256_mul_ps(f, f);
+        const __m256 first = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(minusHalf, g), g), b0);
+        const __m256 second = _mm256_mul_ps(_mm256_sub_ps(_mm256_sub_ps(ff, f), half), b1);
+        const __m256 third = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(half, f), f), b2);
+        _mm256_maskstore_ps(out + n, in, _mm256_sub_ps(_mm256_add_ps(first, second), third));
+    }
+}
+#endif
 } // namespace
+
+void DelayLine::readSplineNegatedRun(const float* __restrict delaysMs, float* __restrict out,
+                                     int count, bool gathered) const noexcept
+{
+#if defined(__x86_64__)
+    if (gathered)
+    {
+        gatherSplineNegated(ring.data(), lastWritten, samplesPerMs, static_cast<float>(length - 2),
+                            delaysMs, out, count);
+        return;
+    }
+#else
+    (void)gathered;
+#endif
+    for (int n = 0; n < count; ++n)
+        out[n] = readSplineNegatedBefore(delaysMs[n], count - 1 - n);
+}
 
 bool DelayLine::allocate(float rate, float maxMs) noexcept
 {

@@ -167,6 +167,13 @@ public:
         return splineNegated(ring.data() + p, d - static_cast<float>(i));
     }
 
+    // The reads readSplineNegatedBefore makes before each of the next `count` writes, on a
+    // line clear of them, after the writes: out[n] is the read at delaysMs[n], taken `count` - 1
+    // - n writes ago. `gathered` (only where simd::hasAvx2() says so) takes eight reads at a
+    // time with AVX2's gathers, in the same operations; otherwise they are taken one by one.
+    void readSplineNegatedRun(const float* __restrict delaysMs, float* __restrict out, int count,
+                              bool gathered) const noexcept;
+
     float read(float delayMs) noexcept
     {
         if (length == 0)

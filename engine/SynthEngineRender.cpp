@@ -422,5 +422,6 @@ void SynthEngine::setPlainPaths(bool on) noexcept
     mixer.setPlainGlides(on);
     amp.setPlainSaturator(on);
     amp.setPlainLanes(on);
+    chorus.setPlainReads(on);
     plainVoiceSum = on;
 }

@@ -1,7 +1,11 @@
 #include "DelayLine.h"
+#include "simd/InstructionSets.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -194,6 +198,55 @@ TEST(DelayLine, SplineReadsAfterTheirRunIsWrittenMatchThoseBetweenTheWrites)
             for (int n = 0; n < kRunLength; ++n)
                 ASSERT_EQ(runs.readSplineNegatedBefore(ms, kRunLength - 1 - n), want[n])
                     << "run " << r << ", sample " << n;
+        }
+    }
+}
+
+TEST(DelayLine, SplineReadsOfARunGatheredEightAtATimeMatchThoseOneByOne)
+{
+    // Each run's reads at delays that change from sample to sample: fractions, whole samples,
+    // 0, -0, below 0 and not a number (which read as 0), up to the longest still clear of the
+    // run; runs shorter than eight, whole eights and a remainder.
+    if (!simd::hasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    constexpr float kLineMs = 4.0f; // 192 samples
+    const float quietNaN = std::numeric_limits<float>::quiet_NaN();
+    for (const int count : {1, 5, 8, 13, 64})
+    {
+        SCOPED_TRACE(testing::Message() << "runs of " << count);
+        DelayLine line;
+        ASSERT_TRUE(line.allocate(kRate, kLineMs));
+        const double longest = line.capacity() - 2 - count - 0.5; // samples, clear of the run
+        float next = 0.37f;
+        for (int r = 0; r < 12; ++r)
+        {
+            std::vector<float> in(static_cast<std::size_t>(count));
+            std::vector<float> delays(in.size());
+            for (int n = 0; n < count; ++n)
+            {
+                next = next * 3.7f - std::floor(next * 3.7f); // in [0, 1)
+                in[static_cast<std::size_t>(n)] = next - 0.5f;
+                const float pick[] = {samplesToMs(next * longest),
+                                      samplesToMs(longest),
+                                      samplesToMs(n % 3),
+                                      0.0f,
+                                      -0.0f,
+                                      -1.5f,
+                                      quietNaN};
+                delays[static_cast<std::size_t>(n)] = pick[(n * 5 + r) % 7];
+            }
+            line.writeRun(in.data(), count);
+            ASSERT_TRUE(line.clearOfRun(samplesToMs(longest), count));
+            std::vector<float> plain(in.size()), gathered(in.size());
+            line.readSplineNegatedRun(delays.data(), plain.data(), count, false);
+            line.readSplineNegatedRun(delays.data(), gathered.data(), count, true);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto i = static_cast<std::size_t>(n);
+                ASSERT_EQ(std::memcmp(&plain[i], &gathered[i], sizeof(float)), 0)
+                    << "run " << r << ", sample " << n << ": " << plain[i] << " against "
+                    << gathered[i];
+            }
         }
     }
 }
