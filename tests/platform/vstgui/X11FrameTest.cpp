@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,18 +71,29 @@ void idleWhile(CFrame& frame, ChildProcess& tool)
     }
 }
 
-// The pop-up windows on the screen once one is up (none after 5 s), the parent's aside.
-std::vector<XScreenWindow> popUpsShown(unsigned long parent)
+// Opens the menu at its place in the frame and, once its pop-up is on the screen (or after 5 s
+// without one), runs the tool the test gives for the pop-ups seen, which ends the menu's loop.
+std::vector<XScreenWindow> whileMenuIsOpen(
+    COptionMenu& menu, CFrame& frame, unsigned long parent,
+    const std::function<std::vector<std::string>(const std::vector<XScreenWindow>&)>& toolFor)
 {
     std::vector<XScreenWindow> popUps;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < deadline && popUps.empty())
-    {
-        for (const XScreenWindow& w : screenWindows(parent))
-            if (w.popUp)
-                popUps.push_back(w);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::thread watcher(
+        [&]
+        {
+            const auto deadline = Clock::now() + std::chrono::seconds(5);
+            while (Clock::now() < deadline && popUps.empty())
+            {
+                for (const XScreenWindow& w : screenWindows(parent))
+                    if (w.popUp)
+                        popUps.push_back(w);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            startXdotool(toolFor(popUps))->wait(std::chrono::seconds(5));
+        });
+    CPoint where(menu.getViewSize().left, menu.getViewSize().top);
+    menu.mouse(frame.getContext(), where, -1);
+    watcher.join();
     return popUps;
 }
 
@@ -383,16 +395,11 @@ TEST_F(X11Frame, MenuPopsUpAsItsOwnWindowBeyondTheFrameAndEscapeCancels)
     frame.addView(menu);
     frame.idle();
 
-    std::vector<XScreenWindow> seen;
-    std::thread watcher(
-        [&]
-        {
-            seen = popUpsShown(parent.id());
-            startXdotool({"key", "Escape"})->wait(std::chrono::seconds(5));
-        });
-    CPoint where(20, 40);
-    menu->mouse(frame.getContext(), where, -1);
-    watcher.join();
+    const std::vector<XScreenWindow> seen =
+        whileMenuIsOpen(*menu, frame, parent.id(),
+                        [](const std::vector<XScreenWindow>&) {
+                            return std::vector<std::string>{"key", "Escape"};
+                        });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].x, 20);
     EXPECT_EQ(seen[0].y, 40);
@@ -414,22 +421,17 @@ TEST_F(X11Frame, AMenuLongerThanTheScreenOpensColumnsThatStayOnIt)
     frame.addView(menu);
     frame.idle();
 
-    std::vector<XScreenWindow> seen;
-    std::thread watcher(
-        [&]
+    const std::vector<XScreenWindow> seen = whileMenuIsOpen(
+        *menu, frame, parent.id(),
+        [](const std::vector<XScreenWindow>& shown)
         {
-            seen = popUpsShown(parent.id());
             // The last entry: row 10 of the second of two equal columns (29 rows fit).
-            const XScreenWindow w = seen.empty() ? XScreenWindow{} : seen[0];
+            const XScreenWindow w = shown.empty() ? XScreenWindow{} : shown[0];
             const int x = w.x + 1 + 3 * (w.width - 2) / 4;
             const int y = w.y + 1 + 10 * 16 + 8;
-            startXdotool(
-                {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"})
-                ->wait(std::chrono::seconds(5));
+            return std::vector<std::string>{
+                "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"};
         });
-    CPoint where(20, 40);
-    menu->mouse(frame.getContext(), where, -1);
-    watcher.join();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].height, 29 * 16 + 2);
     EXPECT_GE(seen[0].y, 0);
