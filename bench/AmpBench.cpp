@@ -1,5 +1,5 @@
-// The voice amplifier with all 32 voices playing a saw under a falling contour and a level
-// modulation, with and without its saturator, at 44100 Hz; time per voice-sample.
+// The voice amplifier with all 32 voices (or one alone) playing a saw under a falling contour and a
+// level modulation, with and without its saturator, at 44100 Hz; time per voice-sample.
 
 #include "BenchCounters.h"
 #include "VoiceAmp.h"
@@ -22,6 +22,7 @@ struct Source
 void amplifier(benchmark::State& state)
 {
     const bool saturated = state.range(0) != 0;
+    const int voices = static_cast<int>(state.range(1));
     VoiceAmp amp;
     AmpSettings s{};
     if (!initVoiceComponent(state, amp, s, ampSetVoiceCount, kHistory))
@@ -29,7 +30,7 @@ void amplifier(benchmark::State& state)
     Source audio, contour, level;
     level.record.constantOverBlock = 1;
     level.record.data[0] = 0.05f;
-    for (int v = 0; v < kNumVoices; ++v)
+    for (int v = 0; v < voices; ++v)
     {
         amp.output(kAmpMainOutput, v);
         amp.attachInput(kAmpAudioInput, &audio.record, v);
@@ -56,8 +57,8 @@ void amplifier(benchmark::State& state)
         amp.process();
         benchmark::ClobberMemory();
     }
-    state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
+    state.counters["per voice-sample"] = perVoiceSample(voices);
 }
 } // namespace
 
-BENCHMARK(amplifier)->ArgName("saturated")->Arg(0)->Arg(1);
+BENCHMARK(amplifier)->ArgNames({"saturated", "voices"})->ArgsProduct({{0, 1}, {kNumVoices, 1}});

@@ -217,7 +217,8 @@ void LadderFilter::process() noexcept
     handOverStaged(laneCount);
     packLanes(ladder, lanes, laneVoice, laneCount);
 
-    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, block, vectorKernel);
+    runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, laneCount, block,
+                   vectorKernel);
 
     unpackLanes(lanes, ladder, laneVoice, laneCount);
     float* out[kNumVoices];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -230,18 +231,18 @@ constexpr int kGroupVectors = kLadderLaneGroup / kWidth;
 
 // The ladder state of the lanes in use while a block runs, [section][vector], with what one
 // sample reads: its coefficients.
-template <int vectors> struct Ladder
+template <int vectors> struct GroupsLadder
 {
     Double4 y[4][vectors]; // each section's output
     Double4 u[4][vectors]; // each section's input at the previous sub-step
     Double4 g[vectors], k[vectors], p[vectors], q[vectors];
 };
 
-// A group alone reads q's powers, p q and q^4 k too. (Several groups keep the smaller record,
-// which the compiler holds in registers.)
-template <> struct Ladder<kGroupVectors>
+// A group alone (or its first vector alone, when no lane beyond it is in use) reads q's powers,
+// p q and q^4 k too. (Several groups keep the smaller record, which the compiler holds in
+// registers.)
+template <int vectors> struct AloneLadder
 {
-    static constexpr int vectors = kGroupVectors;
     Double4 y[4][vectors];
     Double4 u[4][vectors];
     Double4 g[vectors], k[vectors], p[vectors], q[vectors];
@@ -249,13 +250,17 @@ template <> struct Ladder<kGroupVectors>
     Double4 pq[vectors], q4k[vectors];             // p q, q^4 k
 };
 
+template <int vectors>
+using Ladder =
+    std::conditional_t<(vectors <= kGroupVectors), AloneLadder<vectors>, GroupsLadder<vectors>>;
+
 // One sub-step of a group alone: its sections worked out from the old state and the driven
 // input, as the plain loops do for one group.
-template <bool feedback>
-[[gnu::always_inline]] inline void directSubStep(Ladder<kGroupVectors>& s, const Double4* in,
+template <int vectors, bool feedback>
+[[gnu::always_inline]] inline void directSubStep(Ladder<vectors>& s, const Double4* in,
                                                  Double4* sum) noexcept
 {
-    constexpr int n = kGroupVectors;
+    constexpr int n = vectors;
     Double4 fed[n], fedOut[n];
     if (feedback)
     {
@@ -292,7 +297,7 @@ template <int vectors, bool feedback>
                                                 int first) noexcept
 {
     constexpr int n = kGroupVectors;
-    constexpr bool alone = vectors == kGroupVectors;
+    constexpr bool alone = vectors <= kGroupVectors;
     if constexpr (!alone)
     {
         Double4 driven[n];
@@ -329,18 +334,18 @@ template <int vectors, bool feedback>
     }
     else
     {
-        directSubStep<feedback>(s, in, sum);
+        directSubStep<vectors, feedback>(s, in, sum);
     }
 }
 
 // The coefficients of sample n; a group that holds its coefficients has them in the first row.
-template <int groups>
-[[gnu::always_inline]] inline void readCoefficients(Ladder<groups * kGroupVectors>& s,
+template <int vectors>
+[[gnu::always_inline]] inline void readCoefficients(Ladder<vectors>& s,
                                                     const LadderLaneSignals& signals,
                                                     const int* groupStride, int n) noexcept
 {
 #pragma GCC unroll 16
-    for (int i = 0; i < groups * kGroupVectors; ++i)
+    for (int i = 0; i < vectors; ++i)
     {
         const std::size_t at =
             static_cast<std::size_t>(n) * static_cast<std::size_t>(groupStride[i / kGroupVectors]) +
@@ -349,7 +354,7 @@ template <int groups>
         load(s.k[i], signals.feedback + at);
         load(s.p[i], signals.pole + at);
         load(s.q[i], signals.scale + at);
-        if constexpr (groups == 1)
+        if constexpr (vectors <= kGroupVectors)
         {
             s.q2[i] = s.q[i] * s.q[i];
             s.q3[i] = s.q2[i] * s.q[i];
@@ -360,14 +365,15 @@ template <int groups>
     }
 }
 
-// One block of the ladder for the groups of lanes in use. Four sub-steps a sample whose inputs
-// interpolate between the last three input samples. Made for each count of groups, so that every
-// loop runs a known number of vectors.
-template <int groups, bool feedback>
+// One block of the ladder for the vectors of lanes in use: whole groups, or a group's first
+// vector when no lane beyond it is in use. Four sub-steps a sample whose inputs interpolate
+// between the last three input samples. Made for each count of vectors, so that every loop runs
+// a known number of them.
+template <int vectors, bool feedback>
 [[gnu::always_inline]] inline void runGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
                                              const int* groupStride, int block) noexcept
 {
-    constexpr int vectors = groups * kGroupVectors;
+    constexpr int groups = (vectors + kGroupVectors - 1) / kGroupVectors;
     Ladder<vectors> s;
     Double4 x1[vectors], x2[vectors];
 #pragma GCC unroll 16
@@ -384,14 +390,14 @@ template <int groups, bool feedback>
     }
 
     // Groups that hold their coefficients read them once, with the first sample.
-    readCoefficients<groups>(s, signals, groupStride, 0);
+    readCoefficients<vectors>(s, signals, groupStride, 0);
     bool moving = false;
     for (int group = 0; group < groups; ++group)
         moving = moving || groupStride[group] != 0;
     for (int n = 0; n < block; ++n)
     {
         if (moving && n > 0)
-            readCoefficients<groups>(s, signals, groupStride, n);
+            readCoefficients<vectors>(s, signals, groupStride, n);
         const double* now = signals.input + static_cast<std::size_t>(n) * kStride;
         Double4 in[4][vectors], sum[vectors];
 #pragma GCC unroll 16
@@ -432,35 +438,41 @@ template <int groups, bool feedback>
     }
 }
 
-template <int groups>
+template <int vectors>
 [[gnu::always_inline]] inline void runGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
                                              const int* groupStride, const bool* withoutFeedback,
                                              int block) noexcept
 {
+    constexpr int groups = (vectors + kGroupVectors - 1) / kGroupVectors;
     bool feedback = false;
     for (int group = 0; group < groups; ++group)
         feedback = feedback || !withoutFeedback[group];
     if (feedback)
-        runGroups<groups, true>(lanes, signals, groupStride, block);
+        runGroups<vectors, true>(lanes, signals, groupStride, block);
     else
-        runGroups<groups, false>(lanes, signals, groupStride, block);
+        runGroups<vectors, false>(lanes, signals, groupStride, block);
 }
 
 // The vector kernel, for processors with AVX2 (AVX-512 among them).
-template <int groups>
+template <int vectors>
 [[gnu::target("avx2")]] void runVectorGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
                                              const int* groupStride, const bool* withoutFeedback,
                                              int block) noexcept
 {
-    runGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
+    runGroups<vectors>(lanes, signals, groupStride, withoutFeedback, block);
 }
 
 template <int groups>
 void runLanes(bool vectors, LadderLanes& lanes, const LadderLaneSignals& signals,
-              const int* groupStride, const bool* withoutFeedback, int block) noexcept
+              const int* groupStride, const bool* withoutFeedback, int block,
+              int laneCount) noexcept
 {
-    if (vectors)
-        runVectorGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
+    // The lanes are independent: a group's spare vector, with no lane in use, is left out.
+    if (vectors && groups == 1 && laneCount <= kWidth)
+        runVectorGroups<1>(lanes, signals, groupStride, withoutFeedback, block);
+    else if (vectors)
+        runVectorGroups<groups * kGroupVectors>(lanes, signals, groupStride, withoutFeedback,
+                                                block);
     else
         runPlainGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
 }
@@ -468,21 +480,22 @@ void runLanes(bool vectors, LadderLanes& lanes, const LadderLaneSignals& signals
 #pragma GCC pop_options
 
 void runLadderLanes(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
-                    const bool* withoutFeedback, int groups, int block, bool vectors) noexcept
+                    const bool* withoutFeedback, int groups, int laneCount, int block,
+                    bool vectors) noexcept
 {
     switch (groups)
     {
     case 1:
-        runLanes<1>(vectors, lanes, signals, groupStride, withoutFeedback, block);
+        runLanes<1>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount);
         break;
     case 2:
-        runLanes<2>(vectors, lanes, signals, groupStride, withoutFeedback, block);
+        runLanes<2>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount);
         break;
     case 3:
-        runLanes<3>(vectors, lanes, signals, groupStride, withoutFeedback, block);
+        runLanes<3>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount);
         break;
     default:
-        runLanes<4>(vectors, lanes, signals, groupStride, withoutFeedback, block);
+        runLanes<4>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount);
         break;
     }
 }

@@ -38,9 +38,11 @@ struct LadderLaneSignals
 // With `vectors` (only where the processor has AVX2) it runs in vector stages, else in plain
 // loops over the lanes; both give the same output to the last bit. One group alone runs its
 // sections in an order of its own, for a shorter chain of dependent steps, which rounds
-// differently in the last bits from that of several groups.
+// differently in the last bits from that of several groups. laneCount lanes are in use (the
+// others are spare and may be left as they are).
 void runLadderLanes(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
-                    const bool* withoutFeedback, int groups, int block, bool vectors) noexcept;
+                    const bool* withoutFeedback, int groups, int laneCount, int block,
+                    bool vectors) noexcept;
 
 // The state of voice laneVoice[l] into lane l, for the lanes in use, and back; on the way back
 // a section output too small to matter becomes 0.

@@ -164,43 +164,52 @@ void lowPass(const AmpLanes& signals, int groups) noexcept
     }
 }
 
-// The lanes one at a time, sample by sample, in the same operations as the kernels above: the
-// main output (with `main`) and the second output over it (with `second`).
+// One voice's run, sample by sample, in the same operations as the kernels above, its samples
+// `stride` apart in its signals: the main output (with `main`) and the second output over it
+// (with `second`), from and to the state of lane `l`.
+void plainLane(const AmpLanes& a, int l, const float* input, const float* gain, float* mainOut,
+               float* secondOut, std::size_t stride, bool main, bool second) noexcept
+{
+    const float target = a.target[l];
+    const bool mute = a.mute[l] != 0;
+    float level = a.level[l], dc = a.dc[l], lastIn = a.lastIn[l], lastOut = a.lastOut[l];
+    for (int n = 0; n < a.block; ++n)
+    {
+        const std::size_t at = static_cast<std::size_t>(n) * stride;
+        if (main)
+        {
+            level = level - (level - target) * a.coefficient;
+            const float held = gain[at] > 1.0f ? 1.0f : gain[at];
+            const float product = held * level;
+            const float g = product < 0.0f ? 0.0f : product;
+            const float x = -input[at];
+            const float y = a.keep * dc + a.take * x;
+            dc = y;
+            const float out = (x - y) * g * a.scale;
+            mainOut[at] = mute ? 0.0f : out;
+        }
+        if (second)
+        {
+            lastOut = (mainOut[at] + lastIn - a.pole * lastOut) * a.lowPassScale;
+            lastIn = mainOut[at];
+            secondOut[at] = lastOut;
+        }
+    }
+    a.level[l] = level;
+    a.dc[l] = dc;
+    a.lastIn[l] = lastIn;
+    a.lastOut[l] = lastOut;
+}
+
+// The lanes one at a time, in their groups' layout.
 void plainLanes(const AmpLanes& a, int groups, bool main, bool second) noexcept
 {
     const std::size_t groupLength = static_cast<std::size_t>(a.block) * kWidth;
     for (int l = 0; l < groups * kWidth; ++l)
     {
         const std::size_t first = static_cast<std::size_t>(l / kWidth) * groupLength + l % kWidth;
-        const float target = a.target[l];
-        const bool mute = a.mute[l] != 0;
-        float level = a.level[l], dc = a.dc[l], lastIn = a.lastIn[l], lastOut = a.lastOut[l];
-        for (int n = 0; n < a.block; ++n)
-        {
-            const std::size_t at = first + static_cast<std::size_t>(n) * kWidth;
-            if (main)
-            {
-                level = level - (level - target) * a.coefficient;
-                const float gain = a.gain[at] > 1.0f ? 1.0f : a.gain[at];
-                const float product = gain * level;
-                const float g = product < 0.0f ? 0.0f : product;
-                const float x = -a.input[at];
-                const float y = a.keep * dc + a.take * x;
-                dc = y;
-                const float out = (x - y) * g * a.scale;
-                a.main[at] = mute ? 0.0f : out;
-            }
-            if (second)
-            {
-                lastOut = (a.main[at] + lastIn - a.pole * lastOut) * a.lowPassScale;
-                lastIn = a.main[at];
-                a.second[at] = lastOut;
-            }
-        }
-        a.level[l] = level;
-        a.dc[l] = dc;
-        a.lastIn[l] = lastIn;
-        a.lastOut[l] = lastOut;
+        plainLane(a, l, a.input + first, a.gain + first, a.main + first, a.second + first, kWidth,
+                  main, second);
     }
 }
 } // namespace
@@ -362,6 +371,15 @@ void VoiceAmp::process() noexcept
     }
     if (count == 0)
         return;
+    if (count == 1 && !saturation)
+    {
+        // A voice alone runs on its own rows, without the transposes into a group of lanes of
+        // which seven would be spare.
+        lanes.scale = volume;
+        plainLane(lanes, 0, inputRows[0], gainRows[0], mainRows[0], secondRows[0], 1, true, true);
+        finishLane(laneVoice[0], 0);
+        return;
+    }
     const int groups = (count + kLaneGroup - 1) / kLaneGroup;
     for (int l = count; l < groups * kLaneGroup; ++l)
         clearLane(l);

@@ -474,7 +474,8 @@ TEST(LadderFilter, AModulationThatIsNotANumberReadsInsideTheTablesAndTheFilterRe
 
 TEST(LadderFilter, TheVectorKernelRunsTheLanesAsThePlainLoopsDo)
 {
-    // Every count of lane groups, with spare lanes; groups without emphasis, with it, and mixed;
+    // Every count of lane groups, with spare lanes (with four lanes or fewer in use, the vector
+    // kernel leaves the group's second vector out); groups without emphasis, with it, and mixed;
     // every other voice's cutoff moving sample by sample; an input loud enough to drive the
     // fourth outputs past 1 in some lanes: the AVX2 kernel against the plain loops of other
     // processors, to the last bit.
@@ -484,8 +485,8 @@ TEST(LadderFilter, TheVectorKernelRunsTheLanesAsThePlainLoopsDo)
         int emphasised; // 0 none, 1 all but every fourth voice, 2 all past the first group
         float level = 1.0f;
     };
-    for (const Case c : {Case{5, 0}, Case{5, 1}, Case{5, 1, 6.0f}, Case{13, 1}, Case{21, 2},
-                         Case{32, 0}, Case{32, 1}, Case{32, 1, 6.0f}})
+    for (const Case c : {Case{1, 0}, Case{3, 1, 6.0f}, Case{5, 0}, Case{5, 1}, Case{5, 1, 6.0f},
+                         Case{13, 1}, Case{21, 2}, Case{32, 0}, Case{32, 1}, Case{32, 1, 6.0f}})
     {
         SCOPED_TRACE(testing::Message()
                      << c.voices << " voices, emphasis " << c.emphasised << ", level " << c.level);

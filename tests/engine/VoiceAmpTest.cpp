@@ -311,8 +311,8 @@ std::vector<Rendered> renderVoices(const std::vector<int>& voices, int saturatio
 TEST(VoiceAmp, EveryPlayingVoiceSoundsAsItWouldAloneWhicheverVoicesPlayBesideIt)
 {
     // Eleven of the 32 voices play: a full group of lanes and part of another. Alone, each runs
-    // through the plain kernels, one lane at a time and sample by sample, which the lanes'
-    // kernels must match to the last bit.
+    // one sample at a time: on its own rows without the saturator, through the plain kernels of
+    // the lanes with it. The lanes' kernels must match them to the last bit.
     std::vector<int> voices(kNumVoices, -1);
     for (int v : {0, 2, 5, 7, 8, 9, 13, 16, 23, 30, 31})
         voices[static_cast<std::size_t>(v)] = v;
