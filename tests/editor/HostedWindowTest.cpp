@@ -15,6 +15,7 @@
 #include "Tessaphonpanel.h"
 #include "X11TestHost.h"
 #include "XvfbServer.h"
+#include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -118,19 +119,16 @@ std::vector<StoreBank> hostedStore()
 }
 } // namespace
 
-class HostedWindow : public testing::Test
+class HostedWindow : public XvfbSuite<HostedWindow>
 {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer({"-screen", "0", "1280x1024x24"}); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    friend class XvfbSuite<HostedWindow>;
+    static std::vector<std::string> serverOptions() { return {"-screen", "0", "1280x1024x24"}; }
     void SetUp() override
     {
-        if (!server->started())
-            GTEST_SKIP() << "no X server for the window tests: " << server->failure();
+        XvfbSuite::SetUp();
+        if (IsSkipped())
+            return;
         PresetStoreFixture(product.installDir()).write(hostedStore());
     }
 
@@ -175,10 +173,7 @@ protected:
     }
 
     InstalledProduct product;
-    static XvfbServer* server;
 };
-
-XvfbServer* HostedWindow::server = nullptr;
 
 TEST_F(HostedWindow, TheWindowShowsTheHeadlessRenderOnBothPages)
 {

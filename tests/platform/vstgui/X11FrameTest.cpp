@@ -7,6 +7,7 @@
 #include "ImageTools.h"
 #include "ProbeViews.h"
 #include "XvfbServer.h"
+#include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -106,24 +107,9 @@ std::string path(const std::vector<CPoint>& points)
 }
 } // namespace
 
-class X11Frame : public testing::Test
+class X11Frame : public XvfbSuite<X11Frame>
 {
-protected:
-    static void SetUpTestSuite() { server = new XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server->started())
-            GTEST_SKIP() << "no X server for the window tests: " << server->failure();
-    }
-    static XvfbServer* server;
 };
-
-XvfbServer* X11Frame::server = nullptr;
 
 namespace
 {
