@@ -1,4 +1,4 @@
-// The ladder filter with all 32 voices playing a saw, without emphasis and at full emphasis, and
+// The ladder filter with all 32 voices (or one) playing a saw, without emphasis and at full emphasis, and
 // with a contour that moves the cutoff every sample, in time per voice-sample. With "moving
 // contour" 2 a modulation section's slow triangle moves the cutoff too, so that every block's
 // offset moves (the contour alone holds still once it has fallen far).
@@ -17,8 +17,9 @@ void filter(benchmark::State& state)
     const float emphasis = static_cast<float>(state.range(0)) / 4.0f;
     const bool contourMoves = state.range(1) != 0;
     const bool sectionMoves = state.range(1) == 2;
-    FilterRig rig(44100.0f, kNumVoices);
-    for (int v = 0; v < kNumVoices; ++v)
+    const int voices = static_cast<int>(state.range(2));
+    FilterRig rig(44100.0f, voices);
+    for (int v = 0; v < voices; ++v)
         rig.set(300.0f + 40.0f * static_cast<float>(v), emphasis, v);
 
     // A contour falling fast enough that the filter follows it sample by sample.
@@ -30,7 +31,7 @@ void filter(benchmark::State& state)
     if (contourMoves)
     {
         rig.settings.contourAmount = 0.5f;
-        for (int v = 0; v < kNumVoices; ++v)
+        for (int v = 0; v < voices; ++v)
         {
             rig.settings.voice = v;
             rig.filter.set(rig.settings, fltSetContourAmount);
@@ -45,7 +46,7 @@ void filter(benchmark::State& state)
     if (sectionMoves)
     {
         rig.settings.modDepth = 0.2f; // 12 semitones either way
-        for (int v = 0; v < kNumVoices; ++v)
+        for (int v = 0; v < voices; ++v)
         {
             rig.settings.voice = v;
             rig.filter.set(rig.settings, fltSetModDepth);
@@ -81,15 +82,18 @@ void filter(benchmark::State& state)
         rig.render(saw);
         benchmark::ClobberMemory();
     }
-    state.counters["per voice-sample"] = perVoiceSample(kNumVoices);
+    state.counters["per voice-sample"] = perVoiceSample(voices);
 }
 } // namespace
 
 BENCHMARK(filter)
-    ->ArgNames({"emphasis x4", "moving contour"})
-    ->Args({0, 0})
-    ->Args({16, 0})
-    ->Args({8, 1})
-    ->Args({16, 1})
-    ->Args({16, 2});
+    ->ArgNames({"emphasis x4", "moving contour", "voices"})
+    ->Args({0, 0, kNumVoices})
+    ->Args({16, 0, kNumVoices})
+    ->Args({8, 1, kNumVoices})
+    ->Args({16, 1, kNumVoices})
+    ->Args({16, 2, kNumVoices})
+    ->Args({0, 1, 1})
+    ->Args({8, 1, 1})
+    ->Args({16, 2, 1});
 BENCHMARK_MAIN();

@@ -14,22 +14,51 @@ constexpr double kCoefficients[kTerms] = {
     -0.004054567449851641, 0.021862958707750096, -0.05591232793039564, 0.09642197409454366,
     -0.1390862958008908,   0.19946565656906573,  -0.33329860784779564, 0.9999993355784388};
 
-// t times the polynomial in s = t^2, by Estrin's scheme: the pairs of terms in s, the pairs of
-// pairs in s^2, then the two halves joined by s^4 (t joins each half before). The four pairs and
-// the powers of s run side by side, so the longest chain is five steps of a multiply and an add
-// instead of the eight of one term after another.
+// The polynomial's terms in s = t^2, by Estrin's scheme: the pairs of terms in s, the pairs of
+// pairs in s^2, and s^4 that joins the two halves. The four pairs and the powers of s run side by
+// side, so the longest chain is five steps of a multiply and an add instead of the eight of one
+// term after another.
+template <typename T> struct OddTerms
+{
+    T s4;   // s^4
+    T high; // the four highest terms over s^4
+    T low;  // the next two, over t
+};
+
 template <typename T>
-[[gnu::always_inline]] inline void oddPolynomial(const T& t, const T& s, T& out) noexcept
+[[gnu::always_inline]] inline void oddTerms(const T& s, OddTerms<T>& terms) noexcept
 {
     const T s2 = s * s;
-    const T s4t = (s2 * s2) * t;
+    const T s4 = s2 * s2;
     const T a0 = kCoefficients[0] * s + kCoefficients[1];
     const T a1 = kCoefficients[2] * s + kCoefficients[3];
     const T a2 = kCoefficients[4] * s + kCoefficients[5];
     const T a3 = kCoefficients[6] * s + kCoefficients[7];
-    const T high = a0 * s2 + a1;
-    const T low = (a2 * s2 + a3) * t;
-    out = high * s4t + low;
+    terms.s4 = s4;
+    terms.high = a0 * s2 + a1;
+    terms.low = a2 * s2 + a3;
+}
+
+// t times the polynomial (t joins each half before they are summed).
+template <typename T>
+[[gnu::always_inline]] inline void oddPolynomial(const T& t, const T& s, T& out) noexcept
+{
+    OddTerms<T> terms;
+    oddTerms(s, terms);
+    const T s4t = terms.s4 * t;
+    const T low = terms.low * t;
+    out = terms.high * s4t + low;
+}
+
+// r + c times the polynomial for t: c t joins each half in place of t, and r the lower half, so
+// that the sum takes no further multiply or add after the terms.
+template <typename T>
+[[gnu::always_inline]] inline void scaledOddPolynomialPlus(const OddTerms<T>& terms, const T& ct,
+                                                           const T& r, T& out) noexcept
+{
+    const T s4ct = terms.s4 * ct;
+    const T low = terms.low * ct + r;
+    out = terms.high * s4ct + low;
 }
 } // namespace fastatan
 
@@ -49,13 +78,31 @@ template <typename T>
     return std::copysign(past ? kHalfPi - p : p, x);
 }
 
-// The same arctangent of `count` vectors of lanes, each lane computed exactly as fastAtan does.
+// r + c times the arctangent of x, given that arctangent, `bent`: within 1 it is the polynomial
+// with c and r joined in (scaledOddPolynomialPlus), which rounds differently from r + c bent but
+// takes two steps less after x; past 1, r + c bent.
+[[gnu::always_inline]] inline double fastAtanScaledPlus(double x, double bent, double c,
+                                                        double r) noexcept
+{
+    using namespace fastatan;
+    if (std::fabs(x) > 1.0)
+        return r + c * bent;
+    OddTerms<double> terms;
+    oddTerms(x * x, terms);
+    double out;
+    scaledOddPolynomialPlus(terms, c * x, r, out);
+    return out;
+}
+
+// The same arctangent of `count` vectors of lanes, each lane computed exactly as fastAtan does,
+// and with `scaled`, r + c times it in `plus`, each lane as fastAtanScaledPlus computes it.
 // Every step runs across all the vectors before the next step, so that the processor always has
 // `count` independent operations at hand instead of one long chain of dependent ones. While no
 // lane is past 1 (the ladder's outputs mostly stay within it), the reciprocal, the longest step,
 // and the fold are left out, which changes no lane.
-template <typename Lanes, typename Bits, int count>
-[[gnu::always_inline]] inline void fastAtanLanes(const Lanes* x, Lanes* out) noexcept
+template <typename Lanes, typename Bits, int count, bool scaled>
+[[gnu::always_inline]] inline void fastAtanLanesPlus(const Lanes* x, Lanes* out, const Lanes* c,
+                                                     const Lanes* r, Lanes* plus) noexcept
 {
     using namespace fastatan;
     const Bits sign = Bits{} + static_cast<long long>(0x8000000000000000ull); // the sign bit
@@ -80,8 +127,11 @@ template <typename Lanes, typename Bits, int count>
 #pragma GCC unroll 16
         for (int i = 0; i < count; ++i)
         {
-            const Lanes s = x[i] * x[i];
-            oddPolynomial(x[i], s, out[i]);
+            OddTerms<Lanes> terms;
+            oddTerms(x[i] * x[i], terms);
+            out[i] = terms.high * (terms.s4 * x[i]) + terms.low * x[i];
+            if constexpr (scaled)
+                scaledOddPolynomialPlus(terms, c[i] * x[i], r[i], plus[i]);
         }
         return;
     }
@@ -103,4 +153,23 @@ template <typename Lanes, typename Bits, int count>
         const Lanes folded = past[i] ? kHalfPi - p[i] : p[i];
         out[i] = (Lanes)(((Bits)folded & ~sign) | ((Bits)x[i] & sign));
     }
+    if constexpr (scaled)
+    {
+#pragma GCC unroll 16
+        for (int i = 0; i < count; ++i)
+        {
+            OddTerms<Lanes> terms;
+            oddTerms(x[i] * x[i], terms);
+            Lanes within;
+            scaledOddPolynomialPlus(terms, c[i] * x[i], r[i], within);
+            const Lanes beyond = r[i] + c[i] * out[i];
+            plus[i] = past[i] ? beyond : within;
+        }
+    }
+}
+
+template <typename Lanes, typename Bits, int count>
+[[gnu::always_inline]] inline void fastAtanLanes(const Lanes* x, Lanes* out) noexcept
+{
+    fastAtanLanesPlus<Lanes, Bits, count, false>(x, out, nullptr, nullptr, nullptr);
 }

@@ -13,29 +13,41 @@ namespace
 {
 constexpr int kStride = kNumVoices;
 
-// One sub-step of the sections of lane (or vector) j of a group alone, y <- (u_prev + u - p y) q
-// each, from the old state and the driven input; `fed` and `fedOut` are k and q^4 k times the
-// arctangent of the fourth output. The sections are linear, so each new output is what it takes
-// from the old state, its own part (u_prev - p y) q and the parts below it each carried up
-// through one more q (summed as a tree, so that the fourth is two steps of a multiply and an add
-// from the parts rather than three), plus a power of q times the driven input.
+// What the fourth section's new output takes from the old state and the gained input of lane (or
+// vector) j of a group alone, all but the fed-back arctangent. The sections are linear, so it is
+// the sum of each section's input and output carried up through the sections above it, each
+// through one more q; a section's input is the output below it at the sub-step before, which
+// is that output as it stands, so each output's two terms join in one coefficient (`carry`).
+// The terms that the last sub-step wrote last are summed last, so that it is ready as soon as
+// the arctangent of the fourth output needs it.
 template <typename T, typename State>
-[[gnu::always_inline]] inline void directSections(State& s, int j, const T& in, const T& fed,
-                                                  const T& fedOut, T& sum) noexcept
+[[gnu::always_inline]] inline void linearFourth(const State& s, int j, const T& gained,
+                                                T& out) noexcept
 {
-    T part[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
+    const T driven = s.q4[j] * (s.u[0][j] + gained) - s.pq[j] * s.y[3][j];
+    out = (driven + s.carry[0][j] * s.y[0][j]) +
+          (s.carry[1][j] * s.y[1][j] + s.carry[2][j] * s.y[2][j]);
+}
+
+// One sub-step of the sections of lane (or vector) j of a group alone, y <- (u_prev + u - p y) q
+// each, from the old state and the driven input; `fed` is k times the arctangent of the fourth
+// output, and `fourth` the fourth section's new output. The first three are worked out from the
+// old state, their own part (u_prev - p y) q and the parts below it each carried up through one
+// more q, plus a power of q times the driven input.
+template <typename T, typename State>
+[[gnu::always_inline]] inline void directSections(State& s, int j, const T& gained, const T& fed,
+                                                  const T& fourth, T& sum) noexcept
+{
+    T part[3];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
         part[i] = s.q[j] * s.u[i][j] - s.pq[j] * s.y[i][j];
     const T second = part[1] + s.q[j] * part[0];
     const T third = part[2] + s.q[j] * second;
-    const T fourth = (part[3] + s.q[j] * part[2]) + s.q2[j] * second;
-    const T gained = in * s.g[j];
     const T driven = gained - fed;
     const T y0 = part[0] + s.q[j] * driven;
     const T y1 = second + s.q2[j] * driven;
     const T y2 = third + s.q3[j] * driven;
-    const T y3 = (fourth + s.q4[j] * gained) - fedOut;
     s.u[0][j] = driven;
     s.u[1][j] = y0;
     s.u[2][j] = y1;
@@ -43,8 +55,8 @@ template <typename T, typename State>
     s.y[0][j] = y0;
     s.y[1][j] = y1;
     s.y[2][j] = y2;
-    s.y[3][j] = y3;
-    sum += y3;
+    s.y[3][j] = fourth;
+    sum += fourth;
 }
 
 // Plain loops over the lanes, for processors without AVX2: with the baseline's registers of two
@@ -59,9 +71,10 @@ struct PlainLadder
     double u[4][kNumVoices]; // each section's input at the previous sub-step
     double g[kNumVoices], k[kNumVoices], p[kNumVoices], q[kNumVoices];
     double q2[kNumVoices], q3[kNumVoices], q4[kNumVoices]; // q's powers
-    double pq[kNumVoices], q4k[kNumVoices];                // p q, q^4 k
-    double in[4][kNumVoices];                              // the sub-steps' inputs
-    double sum[kNumVoices]; // of the fourth section's output over the sub-steps
+    double pq[kNumVoices], nq4k[kNumVoices];               // p q, -q^4 k
+    double carry[3][kNumVoices]; // q^(3-i) - p q^(4-i), section i's output into the fourth's
+    double in[4][kNumVoices];    // the sub-steps' inputs
+    double sum[kNumVoices];      // of the fourth section's output over the sub-steps
 };
 
 // One bilinear one-pole step of a section: y <- (u_prev + u - p y) q.
@@ -84,48 +97,63 @@ struct PlainLadder
 // fewer) and when more groups run. Several groups are bound by the count of operations, and the
 // sections in turn take the fewest. A group alone is bound by its longest chain of dependent
 // steps, sixteen sub-steps a sample: directSections then works each new output out from the old
-// state and the driven input, so that the chain that feeds back runs through the arctangent and
-// one multiply and add, and the other sections are worked out beside it.
+// state and the driven input, and the fourth's from what it takes from the old state
+// (linearFourth) with the arctangent's polynomial scaled by -q^4 k and that sum joined in, so
+// that the chain that feeds back runs through the polynomial alone, and the rest is worked out
+// beside it.
 template <int groups>
 [[gnu::always_inline]] inline void plainSubStep(PlainLadder& s, const double* in,
                                                 const bool* withoutFeedback) noexcept
 {
     constexpr int kGroup = kLadderLaneGroup;
     constexpr int width = groups * kGroup;
-    double fed[kNumVoices], fedOut[kNumVoices]; // k and q^4 k times the arctangent
+    if (groups == 1)
+    {
+        for (int j = 0; j < width; ++j)
+        {
+            const double gained = in[j] * s.g[j];
+            double linear;
+            linearFourth<double>(s, j, gained, linear);
+            double fed;
+            double fourth;
+            if (withoutFeedback[0])
+            {
+                fed = std::copysign(0.0, s.y[3][j]);
+                fourth = linear - fed;
+            }
+            else
+            {
+                const double bent = fastAtan(s.y[3][j]);
+                fed = s.k[j] * bent;
+                fourth = fastAtanScaledPlus(s.y[3][j], bent, s.nq4k[j], linear);
+            }
+            directSections<double>(s, j, gained, fed, fourth, s.sum[j]);
+        }
+        return;
+    }
+    double fed[kNumVoices]; // k times the arctangent
     for (int group = 0; group < groups; ++group)
     {
         const int first = group * kGroup;
         if (withoutFeedback[group])
         {
             for (int j = first; j < first + kGroup; ++j)
-                fed[j] = fedOut[j] = std::copysign(0.0, s.y[3][j]);
+                fed[j] = std::copysign(0.0, s.y[3][j]);
         }
         else
         {
             for (int j = first; j < first + kGroup; ++j)
-            {
-                const double bent = fastAtan(s.y[3][j]);
-                fed[j] = s.k[j] * bent;
-                if (groups == 1)
-                    fedOut[j] = s.q4k[j] * bent;
-            }
+                fed[j] = s.k[j] * fastAtan(s.y[3][j]);
         }
-    }
-    if (groups > 1)
-    {
-        for (int j = 0; j < width; ++j)
-        {
-            section(in[j] * s.g[j] - fed[j], s.u[0][j], s.y[0][j], s.p[j], s.q[j]);
-            section(s.y[0][j], s.u[1][j], s.y[1][j], s.p[j], s.q[j]);
-            section(s.y[1][j], s.u[2][j], s.y[2][j], s.p[j], s.q[j]);
-            section(s.y[2][j], s.u[3][j], s.y[3][j], s.p[j], s.q[j]);
-            s.sum[j] += s.y[3][j];
-        }
-        return;
     }
     for (int j = 0; j < width; ++j)
-        directSections<double>(s, j, in[j], fed[j], fedOut[j], s.sum[j]);
+    {
+        section(in[j] * s.g[j] - fed[j], s.u[0][j], s.y[0][j], s.p[j], s.q[j]);
+        section(s.y[0][j], s.u[1][j], s.y[1][j], s.p[j], s.q[j]);
+        section(s.y[1][j], s.u[2][j], s.y[2][j], s.p[j], s.q[j]);
+        section(s.y[2][j], s.u[3][j], s.y[3][j], s.p[j], s.q[j]);
+        s.sum[j] += s.y[3][j];
+    }
 }
 
 // One block of the ladder for the groups of lanes in use, on the x86-64 baseline. Four sub-steps
@@ -177,7 +205,10 @@ runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* 
                 s.q3[j] = s.q2[j] * s.q[j];
                 s.q4[j] = s.q2[j] * s.q2[j];
                 s.pq[j] = s.p[j] * s.q[j];
-                s.q4k[j] = s.q4[j] * s.k[j];
+                s.carry[0][j] = s.q3[j] - s.p[j] * s.q4[j];
+                s.carry[1][j] = s.q2[j] - s.p[j] * s.q3[j];
+                s.carry[2][j] = s.q[j] - s.p[j] * s.q2[j];
+                s.nq4k[j] = -(s.q4[j] * s.k[j]);
             }
         }
         for (int j = 0; j < width; ++j)
@@ -238,16 +269,17 @@ template <int vectors> struct GroupsLadder
     Double4 g[vectors], k[vectors], p[vectors], q[vectors];
 };
 
-// A group alone (or its first vector alone, when no lane beyond it is in use) reads q's powers,
-// p q and q^4 k too. (Several groups keep the smaller record, which the compiler holds in
-// registers.)
+// A group alone (or its first vector alone, when no lane beyond it is in use) reads q's powers
+// and the products that linearFourth and the arctangent's scaled polynomial take too. (Several
+// groups keep the smaller record, which the compiler holds in registers.)
 template <int vectors> struct AloneLadder
 {
     Double4 y[4][vectors];
     Double4 u[4][vectors];
     Double4 g[vectors], k[vectors], p[vectors], q[vectors];
     Double4 q2[vectors], q3[vectors], q4[vectors]; // q's powers
-    Double4 pq[vectors], q4k[vectors];             // p q, q^4 k
+    Double4 pq[vectors], nq4k[vectors];            // p q, -q^4 k
+    Double4 carry[3][vectors]; // q^(3-i) - p q^(4-i), section i's output into the fourth's
 };
 
 template <int vectors>
@@ -261,28 +293,34 @@ template <int vectors, bool feedback>
                                                  Double4* sum) noexcept
 {
     constexpr int n = vectors;
-    Double4 fed[n], fedOut[n];
+    Double4 gained[n], linear[n], fed[n], fourth[n];
+#pragma GCC unroll 4
+    for (int i = 0; i < n; ++i)
+    {
+        gained[i] = in[i] * s.g[i];
+        linearFourth<Double4>(s, i, gained[i], linear[i]);
+    }
     if (feedback)
     {
         Double4 bent[n];
-        fastAtanLanes<Double4, Long4, n>(s.y[3], bent);
+        fastAtanLanesPlus<Double4, Long4, n, true>(s.y[3], bent, s.nq4k, linear, fourth);
 #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
-        {
             fed[i] = s.k[i] * bent[i];
-            fedOut[i] = s.q4k[i] * bent[i];
-        }
     }
     else
     {
         const Long4 sign = Long4{} + static_cast<int64_t>(0x8000000000000000ull);
 #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
-            fed[i] = fedOut[i] = (Double4)((Long4)s.y[3][i] & sign);
+        {
+            fed[i] = (Double4)((Long4)s.y[3][i] & sign);
+            fourth[i] = linear[i] - fed[i];
+        }
     }
 #pragma GCC unroll 4
     for (int i = 0; i < n; ++i)
-        directSections<Double4>(s, i, in[i], fed[i], fedOut[i], sum[i]);
+        directSections<Double4>(s, i, gained[i], fed[i], fourth[i], sum[i]);
 }
 
 // One sub-step of one group's vectors, from vector `first` on, computed as the plain loops do:
@@ -360,7 +398,10 @@ template <int vectors>
             s.q3[i] = s.q2[i] * s.q[i];
             s.q4[i] = s.q2[i] * s.q2[i];
             s.pq[i] = s.p[i] * s.q[i];
-            s.q4k[i] = s.q4[i] * s.k[i];
+            s.carry[0][i] = s.q3[i] - s.p[i] * s.q4[i];
+            s.carry[1][i] = s.q2[i] - s.p[i] * s.q3[i];
+            s.carry[2][i] = s.q[i] - s.p[i] * s.q2[i];
+            s.nq4k[i] = -(s.q4[i] * s.k[i]);
         }
     }
 }
@@ -455,9 +496,9 @@ template <int vectors>
 
 // The vector kernel, for processors with AVX2 (AVX-512 among them).
 template <int vectors>
-[[gnu::target("avx2")]] void runVectorGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
-                                             const int* groupStride, const bool* withoutFeedback,
-                                             int block) noexcept
+[[gnu::target("avx512f,avx512vl")]] void
+runVectorGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
+                const bool* withoutFeedback, int block) noexcept
 {
     runGroups<vectors>(lanes, signals, groupStride, withoutFeedback, block);
 }
