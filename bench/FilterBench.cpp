@@ -1,7 +1,7 @@
-// The ladder filter with all 32 voices (or one) playing a saw, without emphasis and at full emphasis, and
-// with a contour that moves the cutoff every sample, in time per voice-sample. With "moving
-// contour" 2 a modulation section's slow triangle moves the cutoff too, so that every block's
-// offset moves (the contour alone holds still once it has fallen far).
+// The ladder filter with all 32 voices (or one) playing a saw, without emphasis and at full
+// emphasis, and with a contour that moves the cutoff every sample, in time per voice-sample. With
+// "moving contour" 2 a modulation section's slow triangle moves the cutoff too, so that every
+// block's offset moves (the contour alone holds still once it has fallen far).
 
 #include "BenchCounters.h"
 #include "FilterRig.h"
