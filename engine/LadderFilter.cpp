@@ -80,6 +80,7 @@ int LadderFilter::init(const FilterSettings& s, int, int rate)
     driftChaos = 0.1;
     drift = 0.0;
     noiseChaos = 0.1;
+    aheadUsed = aheadCount = 0;
     clearMark = false;
     ladder = LadderLanes{};
     std::fill(std::begin(laneDirty), std::end(laneDirty), true);
@@ -217,8 +218,17 @@ void LadderFilter::process() noexcept
     handOverStaged(laneCount);
     packLanes(ladder, lanes, laneVoice, laneCount);
 
+    // Once the steps worked out ahead are all taken, the kernel works out the next block's.
+    NoiseAhead ahead{noiseChaos, noiseAhead, 0};
+    if (aheadUsed == aheadCount)
+        ahead.count = std::min(block, kEngineBlockSize);
     runLadderLanes(lanes, signals, groupStride, groupWithoutFeedback, groups, laneCount, block,
-                   vectorKernel);
+                   vectorKernel, ahead);
+    if (ahead.count > 0)
+    {
+        aheadUsed = 0;
+        aheadCount = ahead.count;
+    }
 
     unpackLanes(lanes, ladder, laneVoice, laneCount);
     float* out[kNumVoices];
@@ -283,13 +293,23 @@ bool LadderFilter::prepareLane(int v, int l) noexcept
     double* input = signals.input + l;
     if (e > 0.0f)
     {
-        // The generator's chain of steps runs in a register, not through the member.
+        // The generator's chain of steps runs in a register, not through the member. Steps that
+        // the kernel worked out ahead come first.
         double chaos = noiseChaos;
-        for (int n = 0; n < block; ++n)
-        {
-            chaos = logisticStep(chaos, 0.999);
+        const auto inject = [&](int n) {
             input[n * kNumVoices] =
                 in[n] + (noiseLevel * (2.0 * chaos - 1.0) + controlLevel * m[n]);
+        };
+        int n = 0;
+        for (; n < block && aheadUsed < aheadCount; ++n)
+        {
+            chaos = noiseAhead[aheadUsed++];
+            inject(n);
+        }
+        for (; n < block; ++n)
+        {
+            chaos = logisticStep(chaos, kLadderNoiseShape);
+            inject(n);
         }
         noiseChaos = chaos;
     }

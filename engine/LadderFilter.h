@@ -171,6 +171,9 @@ private:
     double driftChaos = 0.1;
     double drift = 0.0;
     double noiseChaos = 0.1;
+    double noiseAhead[kEngineBlockSize]; // the generator's next steps after noiseChaos
+    int aheadUsed = 0;                   // of them, taken since they were worked out
+    int aheadCount = 0;
     bool clearMark = false;
     HeapArray<float> modulation;   // per voice: two history values and one block, in semitones
     HeapArray<double> laneStorage; // kLaneArrays arrays of [block][kNumVoices]

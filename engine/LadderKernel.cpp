@@ -2,6 +2,7 @@
 
 #include "simd/Vectors.h"
 
+#include "Chaos.h"
 #include "FastMath.h"
 
 #include <cmath>
@@ -412,7 +413,8 @@ template <int vectors>
 // a known number of them.
 template <int vectors, bool feedback>
 [[gnu::always_inline]] inline void runGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
-                                             const int* groupStride, int block) noexcept
+                                             const int* groupStride, int block,
+                                             NoiseAhead& ahead) noexcept
 {
     constexpr int groups = (vectors + kGroupVectors - 1) / kGroupVectors;
     Ladder<vectors> s;
@@ -432,6 +434,9 @@ template <int vectors, bool feedback>
 
     // Groups that hold their coefficients read them once, with the first sample.
     readCoefficients<vectors>(s, signals, groupStride, 0);
+    constexpr bool alone = vectors <= kGroupVectors;
+    double chaos = ahead.from;
+    const int aheadCount = alone ? ahead.count : 0;
     bool moving = false;
     for (int group = 0; group < groups; ++group)
         moving = moving || groupStride[group] != 0;
@@ -463,7 +468,18 @@ template <int vectors, bool feedback>
 #pragma GCC unroll 16
         for (int i = 0; i < vectors; ++i)
             store(output + i * kWidth, 0.5 * sum[i]);
+        if (n < aheadCount)
+        {
+            chaos = logisticStep(chaos, kLadderNoiseShape);
+            ahead.values[n] = chaos;
+        }
     }
+    for (int n = block; n < aheadCount; ++n)
+    {
+        chaos = logisticStep(chaos, kLadderNoiseShape);
+        ahead.values[n] = chaos;
+    }
+    ahead.count = aheadCount;
 
 #pragma GCC unroll 16
     for (int i = 0; i < vectors; ++i)
@@ -482,61 +498,64 @@ template <int vectors, bool feedback>
 template <int vectors>
 [[gnu::always_inline]] inline void runGroups(LadderLanes& lanes, const LadderLaneSignals& signals,
                                              const int* groupStride, const bool* withoutFeedback,
-                                             int block) noexcept
+                                             int block, NoiseAhead& ahead) noexcept
 {
     constexpr int groups = (vectors + kGroupVectors - 1) / kGroupVectors;
     bool feedback = false;
     for (int group = 0; group < groups; ++group)
         feedback = feedback || !withoutFeedback[group];
     if (feedback)
-        runGroups<vectors, true>(lanes, signals, groupStride, block);
+        runGroups<vectors, true>(lanes, signals, groupStride, block, ahead);
     else
-        runGroups<vectors, false>(lanes, signals, groupStride, block);
+        runGroups<vectors, false>(lanes, signals, groupStride, block, ahead);
 }
 
 // The vector kernel, for processors with AVX2 (AVX-512 among them).
 template <int vectors>
 [[gnu::target("avx512f,avx512vl")]] void
 runVectorGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
-                const bool* withoutFeedback, int block) noexcept
+                const bool* withoutFeedback, int block, NoiseAhead& ahead) noexcept
 {
-    runGroups<vectors>(lanes, signals, groupStride, withoutFeedback, block);
+    runGroups<vectors>(lanes, signals, groupStride, withoutFeedback, block, ahead);
 }
 
 template <int groups>
 void runLanes(bool vectors, LadderLanes& lanes, const LadderLaneSignals& signals,
-              const int* groupStride, const bool* withoutFeedback, int block,
-              int laneCount) noexcept
+              const int* groupStride, const bool* withoutFeedback, int block, int laneCount,
+              NoiseAhead& ahead) noexcept
 {
     // The lanes are independent: a group's spare vector, with no lane in use, is left out.
     if (vectors && groups == 1 && laneCount <= kWidth)
-        runVectorGroups<1>(lanes, signals, groupStride, withoutFeedback, block);
+        runVectorGroups<1>(lanes, signals, groupStride, withoutFeedback, block, ahead);
     else if (vectors)
-        runVectorGroups<groups * kGroupVectors>(lanes, signals, groupStride, withoutFeedback,
-                                                block);
+        runVectorGroups<groups * kGroupVectors>(lanes, signals, groupStride, withoutFeedback, block,
+                                                ahead);
     else
+    {
         runPlainGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
+        ahead.count = 0;
+    }
 }
 } // namespace
 #pragma GCC pop_options
 
 void runLadderLanes(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
-                    const bool* withoutFeedback, int groups, int laneCount, int block,
-                    bool vectors) noexcept
+                    const bool* withoutFeedback, int groups, int laneCount, int block, bool vectors,
+                    NoiseAhead& ahead) noexcept
 {
     switch (groups)
     {
     case 1:
-        runLanes<1>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount);
+        runLanes<1>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount, ahead);
         break;
     case 2:
-        runLanes<2>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount);
+        runLanes<2>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount, ahead);
         break;
     case 3:
-        runLanes<3>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount);
+        runLanes<3>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount, ahead);
         break;
     default:
-        runLanes<4>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount);
+        runLanes<4>(vectors, lanes, signals, groupStride, withoutFeedback, block, laneCount, ahead);
         break;
     }
 }

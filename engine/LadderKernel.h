@@ -30,6 +30,20 @@ struct LadderLaneSignals
     double* output;   // half the sum of the sub-steps' fourth-section outputs
 };
 
+// The shape of the logistic map that makes the noise injected into the ladder's input.
+constexpr double kLadderNoiseShape = 0.999;
+
+// The noise generator's next values, worked out ahead while a group alone runs: its chain of
+// dependent steps then runs beside the ladder's own, which leaves the processor room for it,
+// instead of before it. values[i] is the (i + 1)th step from `from`; the kernel fills `count`
+// of them, and sets count to 0 where it fills none.
+struct NoiseAhead
+{
+    double from;
+    double* values;
+    int count;
+};
+
 // One block of the ladder for the groups of lanes in use, each group kLadderLaneGroup lanes of
 // voices side by side: per sample, four sub-steps whose inputs interpolate between the last
 // three input samples, each feeding the fourth section's output back through an arctangent and
@@ -39,10 +53,11 @@ struct LadderLaneSignals
 // loops over the lanes; both give the same output to the last bit. One group alone runs its
 // sections in an order of its own, for a shorter chain of dependent steps, which rounds
 // differently in the last bits from that of several groups. laneCount lanes are in use (the
-// others are spare and may be left as they are).
+// others are spare and may be left as they are). The vector kernel of a group alone fills
+// `ahead`; any other fills none of it.
 void runLadderLanes(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
-                    const bool* withoutFeedback, int groups, int laneCount, int block,
-                    bool vectors) noexcept;
+                    const bool* withoutFeedback, int groups, int laneCount, int block, bool vectors,
+                    NoiseAhead& ahead) noexcept;
 
 // The state of voice laneVoice[l] into lane l, for the lanes in use, and back; on the way back
 // a section output too small to matter becomes 0.
