@@ -80,18 +80,18 @@ template <typename T>
 
 // r + c times the arctangent of x, given that arctangent, `bent`: within 1 it is the polynomial
 // with c and r joined in (scaledOddPolynomialPlus), which rounds differently from r + c bent but
-// takes two steps less after x; past 1, r + c bent.
+// takes two steps less after x; past 1, r + c bent. Both are taken and one chosen, without a
+// branch, so that a loop of these vectorises.
 [[gnu::always_inline]] inline double fastAtanScaledPlus(double x, double bent, double c,
                                                         double r) noexcept
 {
     using namespace fastatan;
-    if (std::fabs(x) > 1.0)
-        return r + c * bent;
     OddTerms<double> terms;
     oddTerms(x * x, terms);
-    double out;
-    scaledOddPolynomialPlus(terms, c * x, r, out);
-    return out;
+    double within;
+    scaledOddPolynomialPlus(terms, c * x, r, within);
+    const double beyond = r + c * bent;
+    return std::fabs(x) > 1.0 ? beyond : within;
 }
 
 // The same arctangent of `count` vectors of lanes, each lane computed exactly as fastAtan does,

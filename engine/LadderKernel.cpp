@@ -5,6 +5,7 @@
 #include "Chaos.h"
 #include "FastMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -102,12 +103,11 @@ struct PlainLadder
 // (linearFourth) with the arctangent's polynomial scaled by -q^4 k and that sum joined in, so
 // that the chain that feeds back runs through the polynomial alone, and the rest is worked out
 // beside it.
-template <int groups>
+template <int groups, int width>
 [[gnu::always_inline]] inline void plainSubStep(PlainLadder& s, const double* in,
                                                 const bool* withoutFeedback) noexcept
 {
     constexpr int kGroup = kLadderLaneGroup;
-    constexpr int width = groups * kGroup;
     if (groups == 1)
     {
         for (int j = 0; j < width; ++j)
@@ -157,15 +157,15 @@ template <int groups>
     }
 }
 
-// One block of the ladder for the groups of lanes in use, on the x86-64 baseline. Four sub-steps
-// a sample whose inputs interpolate between the last three input samples. Made for each count of
-// groups, so that every loop runs a known number of lanes, which the compiler vectorises.
-template <int groups>
+// One block of the ladder for the groups of lanes in use, on the x86-64 baseline, `width` lanes
+// of them (a group's spare half may be left out). Four sub-steps a sample whose inputs
+// interpolate between the last three input samples. Made for each count of groups, so that
+// every loop runs a known number of lanes, which the compiler vectorises.
+template <int groups, int width = groups* kLadderLaneGroup>
 [[gnu::always_inline]] inline void
 runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* groupStride,
                const bool* withoutFeedback, int block) noexcept
 {
-    constexpr int width = groups * kLadderLaneGroup;
     PlainLadder s;
     double x1[kNumVoices];
     double x2[kNumVoices];
@@ -193,14 +193,14 @@ runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* 
             const int first = group * kLadderLaneGroup;
             const std::size_t at =
                 static_cast<std::size_t>(n) * static_cast<std::size_t>(groupStride[group]) + first;
-            for (int j = 0; j < kLadderLaneGroup; ++j)
+            for (int j = 0; j < std::min(width, kLadderLaneGroup); ++j)
             {
                 s.g[first + j] = signals.gain[at + j];
                 s.k[first + j] = signals.feedback[at + j];
                 s.p[first + j] = signals.pole[at + j];
                 s.q[first + j] = signals.scale[at + j];
             }
-            for (int j = first; j < first + kLadderLaneGroup && groups == 1; ++j)
+            for (int j = first; j < first + std::min(width, kLadderLaneGroup) && groups == 1; ++j)
             {
                 s.q2[j] = s.q[j] * s.q[j];
                 s.q3[j] = s.q2[j] * s.q[j];
@@ -223,7 +223,7 @@ runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* 
             x1[j] = now[j];
         }
         for (int i = 0; i < 4; ++i)
-            plainSubStep<groups>(s, s.in[i], withoutFeedback);
+            plainSubStep<groups, width>(s, s.in[i], withoutFeedback);
         double* output = signals.output + static_cast<std::size_t>(n) * kStride;
         for (int j = 0; j < width; ++j)
             output[j] = 0.5 * s.sum[j];
@@ -532,7 +532,10 @@ void runLanes(bool vectors, LadderLanes& lanes, const LadderLaneSignals& signals
                                                 ahead);
     else
     {
-        runPlainGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
+        if (groups == 1 && laneCount <= kWidth)
+            runPlainGroups<1, kWidth>(lanes, signals, groupStride, withoutFeedback, block);
+        else
+            runPlainGroups<groups>(lanes, signals, groupStride, withoutFeedback, block);
         ahead.count = 0;
     }
 }
