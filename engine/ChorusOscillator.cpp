@@ -4,6 +4,8 @@
 #include <cmath>
 
 #if defined(__x86_64__)
+#include "simd/WindowReads.h"
+
 #include <immintrin.h>
 #endif
 
@@ -14,14 +16,29 @@ constexpr float kLowestHz = 1e-6f;
 constexpr float kExpLast = 8190.0f;
 
 #if defined(__x86_64__)
-// (1 - f) * t[i] + f * t[i + 1] for the lanes of eight indices and fractions inside the run, as
-// the scalar reads make it.
+// (1 - f) * t[i] + f * t[i + 1] for the lanes of eight indices and fractions inside the run
+// (`in`), as the scalar reads make it; `size` entries of t may be read.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256
-interpolate(const float* t, __m256i i, __m256 f, __m256 inside) noexcept
+interpolate(const float* t, int size, __m256i i, __m256 f, __m256i in) noexcept
 {
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 below = _mm256_mask_i32gather_ps(zero, t, i, inside, 4);
-    const __m256 above = _mm256_mask_i32gather_ps(zero, t + 1, i, inside, 4);
+    // A slow oscillator's eight points mostly lie within eight entries of the table: one load
+    // and two permutes then take what the gathers would.
+    const int lowest = simd::leastInside(i, in);
+    const __m256i at = _mm256_sub_epi32(i, _mm256_set1_epi32(lowest));
+    __m256 below, above;
+    if (lowest >= 0 && lowest + 8 <= size && simd::noneAbove(at, 6, in))
+    {
+        const __m256 window = _mm256_loadu_ps(t + lowest);
+        below = _mm256_permutevar8x32_ps(window, at);
+        above = _mm256_permutevar8x32_ps(window, _mm256_add_epi32(at, _mm256_set1_epi32(1)));
+    }
+    else
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 inside = _mm256_castsi256_ps(in);
+        below = _mm256_mask_i32gather_ps(zero, t, i, inside, 4);
+        above = _mm256_mask_i32gather_ps(zero, t + 1, i, inside, 4);
+    }
     return _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), f), below),
                          _mm256_mul_ps(f, above));
 }
@@ -29,9 +46,9 @@ interpolate(const float* t, __m256i i, __m256 f, __m256 inside) noexcept
 // ChorusOscillator::readRun eight phases at a time, the last group masked to the run's end: the
 // phase's whole point and fraction in double, as the scalar read takes them, the clamp as
 // selects.
-[[gnu::target("avx2")]] void gatherRun(const float* sineTable, const float* expTable,
-                                       const double* phases, int count, float depth, float* sines,
-                                       float* modulators) noexcept
+[[gnu::target("avx2")]] void gatherRun(const float* sineTable, int sineSize, const float* expTable,
+                                       int expSize, const double* phases, int count, float depth,
+                                       float* sines, float* modulators) noexcept
 {
     const __m256 scaled = _mm256_set1_ps(4095.0f * depth);
     const __m256 centre = _mm256_set1_ps(4095.0f);
@@ -42,7 +59,6 @@ interpolate(const float* t, __m256i i, __m256 f, __m256 inside) noexcept
     {
         // The lanes inside the run; those past its end read and write nothing.
         const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - n), step);
-        const __m256 inside = _mm256_castsi256_ps(in);
         const __m256d low =
             _mm256_maskload_pd(phases + n, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(in)));
         const __m256d high = _mm256_maskload_pd(
@@ -53,7 +69,7 @@ interpolate(const float* t, __m256i i, __m256 f, __m256 inside) noexcept
         const __m256 f =
             _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(high, _mm256_cvtepi32_pd(highWhole))),
                             _mm256_cvtpd_ps(_mm256_sub_pd(low, _mm256_cvtepi32_pd(lowWhole))));
-        const __m256 sine = interpolate(sineTable, i, f, inside);
+        const __m256 sine = interpolate(sineTable, sineSize, i, f, in);
         _mm256_maskstore_ps(sines + n, in, sine);
         if (modulators == nullptr)
             continue;
@@ -63,7 +79,7 @@ interpolate(const float* t, __m256i i, __m256 f, __m256 inside) noexcept
         const __m256i at = _mm256_cvttps_epi32(p);
         _mm256_maskstore_ps(
             modulators + n, in,
-            interpolate(expTable, at, _mm256_sub_ps(p, _mm256_cvtepi32_ps(at)), inside));
+            interpolate(expTable, expSize, at, _mm256_sub_ps(p, _mm256_cvtepi32_ps(at)), in));
     }
 }
 #endif
@@ -127,7 +143,8 @@ void ChorusOscillator::readRun(const double* __restrict phases, int count, float
         return;
 #if defined(__x86_64__)
     if (gathered)
-        gatherRun(sineTable, expTable.data(), phases, count, depth, sines, modulators);
+        gatherRun(sineTable, kSinePoints + 1, expTable.data(), kExpPoints, phases, count, depth,
+                  sines, modulators);
     else
 #else
     (void)gathered;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #if defined(__x86_64__)
+#include "simd/WindowReads.h"
+
 #include <immintrin.h>
 #endif
 
@@ -14,10 +16,12 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
 // DelayLine::readSplineNegatedRun eight reads at a time, the last group masked to the run's
 // end: the held delay as a select (a delay not above 0, or not a number, reads as +0), the
 // spline in the scalar read's order of operations.
-[[gnu::target("avx2")]] void gatherSplineNegated(const float* ring, int newest, float samplesPerMs,
-                                                 float longest, const float* delaysMs, float* out,
+[[gnu::target("avx2")]] void gatherSplineNegated(const float* ring, int size, int newest,
+                                                 float samplesPerMs, float longest,
+                                                 const float* delaysMs, float* out,
                                                  int count) noexcept
 {
+    constexpr int kWindow = 16;
     const __m256 scale = _mm256_set1_ps(samplesPerMs);
     const __m256 top = _mm256_set1_ps(longest);
     const __m256 zero = _mm256_setzero_ps();
@@ -38,9 +42,25 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
         // The read of sample n was made count - 1 - n writes before the newest.
         const __m256i p = _mm256_sub_epi32(
             _mm256_add_epi32(_mm256_set1_epi32(newest - (count - 1) + n), step), i);
-        const __m256 b0 = _mm256_mask_i32gather_ps(zero, ring, p, inside, 4);
-        const __m256 b1 = _mm256_mask_i32gather_ps(zero, ring - 1, p, inside, 4);
-        const __m256 b2 = _mm256_mask_i32gather_ps(zero, ring - 2, p, inside, 4);
+        // A slowly moving delay keeps a group's reads within sixteen samples of the ring: two
+        // loads and permutes then take the same entries the gathers would.
+        const int lowest = simd::leastInside(p, in) - 2;
+        const __m256i at = _mm256_sub_epi32(p, _mm256_set1_epi32(lowest));
+        __m256 b0, b1, b2;
+        if (lowest >= 0 && lowest + kWindow <= size && simd::noneAbove(at, kWindow - 1, in))
+        {
+            const __m256 low = _mm256_loadu_ps(ring + lowest);
+            const __m256 high = _mm256_loadu_ps(ring + lowest + 8);
+            b0 = simd::pickOfSixteen(low, high, at);
+            b1 = simd::pickOfSixteen(low, high, _mm256_sub_epi32(at, _mm256_set1_epi32(1)));
+            b2 = simd::pickOfSixteen(low, high, _mm256_sub_epi32(at, _mm256_set1_epi32(2)));
+        }
+        else
+        {
+            b0 = _mm256_mask_i32gather_ps(zero, ring, p, inside, 4);
+            b1 = _mm256_mask_i32gather_ps(zero, ring - 1, p, inside, 4);
+            b2 = _mm256_mask_i32gather_ps(zero, ring - 2, p, inside, 4);
+        }
         const __m256 g = _mm256_sub_ps(one, f);
         const __m256 ff = _mm256_mul_ps(f, f);
         const __m256 first = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(minusHalf, g), g), b0);
@@ -58,8 +78,8 @@ void DelayLine::readSplineNegatedRun(const float* __restrict delaysMs, float* __
 #if defined(__x86_64__)
     if (gathered)
     {
-        gatherSplineNegated(ring.data(), lastWritten, samplesPerMs, static_cast<float>(length - 2),
-                            delaysMs, out, count);
+        gatherSplineNegated(ring.data(), 2 * length, lastWritten, samplesPerMs,
+                            static_cast<float>(length - 2), delaysMs, out, count);
         return;
     }
 #else

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -249,4 +250,41 @@ TEST(DelayLine, SplineReadsOfARunGatheredEightAtATimeMatchThoseOneByOne)
             }
         }
     }
+}
+
+TEST(DelayLine, SplineReadsOfSlowSweepsGatheredEightAtATimeMatchThoseOneByOne)
+{
+    // Delays that move slowly, as a chorus's do, keep a group's reads close together in the
+    // ring; a fast sweep spreads them. Each run starts at another delay, so that over the runs
+    // the reads meet both ends of the ring.
+    if (!simd::hasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    constexpr float kLineMs = 4.0f;
+    for (const double slope : {0.0, 0.3, -0.7, 1.9, 4.0}) // samples of delay a sample
+        for (const int count : {5, 44, 64})
+        {
+            SCOPED_TRACE(testing::Message() << slope << " samples a sample, runs of " << count);
+            DelayLine line;
+            ASSERT_TRUE(line.allocate(kRate, kLineMs));
+            const double longest = line.capacity() - 2 - count - 0.5;
+            for (int r = 0; r < 3 * line.capacity(); ++r)
+            {
+                std::vector<float> in(static_cast<std::size_t>(count));
+                std::vector<float> delays(in.size());
+                const double start = std::fmod(r * 37.3, longest);
+                for (int n = 0; n < count; ++n)
+                {
+                    in[static_cast<std::size_t>(n)] = std::sin(0.1 * (r * count + n));
+                    const double d = std::clamp(start + slope * n, 0.0, longest);
+                    delays[static_cast<std::size_t>(n)] = samplesToMs(d);
+                }
+                line.writeRun(in.data(), count);
+                std::vector<float> plain(in.size()), gathered(in.size());
+                line.readSplineNegatedRun(delays.data(), plain.data(), count, false);
+                line.readSplineNegatedRun(delays.data(), gathered.data(), count, true);
+                ASSERT_EQ(std::memcmp(plain.data(), gathered.data(), plain.size() * sizeof(float)),
+                          0)
+                    << "run " << r;
+            }
+        }
 }
