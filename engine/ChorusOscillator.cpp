@@ -17,16 +17,15 @@ constexpr float kExpLast = 8190.0f;
 
 #if defined(__x86_64__)
 // (1 - f) * t[i] + f * t[i + 1] for the lanes of eight indices and fractions inside the run
-// (`in`), as the scalar reads make it; `size` entries of t may be read.
+// (`in`), as the scalar reads make it; `size` entries of t may be read. A slow oscillator's
+// eight points mostly lie within the eight entries from `lowest`: one load and two permutes
+// then take what the gathers would.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256
-interpolate(const float* t, int size, __m256i i, __m256 f, __m256i in) noexcept
+interpolate(const float* t, int size, int lowest, __m256i i, __m256 f, __m256i in) noexcept
 {
-    // A slow oscillator's eight points mostly lie within eight entries of the table: one load
-    // and two permutes then take what the gathers would.
-    const int lowest = simd::leastInside(i, in);
     const __m256i at = _mm256_sub_epi32(i, _mm256_set1_epi32(lowest));
     __m256 below, above;
-    if (lowest >= 0 && lowest + 8 <= size && simd::noneAbove(at, 6, in))
+    if (lowest >= 0 && lowest + 8 <= size && simd::allWithin(at, 0, 6, in))
     {
         const __m256 window = _mm256_loadu_ps(t + lowest);
         below = _mm256_permutevar8x32_ps(window, at);
@@ -41,6 +40,13 @@ interpolate(const float* t, int size, __m256i i, __m256 f, __m256i in) noexcept
     }
     return _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), f), below),
                          _mm256_mul_ps(f, above));
+}
+
+// Below the first and last of a group's modulator points, which the sine sweeps one way or, at
+// a turn, both: a point short of the lesser, for the points that a trough takes below them.
+[[gnu::target("avx2"), gnu::always_inline]] inline int lowestOf(__m256i at, int last) noexcept
+{
+    return std::max(std::min(simd::firstLane(at), simd::laneOf(at, last)) - 1, 0);
 }
 
 // ChorusOscillator::readRun eight phases at a time, the last group masked to the run's end: the
@@ -69,7 +75,8 @@ interpolate(const float* t, int size, __m256i i, __m256 f, __m256i in) noexcept
         const __m256 f =
             _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(high, _mm256_cvtepi32_pd(highWhole))),
                             _mm256_cvtpd_ps(_mm256_sub_pd(low, _mm256_cvtepi32_pd(lowWhole))));
-        const __m256 sine = interpolate(sineTable, sineSize, i, f, in);
+        // The phase rises through the run (but where it turns back to the table's start).
+        const __m256 sine = interpolate(sineTable, sineSize, simd::firstLane(i), i, f, in);
         _mm256_maskstore_ps(sines + n, in, sine);
         if (modulators == nullptr)
             continue;
@@ -77,9 +84,9 @@ interpolate(const float* t, int size, __m256i i, __m256 f, __m256i in) noexcept
         p = _mm256_blendv_ps(p, zero, _mm256_cmp_ps(p, zero, _CMP_LT_OQ));
         p = _mm256_blendv_ps(p, last, _mm256_cmp_ps(last, p, _CMP_LT_OQ));
         const __m256i at = _mm256_cvttps_epi32(p);
-        _mm256_maskstore_ps(
-            modulators + n, in,
-            interpolate(expTable, expSize, at, _mm256_sub_ps(p, _mm256_cvtepi32_ps(at)), in));
+        _mm256_maskstore_ps(modulators + n, in,
+                            interpolate(expTable, expSize, lowestOf(at, std::min(count - n, 8) - 1),
+                                        at, _mm256_sub_ps(p, _mm256_cvtepi32_ps(at)), in));
     }
 }
 #endif

@@ -42,12 +42,13 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
         // The read of sample n was made count - 1 - n writes before the newest.
         const __m256i p = _mm256_sub_epi32(
             _mm256_add_epi32(_mm256_set1_epi32(newest - (count - 1) + n), step), i);
-        // A slowly moving delay keeps a group's reads within sixteen samples of the ring: two
-        // loads and permutes then take the same entries the gathers would.
-        const int lowest = simd::leastInside(p, in) - 2;
+        // A slowly moving delay keeps a group's reads within sixteen samples of the ring, from
+        // two before the first lane's: two loads and permutes then take the same entries the
+        // gathers would.
+        const int lowest = simd::firstLane(p) - 2;
         const __m256i at = _mm256_sub_epi32(p, _mm256_set1_epi32(lowest));
         __m256 b0, b1, b2;
-        if (lowest >= 0 && lowest + kWindow <= size && simd::noneAbove(at, kWindow - 1, in))
+        if (lowest >= 0 && lowest + kWindow <= size && simd::allWithin(at, 2, kWindow - 1, in))
         {
             const __m256 low = _mm256_loadu_ps(ring + lowest);
             const __m256 high = _mm256_loadu_ps(ring + lowest + 8);

@@ -10,22 +10,26 @@
 
 namespace simd
 {
-// The least of the lanes of v that `in` marks (all ones); the others are left out.
-[[gnu::target("avx2"), gnu::always_inline]] inline int leastInside(__m256i v, __m256i in) noexcept
+// The first lane of v.
+[[gnu::target("avx2"), gnu::always_inline]] inline int firstLane(__m256i v) noexcept
 {
-    __m256i m = _mm256_blendv_epi8(_mm256_set1_epi32(INT32_MAX), v, in);
-    m = _mm256_min_epi32(m, _mm256_permute2x128_si256(m, m, 1));
-    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, 0x4e));
-    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, 0xb1));
-    return _mm256_cvtsi256_si32(m);
+    return _mm256_cvtsi256_si32(v);
 }
 
-// True when every lane that `in` marks holds at most `most`.
-[[gnu::target("avx2"), gnu::always_inline]] inline bool noneAbove(__m256i v, int most,
+// Lane `lane` (0 ... 7) of v.
+[[gnu::target("avx2"), gnu::always_inline]] inline int laneOf(__m256i v, int lane) noexcept
+{
+    return _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(v, _mm256_set1_epi32(lane)));
+}
+
+// True when every lane that `in` marks (all ones) lies within least ... most.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool allWithin(__m256i v, int least, int most,
                                                                   __m256i in) noexcept
 {
-    const __m256i above = _mm256_and_si256(in, _mm256_cmpgt_epi32(v, _mm256_set1_epi32(most)));
-    return _mm256_testz_si256(above, above) != 0;
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(least), v),
+                                            _mm256_cmpgt_epi32(v, _mm256_set1_epi32(most)));
+    const __m256i counted = _mm256_and_si256(in, outside);
+    return _mm256_testz_si256(counted, counted) != 0;
 }
 
 // Each lane's entry at `at` (0 ... 15) of the sixteen in `low` and `high`.
