@@ -3,6 +3,7 @@
 #include <cmath>
 
 #if defined(__x86_64__)
+#include "simd/InstructionSets.h"
 #include "simd/WindowReads.h"
 
 #include <immintrin.h>
@@ -70,6 +71,64 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
         _mm256_maskstore_ps(out + n, in, _mm256_sub_ps(_mm256_add_ps(first, second), third));
     }
 }
+
+// gatherSplineNegated sixteen reads at a time with AVX-512's masks, two-register permutes and
+// gathers, in the same operations.
+[[gnu::target("avx512f")]] void gatherSplineNegated16(const float* ring, int size, int newest,
+                                                      float samplesPerMs, float longest,
+                                                      const float* delaysMs, float* out,
+                                                      int count) noexcept
+{
+    constexpr int kWindow = 32;
+    const __m512 scale = _mm512_set1_ps(samplesPerMs);
+    const __m512 top = _mm512_set1_ps(longest);
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 one = _mm512_set1_ps(1.0f);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512 minusHalf = _mm512_set1_ps(-0.5f);
+    const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int n = 0; n < count; n += 16)
+    {
+        // The lanes inside the run; those past its end read and write nothing.
+        const __mmask16 in =
+            count - n >= 16 ? __mmask16(0xffff) : __mmask16((1u << (count - n)) - 1u);
+        __m512 d = _mm512_mul_ps(_mm512_maskz_loadu_ps(in, delaysMs + n), scale);
+        d = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ), d);
+        d = _mm512_mask_mov_ps(d, _mm512_cmp_ps_mask(d, top, _CMP_GT_OQ), top);
+        // (The zero-masked conversions over every lane: the plain ones leave GCC 12 warning of
+        // an uninitialised pass-through.)
+        const __m512i i = _mm512_maskz_cvttps_epi32(__mmask16(0xffff), d);
+        const __m512 f = _mm512_sub_ps(d, _mm512_maskz_cvtepi32_ps(__mmask16(0xffff), i));
+        const __m512i p = _mm512_sub_epi32(
+            _mm512_add_epi32(_mm512_set1_epi32(newest - (count - 1) + n), step), i);
+        const int lowest = _mm512_cvtsi512_si32(p) - 2;
+        const __m512i at = _mm512_sub_epi32(p, _mm512_set1_epi32(lowest));
+        const __mmask16 outside =
+            _mm512_mask_cmplt_epi32_mask(in, at, _mm512_set1_epi32(2)) |
+            _mm512_mask_cmpgt_epi32_mask(in, at, _mm512_set1_epi32(kWindow - 1));
+        __m512 b0, b1, b2;
+        if (lowest >= 0 && lowest + kWindow <= size && outside == 0)
+        {
+            const __m512 low = _mm512_loadu_ps(ring + lowest);
+            const __m512 high = _mm512_loadu_ps(ring + lowest + 16);
+            b0 = _mm512_permutex2var_ps(low, at, high);
+            b1 = _mm512_permutex2var_ps(low, _mm512_sub_epi32(at, _mm512_set1_epi32(1)), high);
+            b2 = _mm512_permutex2var_ps(low, _mm512_sub_epi32(at, _mm512_set1_epi32(2)), high);
+        }
+        else
+        {
+            b0 = _mm512_mask_i32gather_ps(zero, in, p, ring, 4);
+            b1 = _mm512_mask_i32gather_ps(zero, in, p, ring - 1, 4);
+            b2 = _mm512_mask_i32gather_ps(zero, in, p, ring - 2, 4);
+        }
+        const __m512 g = _mm512_sub_ps(one, f);
+        const __m512 ff = _mm512_mul_ps(f, f);
+        const __m512 first = _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(minusHalf, g), g), b0);
+        const __m512 second = _mm512_mul_ps(_mm512_sub_ps(_mm512_sub_ps(ff, f), half), b1);
+        const __m512 third = _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(half, f), f), b2);
+        _mm512_mask_storeu_ps(out + n, in, _mm512_sub_ps(_mm512_add_ps(first, second), third));
+    }
+}
 #endif
 } // namespace
 
@@ -79,8 +138,9 @@ void DelayLine::readSplineNegatedRun(const float* __restrict delaysMs, float* __
 #if defined(__x86_64__)
     if (gathered)
     {
-        gatherSplineNegated(ring.data(), 2 * length, lastWritten, samplesPerMs,
-                            static_cast<float>(length - 2), delaysMs, out, count);
+        (simd::hasAvx512f() ? gatherSplineNegated16 : gatherSplineNegated)(
+            ring.data(), 2 * length, lastWritten, samplesPerMs, static_cast<float>(length - 2),
+            delaysMs, out, count);
         return;
     }
 #else

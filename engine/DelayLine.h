@@ -170,7 +170,8 @@ public:
     // The reads readSplineNegatedBefore makes before each of the next `count` writes, on a
     // line clear of them, after the writes: out[n] is the read at delaysMs[n], taken `count` - 1
     // - n writes ago. `gathered` (only where simd::hasAvx2() says so) takes eight reads at a
-    // time with AVX2's gathers, in the same operations; otherwise they are taken one by one.
+    // time with AVX2, or sixteen with AVX-512 where the processor has it, in the same
+    // operations; otherwise they are taken one by one.
     void readSplineNegatedRun(const float* __restrict delaysMs, float* __restrict out, int count,
                               bool gathered) const noexcept;
 

@@ -252,7 +252,7 @@ TEST(DelayLine, SplineReadsOfARunGatheredEightAtATimeMatchThoseOneByOne)
     }
 }
 
-TEST(DelayLine, SplineReadsOfSlowSweepsGatheredEightAtATimeMatchThoseOneByOne)
+TEST(DelayLine, SplineReadsOfSlowSweepsTakenInGroupsMatchThoseOneByOne)
 {
     // Delays that move slowly, as a chorus's do, keep a group's reads close together in the
     // ring; a fast sweep spreads them. Each run starts at another delay, so that over the runs
@@ -260,7 +260,7 @@ TEST(DelayLine, SplineReadsOfSlowSweepsGatheredEightAtATimeMatchThoseOneByOne)
     if (!simd::hasAvx2())
         GTEST_SKIP() << "no AVX2 on this processor";
     constexpr float kLineMs = 4.0f;
-    for (const double slope : {0.0, 0.3, -0.7, 1.9, 4.0}) // samples of delay a sample
+    for (const double slope : {0.0, 0.3, -0.7, -1.0, 1.9, 4.0}) // samples of delay a sample
         for (const int count : {5, 44, 64})
         {
             SCOPED_TRACE(testing::Message() << slope << " samples a sample, runs of " << count);
