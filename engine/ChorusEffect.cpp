@@ -180,7 +180,7 @@ void ChorusEffect::clear() noexcept
 
 void ChorusEffect::setPlainReads(bool on) noexcept
 {
-    gatheredReads = !on && simd::hasAvx2();
+    runReads = on ? simd::RunReads::OneByOne : simd::widestRunReads();
 }
 
 int ChorusEffect::set(const ChorusSettings& s, ChorusCode code) noexcept
@@ -295,6 +295,7 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
                 longest = toRight > longest ? toRight : longest;
             }
         };
+        const bool gatheredReads = runReads != simd::RunReads::OneByOne;
         if (kSettled && gatheredReads)
         {
             // At rest the depth holds, so each oscillator's run of phases goes first, then its
@@ -318,9 +319,9 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
             for (int t = 0; t < kTaps; ++t)
             {
                 mods[t][0] = carried[t];
-                oscillators[t]->readRun(phases[t], count, depthNow, sines, mods[t] + 1, true);
+                oscillators[t]->readRun(phases[t], count, depthNow, sines, mods[t] + 1, runReads);
             }
-            oscOffset.readRun(phases[3], count, depthNow, swings, nullptr, true);
+            oscOffset.readRun(phases[3], count, depthNow, swings, nullptr, runReads);
             offsets[0][0] = offsetLeft;
             offsets[1][0] = offsetRight;
 #if defined(__x86_64__)
@@ -372,7 +373,7 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
                 float reads[2][kTaps][kRun];
                 for (int side = 0; side < 2; ++side)
                     for (int t = 0; t < kTaps; ++t)
-                        line.readSplineNegatedRun(delays[side][t], reads[side][t], count, true);
+                        line.readSplineNegatedRun(delays[side][t], reads[side][t], count, runReads);
 #if defined(__x86_64__)
                 if (kSettled)
                     settledMix<kTaps>(l, r, count, dryNow, wetNow, reads);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #if defined(__x86_64__)
-#include "simd/InstructionSets.h"
 #include "simd/WindowReads.h"
 
 #include <immintrin.h>
@@ -133,18 +132,18 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
 } // namespace
 
 void DelayLine::readSplineNegatedRun(const float* __restrict delaysMs, float* __restrict out,
-                                     int count, bool gathered) const noexcept
+                                     int count, simd::RunReads reads) const noexcept
 {
 #if defined(__x86_64__)
-    if (gathered)
+    if (reads != simd::RunReads::OneByOne)
     {
-        (simd::hasAvx512f() ? gatherSplineNegated16 : gatherSplineNegated)(
+        (reads == simd::RunReads::Sixteen ? gatherSplineNegated16 : gatherSplineNegated)(
             ring.data(), 2 * length, lastWritten, samplesPerMs, static_cast<float>(length - 2),
             delaysMs, out, count);
         return;
     }
 #else
-    (void)gathered;
+    (void)reads;
 #endif
     for (int n = 0; n < count; ++n)
         out[n] = readSplineNegatedBefore(delaysMs[n], count - 1 - n);

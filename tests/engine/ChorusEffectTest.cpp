@@ -308,7 +308,7 @@ TEST(ChorusEffect, SoundAfterALongSilenceIsUnchangedBySkippingTheEmptyLines)
     EXPECT_EQ(a.left[sound + quiet - 1], 0.0f);
 }
 
-TEST(ChorusEffect, ReadsEightAtATimeGiveTheSoundOfReadsOneByOne)
+TEST(ChorusEffect, ReadsInGroupsGiveTheSoundOfReadsOneByOne)
 {
     // Each type, at blocks shorter than a run, of several runs and with a remainder; a change
     // of mix and depth halfway (the smoothing, then rest again); and a delay scale that reaches

@@ -1,5 +1,5 @@
 #include "DelayLine.h"
-#include "simd/InstructionSets.h"
+#include "simd/RunReads.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,10 @@ float samplesToMs(double samples)
 {
     return static_cast<float>((samples + 0.25) / 44.1);
 }
+
+// The reads of a run taken in groups, each beside those taken one by one where the processor
+// allows them.
+const simd::RunReads kGroupedReads[] = {simd::RunReads::Eight, simd::RunReads::Sixteen};
 
 // Runs of this many samples on a 1 ms line (48 samples): a line taking a run at once beside
 // one taking it sample by sample.
@@ -203,7 +207,7 @@ TEST(DelayLine, SplineReadsAfterTheirRunIsWrittenMatchThoseBetweenTheWrites)
     }
 }
 
-TEST(DelayLine, SplineReadsOfARunGatheredEightAtATimeMatchThoseOneByOne)
+TEST(DelayLine, SplineReadsOfARunTakenInGroupsMatchThoseOneByOne)
 {
     // Each run's reads at delays that change from sample to sample: fractions, whole samples,
     // 0, -0, below 0 and not a number (which read as 0), up to the longest still clear of the
@@ -238,15 +242,20 @@ TEST(DelayLine, SplineReadsOfARunGatheredEightAtATimeMatchThoseOneByOne)
             }
             line.writeRun(in.data(), count);
             ASSERT_TRUE(line.clearOfRun(samplesToMs(longest), count));
-            std::vector<float> plain(in.size()), gathered(in.size());
-            line.readSplineNegatedRun(delays.data(), plain.data(), count, false);
-            line.readSplineNegatedRun(delays.data(), gathered.data(), count, true);
-            for (int n = 0; n < count; ++n)
+            std::vector<float> plain(in.size()), grouped(in.size());
+            line.readSplineNegatedRun(delays.data(), plain.data(), count, simd::RunReads::OneByOne);
+            for (const simd::RunReads reads : kGroupedReads)
             {
-                const auto i = static_cast<std::size_t>(n);
-                ASSERT_EQ(std::memcmp(&plain[i], &gathered[i], sizeof(float)), 0)
-                    << "run " << r << ", sample " << n << ": " << plain[i] << " against "
-                    << gathered[i];
+                if (!simd::allows(reads))
+                    continue;
+                line.readSplineNegatedRun(delays.data(), grouped.data(), count, reads);
+                for (int n = 0; n < count; ++n)
+                {
+                    const auto i = static_cast<std::size_t>(n);
+                    ASSERT_EQ(std::memcmp(&plain[i], &grouped[i], sizeof(float)), 0)
+                        << simd::nameOf(reads) << ", run " << r << ", sample " << n << ": "
+                        << plain[i] << " against " << grouped[i];
+                }
             }
         }
     }
@@ -279,12 +288,18 @@ TEST(DelayLine, SplineReadsOfSlowSweepsTakenInGroupsMatchThoseOneByOne)
                     delays[static_cast<std::size_t>(n)] = samplesToMs(d);
                 }
                 line.writeRun(in.data(), count);
-                std::vector<float> plain(in.size()), gathered(in.size());
-                line.readSplineNegatedRun(delays.data(), plain.data(), count, false);
-                line.readSplineNegatedRun(delays.data(), gathered.data(), count, true);
-                ASSERT_EQ(std::memcmp(plain.data(), gathered.data(), plain.size() * sizeof(float)),
-                          0)
-                    << "run " << r;
+                std::vector<float> plain(in.size()), grouped(in.size());
+                line.readSplineNegatedRun(delays.data(), plain.data(), count,
+                                          simd::RunReads::OneByOne);
+                for (const simd::RunReads reads : kGroupedReads)
+                {
+                    if (!simd::allows(reads))
+                        continue;
+                    line.readSplineNegatedRun(delays.data(), grouped.data(), count, reads);
+                    ASSERT_EQ(
+                        std::memcmp(plain.data(), grouped.data(), plain.size() * sizeof(float)), 0)
+                        << simd::nameOf(reads) << ", run " << r;
+                }
             }
         }
 }
