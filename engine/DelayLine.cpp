@@ -13,6 +13,17 @@ namespace
 constexpr float kSamplesPerMsOfCapacity = 48.0f;
 
 #if defined(__x86_64__)
+// The negated spline of each lane's three samples, in the scalar read's order of operations.
+// (Vectors pass by reference: returned by value, they would change the baseline build's ABI.)
+template <typename Vector>
+[[gnu::always_inline]] inline void splineNegatedLanes(Vector& out, const Vector& f,
+                                                      const Vector& b0, const Vector& b1,
+                                                      const Vector& b2) noexcept
+{
+    const Vector g = 1.0f - f;
+    out = -0.5f * g * g * b0 + (f * f - f - 0.5f) * b1 - 0.5f * f * f * b2;
+}
+
 // DelayLine::readSplineNegatedRun eight reads at a time, the last group masked to the run's
 // end: the held delay as a select (a delay not above 0, or not a number, reads as +0), the
 // spline in the scalar read's order of operations.
@@ -25,9 +36,6 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
     const __m256 scale = _mm256_set1_ps(samplesPerMs);
     const __m256 top = _mm256_set1_ps(longest);
     const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 minusHalf = _mm256_set1_ps(-0.5f);
     const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int n = 0; n < count; n += 8)
     {
@@ -62,12 +70,9 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
             b1 = _mm256_mask_i32gather_ps(zero, ring - 1, p, inside, 4);
             b2 = _mm256_mask_i32gather_ps(zero, ring - 2, p, inside, 4);
         }
-        const __m256 g = _mm256_sub_ps(one, f);
-        const __m256 ff = _mm256_mul_ps(f, f);
-        const __m256 first = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(minusHalf, g), g), b0);
-        const __m256 second = _mm256_mul_ps(_mm256_sub_ps(_mm256_sub_ps(ff, f), half), b1);
-        const __m256 third = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(half, f), f), b2);
-        _mm256_maskstore_ps(out + n, in, _mm256_sub_ps(_mm256_add_ps(first, second), third));
+        __m256 spline;
+        splineNegatedLanes(spline, f, b0, b1, b2);
+        _mm256_maskstore_ps(out + n, in, spline);
     }
 }
 
@@ -82,9 +87,6 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
     const __m512 scale = _mm512_set1_ps(samplesPerMs);
     const __m512 top = _mm512_set1_ps(longest);
     const __m512 zero = _mm512_setzero_ps();
-    const __m512 one = _mm512_set1_ps(1.0f);
-    const __m512 half = _mm512_set1_ps(0.5f);
-    const __m512 minusHalf = _mm512_set1_ps(-0.5f);
     const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     for (int n = 0; n < count; n += 16)
     {
@@ -120,12 +122,9 @@ constexpr float kSamplesPerMsOfCapacity = 48.0f;
             b1 = _mm512_mask_i32gather_ps(zero, in, p, ring - 1, 4);
             b2 = _mm512_mask_i32gather_ps(zero, in, p, ring - 2, 4);
         }
-        const __m512 g = _mm512_sub_ps(one, f);
-        const __m512 ff = _mm512_mul_ps(f, f);
-        const __m512 first = _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(minusHalf, g), g), b0);
-        const __m512 second = _mm512_mul_ps(_mm512_sub_ps(_mm512_sub_ps(ff, f), half), b1);
-        const __m512 third = _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(half, f), f), b2);
-        _mm512_mask_storeu_ps(out + n, in, _mm512_sub_ps(_mm512_add_ps(first, second), third));
+        __m512 spline;
+        splineNegatedLanes(spline, f, b0, b1, b2);
+        _mm512_mask_storeu_ps(out + n, in, spline);
     }
 }
 #endif
