@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr float kInitialHz = 0.015f;
@@ -22,6 +26,109 @@ void smooth(float& value, float target, float c)
 {
     value = flush(value - (value - target) * c);
 }
+
+#if defined(__x86_64__)
+// A settled run's mono input and taps, eight samples at a time, as the sample-by-sample loop
+// makes them: mods[t] and offsets[side] hold each tick's modulator and offset one place on,
+// after those of the tick before the run, so that sample n's taps take entry n (the swings
+// fill offsets[side][1 ...]). Answers the longest delay.
+template <int kTaps>
+[[gnu::target("avx2")]] float settledTaps(const float* l, const float* r, int count, float scale,
+                                          float offsetMs, const float (*mods)[kRun + 1],
+                                          const float* swings, float (*offsets)[kRun + 1],
+                                          float* mono, float (*delays)[kTaps][kRun]) noexcept
+{
+    const __m256 offset = _mm256_set1_ps(offsetMs);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 tiny = _mm256_set1_ps(kFlushThreshold);
+    const __m256 scaled = _mm256_set1_ps(scale);
+    __m256 longestOf = _mm256_setzero_ps();
+    float longest = 0.0f;
+    int n = 0;
+    for (; n + 8 <= count; n += 8)
+    {
+        const __m256 swing = _mm256_mul_ps(offset, _mm256_loadu_ps(swings + n));
+        _mm256_storeu_ps(offsets[0] + n + 1, _mm256_add_ps(offset, swing));
+        _mm256_storeu_ps(offsets[1] + n + 1, _mm256_sub_ps(offset, swing));
+        const __m256 sum =
+            _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(l + n), _mm256_loadu_ps(r + n)), half);
+        _mm256_storeu_ps(
+            mono + n,
+            _mm256_andnot_ps(_mm256_cmp_ps(_mm256_and_ps(sum, magnitude), tiny, _CMP_LT_OQ), sum));
+        const __m256 toLeft = _mm256_loadu_ps(offsets[0] + n);
+        const __m256 toRight = _mm256_loadu_ps(offsets[1] + n);
+        for (int t = 0; t < kTaps; ++t)
+        {
+            const __m256 swept = _mm256_mul_ps(scaled, _mm256_loadu_ps(mods[t] + n));
+            const __m256 left = _mm256_add_ps(swept, toLeft);
+            const __m256 right = _mm256_add_ps(swept, toRight);
+            _mm256_storeu_ps(delays[0][t] + n, left);
+            _mm256_storeu_ps(delays[1][t] + n, right);
+            longestOf = _mm256_max_ps(left, longestOf);
+            longestOf = _mm256_max_ps(right, longestOf);
+        }
+    }
+    for (; n < count; ++n)
+    {
+        const float swing = offsetMs * swings[n];
+        offsets[0][n + 1] = offsetMs + swing;
+        offsets[1][n + 1] = offsetMs - swing;
+        mono[n] = flush((l[n] + r[n]) * 0.5f);
+        for (int t = 0; t < kTaps; ++t)
+        {
+            const float left = scale * mods[t][n] + offsets[0][n];
+            const float right = scale * mods[t][n] + offsets[1][n];
+            delays[0][t][n] = left;
+            delays[1][t][n] = right;
+            longest = left > longest ? left : longest;
+            longest = right > longest ? right : longest;
+        }
+    }
+    float lanes[8];
+    _mm256_storeu_ps(lanes, longestOf);
+    for (const float lane : lanes)
+        longest = lane > longest ? lane : longest;
+    return longest;
+}
+
+// A settled run's mix of the dry input and the taps' reads, eight samples at a time, in the
+// sample-by-sample loop's order.
+template <int kTaps>
+[[gnu::target("avx2")]] void settledMix(float* l, float* r, int count, float dry, float wet,
+                                        const float (*reads)[kTaps][kRun]) noexcept
+{
+    const __m256 dryOf = _mm256_set1_ps(dry);
+    const __m256 wetOf = _mm256_set1_ps(wet);
+    int n = 0;
+    for (; n + 8 <= count; n += 8)
+    {
+        __m256 wetL = _mm256_loadu_ps(reads[0][0] + n);
+        __m256 wetR = _mm256_loadu_ps(reads[1][0] + n);
+        for (int t = 1; t < kTaps; ++t)
+        {
+            wetL = _mm256_add_ps(wetL, _mm256_loadu_ps(reads[0][t] + n));
+            wetR = _mm256_add_ps(wetR, _mm256_loadu_ps(reads[1][t] + n));
+        }
+        _mm256_storeu_ps(l + n, _mm256_add_ps(_mm256_mul_ps(dryOf, _mm256_loadu_ps(l + n)),
+                                              _mm256_mul_ps(wetOf, wetL)));
+        _mm256_storeu_ps(r + n, _mm256_add_ps(_mm256_mul_ps(dryOf, _mm256_loadu_ps(r + n)),
+                                              _mm256_mul_ps(wetOf, wetR)));
+    }
+    for (; n < count; ++n)
+    {
+        float wetL = reads[0][0][n];
+        float wetR = reads[1][0][n];
+        for (int t = 1; t < kTaps; ++t)
+        {
+            wetL += reads[0][t][n];
+            wetR += reads[1][t][n];
+        }
+        l[n] = dry * l[n] + wet * wetL;
+        r[n] = dry * r[n] + wet * wetR;
+    }
+}
+#endif
 } // namespace
 
 int ChorusEffect::init(const ChorusSettings& s)
@@ -73,7 +180,7 @@ void ChorusEffect::clear() noexcept
 
 void ChorusEffect::setPlainReads(bool on) noexcept
 {
-    gatheredReads = !on && simd::hasAvx2();
+    runReads = on ? simd::RunReads::OneByOne : simd::widestRunReads();
 }
 
 int ChorusEffect::set(const ChorusSettings& s, ChorusCode code) noexcept
@@ -164,12 +271,18 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
         // The smoothing, the modulators and each tap's delay, sample by sample; then the line
         // is written and read with the chains of the oscillators out of the way.
         float longest = 0.0f;
+        // At rest the mix holds through the run.
+        const auto dryOf = [&](int n) { return kSettled ? dryNow : dryAt[n]; };
+        const auto wetOf = [&](int n) { return kSettled ? wetNow : wetAt[n]; };
         // Sample n's mix and mono input, and each tap's delay by the modulators and offsets
         // of the tick before it.
         const auto takeSample = [&](int n)
         {
-            dryAt[n] = dryNow;
-            wetAt[n] = wetNow;
+            if (!kSettled)
+            {
+                dryAt[n] = dryNow;
+                wetAt[n] = wetNow;
+            }
             mono[n] = flush((l[n] + r[n]) * 0.5f);
             const float mods[3] = {a, b, c};
             for (int t = 0; t < kTaps; ++t)
@@ -182,6 +295,7 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
                 longest = toRight > longest ? toRight : longest;
             }
         };
+        const bool gatheredReads = runReads != simd::RunReads::OneByOne;
         if (kSettled && gatheredReads)
         {
             // At rest the depth holds, so each oscillator's run of phases goes first, then its
@@ -197,25 +311,30 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
                     phases[2][n] = oscC.stepPhase();
                 phases[3][n] = oscOffset.stepPhase();
             }
-            float sines[kRun], modsA[kRun], modsB[kRun], modsC[kRun], swings[kRun];
-            oscA.readRun(phases[0], count, depthNow, sines, modsA, true);
-            if (kTaps >= 2)
-                oscB.readRun(phases[1], count, depthNow, sines, modsB, true);
-            if (kTaps == 3)
-                oscC.readRun(phases[2], count, depthNow, sines, modsC, true);
-            oscOffset.readRun(phases[3], count, depthNow, swings, nullptr, true);
-            for (int n = 0; n < count; ++n)
+            float sines[kRun], swings[kRun];
+            float mods[kTaps][kRun + 1];
+            float offsets[2][kRun + 1];
+            ChorusOscillator* const oscillators[3] = {&oscA, &oscB, &oscC};
+            const float carried[3] = {a, b, c};
+            for (int t = 0; t < kTaps; ++t)
             {
-                takeSample(n);
-                if (kTaps == 3)
-                    c = modsC[n];
-                if (kTaps >= 2)
-                    b = modsB[n];
-                a = modsA[n];
-                const float swing = offsetMs * swings[n];
-                offsetLeft = offsetMs + swing;
-                offsetRight = offsetMs - swing;
+                mods[t][0] = carried[t];
+                oscillators[t]->readRun(phases[t], count, depthNow, sines, mods[t] + 1, runReads);
             }
+            oscOffset.readRun(phases[3], count, depthNow, swings, nullptr, runReads);
+            offsets[0][0] = offsetLeft;
+            offsets[1][0] = offsetRight;
+#if defined(__x86_64__)
+            longest = settledTaps<kTaps>(l, r, count, scaleNow, offsetMs, mods, swings, offsets,
+                                         mono, delays);
+#endif
+            a = mods[0][count];
+            if (kTaps >= 2)
+                b = mods[1][count];
+            if (kTaps == 3)
+                c = mods[2][count];
+            offsetLeft = offsets[0][count];
+            offsetRight = offsets[1][count];
         }
         else
             for (int n = 0; n < count; ++n)
@@ -254,19 +373,24 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
                 float reads[2][kTaps][kRun];
                 for (int side = 0; side < 2; ++side)
                     for (int t = 0; t < kTaps; ++t)
-                        line.readSplineNegatedRun(delays[side][t], reads[side][t], count, true);
-                for (int n = 0; n < count; ++n)
-                {
-                    float wetL = reads[0][0][n];
-                    float wetR = reads[1][0][n];
-                    for (int t = 1; t < kTaps; ++t)
+                        line.readSplineNegatedRun(delays[side][t], reads[side][t], count, runReads);
+#if defined(__x86_64__)
+                if (kSettled)
+                    settledMix<kTaps>(l, r, count, dryNow, wetNow, reads);
+                else
+#endif
+                    for (int n = 0; n < count; ++n)
                     {
-                        wetL += reads[0][t][n];
-                        wetR += reads[1][t][n];
+                        float wetL = reads[0][0][n];
+                        float wetR = reads[1][0][n];
+                        for (int t = 1; t < kTaps; ++t)
+                        {
+                            wetL += reads[0][t][n];
+                            wetR += reads[1][t][n];
+                        }
+                        l[n] = dryOf(n) * l[n] + wetOf(n) * wetL;
+                        r[n] = dryOf(n) * r[n] + wetOf(n) * wetR;
                     }
-                    l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
-                    r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
-                }
             }
             else
                 for (int n = 0; n < count; ++n)
@@ -279,8 +403,8 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
                         wetL += line.readSplineNegatedBefore(delays[0][t][n], later);
                         wetR += line.readSplineNegatedBefore(delays[1][t][n], later);
                     }
-                    l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
-                    r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
+                    l[n] = dryOf(n) * l[n] + wetOf(n) * wetL;
+                    r[n] = dryOf(n) * r[n] + wetOf(n) * wetR;
                 }
         }
         else
@@ -295,8 +419,8 @@ template <int kTaps, bool kSettled> void ChorusEffect::runLines(float* left, flo
                     wetL += line.readSplineNegated(delays[0][t][n]);
                     wetR += line.readSplineNegated(delays[1][t][n]);
                 }
-                l[n] = dryAt[n] * l[n] + wetAt[n] * wetL;
-                r[n] = dryAt[n] * r[n] + wetAt[n] * wetR;
+                l[n] = dryOf(n) * l[n] + wetOf(n) * wetL;
+                r[n] = dryOf(n) * r[n] + wetOf(n) * wetR;
             }
         }
     }

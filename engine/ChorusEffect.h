@@ -42,7 +42,7 @@ public:
     void process(float* left, float* right) noexcept; // audio thread: one block in place
     void clear() noexcept;                            // zeroes the line
     // On: the taps and the oscillators' tables are read one sample at a time; off (the default
-    // where the processor has AVX2): eight samples' reads at a time, to the same bits.
+    // where the processor has AVX2): eight or sixteen samples' reads at a time, to the same bits.
     void setPlainReads(bool on) noexcept;
     void release() noexcept;
 
@@ -66,7 +66,7 @@ private:
     int block = kEngineBlockSize;
     float coefficient = 0.0f; // 4 ms at the rate given to init
     bool ready = false;       // the line and every table allocated
-    bool gatheredReads = simd::hasAvx2();
+    simd::RunReads runReads = simd::widestRunReads();
 
     // Signal state.
     float wet = 0.5f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeapArray.h"
+#include "simd/RunReads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,10 +67,11 @@ public:
 
     // Audio thread: the sine at each of `count` phases that stepPhase answered, and with
     // `modulators` its modulator at `depth`, as tick and modulator make them; the oscillator's
-    // sine is left at the last, as tick leaves it. `gathered` (only where simd::hasAvx2() says
-    // so) reads the tables eight at a time with AVX2's gathers, in the same operations.
+    // sine is left at the last, as tick leaves it. Eight or sixteen `reads` at a time (only
+    // where simd::widestRunReads() allows them) take AVX2's or AVX-512's gathers and permutes,
+    // in the same operations.
     void readRun(const double* __restrict phases, int count, float depth, float* __restrict sines,
-                 float* __restrict modulators, bool gathered) noexcept;
+                 float* __restrict modulators, simd::RunReads reads) noexcept;
 
     float value() const noexcept { return sine; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeapArray.h"
+#include "simd/RunReads.h"
 
 #include <algorithm>
 
@@ -169,10 +170,10 @@ public:
 
     // The reads readSplineNegatedBefore makes before each of the next `count` writes, on a
     // line clear of them, after the writes: out[n] is the read at delaysMs[n], taken `count` - 1
-    // - n writes ago. `gathered` (only where simd::hasAvx2() says so) takes eight reads at a
-    // time with AVX2's gathers, in the same operations; otherwise they are taken one by one.
+    // - n writes ago. Eight or sixteen `reads` at a time (only where simd::widestRunReads()
+    // allows them) take AVX2's or AVX-512's gathers and permutes, in the same operations.
     void readSplineNegatedRun(const float* __restrict delaysMs, float* __restrict out, int count,
-                              bool gathered) const noexcept;
+                              simd::RunReads reads) const noexcept;
 
     float read(float delayMs) noexcept
     {

@@ -1,9 +1,11 @@
 #include "ChorusEffect.h"
+#include "simd/InstructionSets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -304,4 +306,68 @@ TEST(ChorusEffect, SoundAfterALongSilenceIsUnchangedBySkippingTheEmptyLines)
     }
     EXPECT_GT(*std::max_element(a.left.begin() + sound + quiet, a.left.end()), 0.1f);
     EXPECT_EQ(a.left[sound + quiet - 1], 0.0f);
+}
+
+TEST(ChorusEffect, ReadsInGroupsGiveTheSoundOfReadsOneByOne)
+{
+    // Each type, at blocks shorter than a run, of several runs and with a remainder; a change
+    // of mix and depth halfway (the smoothing, then rest again); and a delay scale that reaches
+    // past the line, whose reads must come between the writes.
+    if (!simd::hasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    struct Case
+    {
+        int type;
+        int block;
+        float delayScaleMs;
+    };
+    const Case cases[] = {{0, 44, 20.0f},  {1, 44, 20.0f}, {2, 44, 20.0f},  {1, 13, 20.0f},
+                          {2, 150, 20.0f}, {0, 8, 20.0f},  {1, 44, 300.0f}, {2, 150, 300.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", blocks of " << c.block
+                                        << ", delay scale " << c.delayScaleMs << " ms");
+        ChorusEffect plain, fast;
+        ChorusSettings s{};
+        s.sampleRate = static_cast<float>(kRate);
+        s.block = c.block;
+        s.type = c.type;
+        s.speedHz = 2.5f;
+        s.depth = 1.0f;
+        s.offsetHz = static_cast<float>(kOffsetHz);
+        s.offsetScale = 0.25f;
+        s.delayScaleMs = c.delayScaleMs;
+        s.wetMix = 0.5f;
+        for (ChorusEffect* chorus : {&plain, &fast})
+        {
+            ASSERT_EQ(chorus->init(s), 0);
+            chorus->set(s, chorusSetAll);
+        }
+        plain.setPlainReads(true);
+        const int blocks = static_cast<int>(1.4 * kRate) / c.block;
+        std::vector<float> left(static_cast<std::size_t>(c.block)), right(left.size());
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == blocks / 2)
+            {
+                s.wetMix = 0.3f;
+                s.depth = 0.6f;
+                for (ChorusEffect* chorus : {&plain, &fast})
+                    chorus->set(s, chorusSetAll);
+            }
+            for (std::size_t n = 0; n < left.size(); ++n)
+            {
+                const double t = (static_cast<double>(b) * c.block + n) / kRate;
+                left[n] = static_cast<float>(0.5 * std::sin(2.0 * kPi * 440.0 * t));
+                right[n] = static_cast<float>(0.3 * std::sin(2.0 * kPi * 1234.0 * t));
+            }
+            std::vector<float> fastLeft = left, fastRight = right;
+            plain.process(left.data(), right.data());
+            fast.process(fastLeft.data(), fastRight.data());
+            ASSERT_EQ(std::memcmp(left.data(), fastLeft.data(), left.size() * sizeof(float)), 0)
+                << "block " << b;
+            ASSERT_EQ(std::memcmp(right.data(), fastRight.data(), right.size() * sizeof(float)), 0)
+                << "block " << b;
+        }
+    }
 }

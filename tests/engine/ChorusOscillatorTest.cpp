@@ -2,7 +2,7 @@
 // a time or one by one, give each tick's sine and modulator to the last bit.
 
 #include "ChorusOscillator.h"
-#include "simd/InstructionSets.h"
+#include "simd/RunReads.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +29,21 @@ TEST(ChorusOscillator, RunsReadAfterTheirStepsGiveEachTicksSineAndModulator)
         float hz;
         float depth;
     };
-    const Case cases[] = {
-        {0.015f, 0.5f}, {3.0f, 1.0f}, {900.0f, 0.0f}, {2500.0f, -1.5f}, {4100.0f, 3.0f}};
-    for (const bool gathered : {false, true})
+    // Between them, rates whose runs of table points just fill or just overrun the windows the
+    // fast reads take at once.
+    const Case cases[] = {{0.015f, 0.5f}, {1.5f, 1.0f},     {3.0f, 1.0f},
+                          {3.6f, 1.0f},   {4.6f, 0.3f},     {11.0f, 0.2f},
+                          {900.0f, 0.0f}, {2500.0f, -1.5f}, {4100.0f, 3.0f}};
+    for (const simd::RunReads reads :
+         {simd::RunReads::OneByOne, simd::RunReads::Eight, simd::RunReads::Sixteen})
         for (const Case& c : cases)
             for (const int count : {1, 5, 8, 44, kLongestRun})
             {
-                if (gathered && !simd::hasAvx2())
+                if (!simd::allows(reads))
                     continue;
                 SCOPED_TRACE(testing::Message()
-                             << (gathered ? "gathered" : "one by one") << ", " << c.hz
-                             << " Hz, depth " << c.depth << ", runs of " << count);
+                             << simd::nameOf(reads) << ", " << c.hz << " Hz, depth " << c.depth
+                             << ", runs of " << count);
                 ChorusOscillator ticked, run;
                 for (ChorusOscillator* osc : {&ticked, &run})
                 {
@@ -52,7 +56,7 @@ TEST(ChorusOscillator, RunsReadAfterTheirStepsGiveEachTicksSineAndModulator)
                     float sines[kLongestRun], modulators[kLongestRun];
                     for (int n = 0; n < count; ++n)
                         phases[n] = run.stepPhase();
-                    run.readRun(phases, count, c.depth, sines, modulators, gathered);
+                    run.readRun(phases, count, c.depth, sines, modulators, reads);
                     for (int n = 0; n < count; ++n)
                     {
                         ticked.tick();

@@ -1,8 +1,9 @@
 #include "DelayLine.h"
-#include "simd/InstructionSets.h"
+#include "simd/RunReads.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,10 @@ float samplesToMs(double samples)
 {
     return static_cast<float>((samples + 0.25) / 44.1);
 }
+
+// The reads of a run taken in groups, each beside those taken one by one where the processor
+// allows them.
+const simd::RunReads kGroupedReads[] = {simd::RunReads::Eight, simd::RunReads::Sixteen};
 
 // Runs of this many samples on a 1 ms line (48 samples): a line taking a run at once beside
 // one taking it sample by sample.
@@ -202,7 +207,7 @@ TEST(DelayLine, SplineReadsAfterTheirRunIsWrittenMatchThoseBetweenTheWrites)
     }
 }
 
-TEST(DelayLine, SplineReadsOfARunGatheredEightAtATimeMatchThoseOneByOne)
+TEST(DelayLine, SplineReadsOfARunTakenInGroupsMatchThoseOneByOne)
 {
     // Each run's reads at delays that change from sample to sample: fractions, whole samples,
     // 0, -0, below 0 and not a number (which read as 0), up to the longest still clear of the
@@ -237,16 +242,64 @@ TEST(DelayLine, SplineReadsOfARunGatheredEightAtATimeMatchThoseOneByOne)
             }
             line.writeRun(in.data(), count);
             ASSERT_TRUE(line.clearOfRun(samplesToMs(longest), count));
-            std::vector<float> plain(in.size()), gathered(in.size());
-            line.readSplineNegatedRun(delays.data(), plain.data(), count, false);
-            line.readSplineNegatedRun(delays.data(), gathered.data(), count, true);
-            for (int n = 0; n < count; ++n)
+            std::vector<float> plain(in.size()), grouped(in.size());
+            line.readSplineNegatedRun(delays.data(), plain.data(), count, simd::RunReads::OneByOne);
+            for (const simd::RunReads reads : kGroupedReads)
             {
-                const auto i = static_cast<std::size_t>(n);
-                ASSERT_EQ(std::memcmp(&plain[i], &gathered[i], sizeof(float)), 0)
-                    << "run " << r << ", sample " << n << ": " << plain[i] << " against "
-                    << gathered[i];
+                if (!simd::allows(reads))
+                    continue;
+                line.readSplineNegatedRun(delays.data(), grouped.data(), count, reads);
+                for (int n = 0; n < count; ++n)
+                {
+                    const auto i = static_cast<std::size_t>(n);
+                    ASSERT_EQ(std::memcmp(&plain[i], &grouped[i], sizeof(float)), 0)
+                        << simd::nameOf(reads) << ", run " << r << ", sample " << n << ": "
+                        << plain[i] << " against " << grouped[i];
+                }
             }
         }
     }
+}
+
+TEST(DelayLine, SplineReadsOfSlowSweepsTakenInGroupsMatchThoseOneByOne)
+{
+    // Delays that move slowly, as a chorus's do, keep a group's reads close together in the
+    // ring; a fast sweep spreads them. Each run starts at another delay, so that over the runs
+    // the reads meet both ends of the ring.
+    if (!simd::hasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    constexpr float kLineMs = 4.0f;
+    for (const double slope : {0.0, 0.3, -0.7, -1.0, 1.9, 4.0}) // samples of delay a sample
+        for (const int count : {5, 44, 64})
+        {
+            SCOPED_TRACE(testing::Message() << slope << " samples a sample, runs of " << count);
+            DelayLine line;
+            ASSERT_TRUE(line.allocate(kRate, kLineMs));
+            const double longest = line.capacity() - 2 - count - 0.5;
+            for (int r = 0; r < 3 * line.capacity(); ++r)
+            {
+                std::vector<float> in(static_cast<std::size_t>(count));
+                std::vector<float> delays(in.size());
+                const double start = std::fmod(r * 37.3, longest);
+                for (int n = 0; n < count; ++n)
+                {
+                    in[static_cast<std::size_t>(n)] = std::sin(0.1 * (r * count + n));
+                    const double d = std::clamp(start + slope * n, 0.0, longest);
+                    delays[static_cast<std::size_t>(n)] = samplesToMs(d);
+                }
+                line.writeRun(in.data(), count);
+                std::vector<float> plain(in.size()), grouped(in.size());
+                line.readSplineNegatedRun(delays.data(), plain.data(), count,
+                                          simd::RunReads::OneByOne);
+                for (const simd::RunReads reads : kGroupedReads)
+                {
+                    if (!simd::allows(reads))
+                        continue;
+                    line.readSplineNegatedRun(delays.data(), grouped.data(), count, reads);
+                    ASSERT_EQ(
+                        std::memcmp(plain.data(), grouped.data(), plain.size() * sizeof(float)), 0)
+                        << simd::nameOf(reads) << ", run " << r;
+                }
+            }
+        }
 }
