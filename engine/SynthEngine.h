@@ -329,6 +329,7 @@ private:
     // Components, by value, in construction order.
     OscillatorBank osc[3];
     bool plainVoiceSum = false;
+    bool pairedBanks = true; // oscillators 1 and 2 in one pass (off: one bank after the other)
     NoiseSource noise;
     LadderFilter filter;
     ContourGenerator filterContour;

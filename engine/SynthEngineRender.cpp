@@ -351,8 +351,15 @@ void SynthEngine::processComponents() noexcept
     lfo.process();
     noise.process();
     osc[2].process();
-    osc[0].process();
-    osc[1].process();
+    if (pairedBanks)
+    {
+        OscillatorBank::processPair(osc[0], osc[1]);
+    }
+    else
+    {
+        osc[0].process();
+        osc[1].process();
+    }
     mixer.process();
     modSlots.process();
     filter.process();
@@ -424,4 +431,5 @@ void SynthEngine::setPlainPaths(bool on) noexcept
     amp.setPlainLanes(on);
     chorus.setPlainReads(on);
     plainVoiceSum = on;
+    pairedBanks = !on;
 }
