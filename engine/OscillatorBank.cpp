@@ -110,6 +110,7 @@ int OscillatorBank::init(const OscillatorSettings& s, int rate, int instanceNumb
         release();
         return 1;
     }
+    playingVoices = startedVoices = 0;
     for (int i = 0; i < kNumVoices; ++i)
     {
         Voice& v = voices[i];
@@ -215,6 +216,7 @@ int OscillatorBank::set(const OscillatorSettings& s, OscillatorCode code) noexce
     case oscSetPitch:
     {
         v.state = s.voiceState;
+        markPlaying(clampVoice(s.voice), v.state);
         v.baseHz = std::clamp(s.frequencyHz, kMinHz, kMaxHz);
         v.waveValue = s.waveValue;
         v.syncMode = s.syncMode;
@@ -226,6 +228,7 @@ int OscillatorBank::set(const OscillatorSettings& s, OscillatorCode code) noexce
             // One oscillator serves every voice: voice 0 follows the voice just set.
             Voice& first = voices[0];
             first.state = v.state;
+            markPlaying(0, first.state);
             first.baseHz = v.baseHz;
             first.waveValue = v.waveValue;
             first.syncMode = 0;
@@ -367,8 +370,12 @@ void OscillatorBank::renderVoices(OscillatorBank*& pending) noexcept
 {
     rendered = 0;
     triangleSpanCount = 0;
-    for (int i = 0; i < activeVoices; ++i)
+    // A voice neither playing nor started has nothing to render or to reset.
+    const uint32_t counted = activeVoices >= kNumVoices ? ~0u : voiceBit(activeVoices) - 1;
+    uint32_t visit = (monoHandling || sharedVoice ? ~0u : playingVoices | startedVoices) & counted;
+    for (; visit != 0; visit &= visit - 1)
     {
+        const int i = __builtin_ctz(visit);
         Voice& v = voices[i];
         if (sharedVoice && i > 0)
             continue;
@@ -381,6 +388,7 @@ void OscillatorBank::renderVoices(OscillatorBank*& pending) noexcept
             {
                 resetVoice(v);
                 v.started = false;
+                startedVoices &= ~voiceBit(i);
             }
             continue;
         }

@@ -356,4 +356,13 @@ private:
     int triangleSpanCount = 0;
     int renderedVoices[kNumVoices];
     int rendered = 0;
+    // Bit v: voice v's state is playing; voice v has started (and is not yet reset).
+    uint32_t playingVoices = 0;
+    uint32_t startedVoices = 0;
+    static constexpr uint32_t voiceBit(int v) noexcept { return uint32_t{1} << v; }
+    void markPlaying(int v, int32_t state) noexcept
+    {
+        playingVoices =
+            state == kVoicePlaying ? playingVoices | voiceBit(v) : playingVoices & ~voiceBit(v);
+    }
 };
