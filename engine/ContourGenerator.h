@@ -75,7 +75,8 @@ public:
     void setSustainHold(int on) noexcept;
 
     // Matrix side: the gate, and the sustain, attack, decay and level modulation inputs of six
-    // slots each; attachInput answers 0 attached, 1 when full or of another kind.
+    // slots each; attachInput answers 0 attached, 1 when full or of another kind. A gate record
+    // is read for its kind and its events when it is attached.
     SignalRecord* takeOutput(int voice) noexcept;
     void releaseOutput(int voice) noexcept;
     void attachGate(const SignalRecord* record, int voice) noexcept;
@@ -162,6 +163,7 @@ private:
 
     VoiceOutputs outputs;
     SingleInput gateInput[kNumVoices];
+    const GateEvent* gateEvent[kNumVoices] = {}; // the gate record's events, or null
     InputSlots sustainInputs[kNumVoices];
     InputSlots attackInputs[kNumVoices];
     InputSlots decayInputs[kNumVoices];
