@@ -371,11 +371,11 @@ void OscillatorBank::renderVoices(OscillatorBank*& pending) noexcept
     rendered = 0;
     triangleSpanCount = 0;
     // A voice neither playing nor started has nothing to render or to reset.
-    const uint32_t counted = activeVoices >= kNumVoices ? ~0u : voiceBit(activeVoices) - 1;
+    const uint32_t counted = voicebits::first(activeVoices);
     uint32_t visit = (monoHandling || sharedVoice ? ~0u : playingVoices | startedVoices) & counted;
     for (; visit != 0; visit &= visit - 1)
     {
-        const int i = __builtin_ctz(visit);
+        const int i = voicebits::lowest(visit);
         Voice& v = voices[i];
         if (sharedVoice && i > 0)
             continue;
@@ -388,7 +388,7 @@ void OscillatorBank::renderVoices(OscillatorBank*& pending) noexcept
             {
                 resetVoice(v);
                 v.started = false;
-                startedVoices &= ~voiceBit(i);
+                startedVoices &= ~voicebits::bit(i);
             }
             continue;
         }

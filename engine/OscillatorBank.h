@@ -25,6 +25,7 @@
 #include "InputSlots.h"
 #include "SignalBuffer.h"
 #include "StepTables.h"
+#include "VoiceBits.h"
 #include "VoiceOutputs.h"
 
 #include <cstdint>
@@ -359,10 +360,8 @@ private:
     // Bit v: voice v's state is playing; voice v has started (and is not yet reset).
     uint32_t playingVoices = 0;
     uint32_t startedVoices = 0;
-    static constexpr uint32_t voiceBit(int v) noexcept { return uint32_t{1} << v; }
     void markPlaying(int v, int32_t state) noexcept
     {
-        playingVoices =
-            state == kVoicePlaying ? playingVoices | voiceBit(v) : playingVoices & ~voiceBit(v);
+        playingVoices = voicebits::with(playingVoices, v, state == kVoicePlaying);
     }
 };

@@ -119,8 +119,7 @@ private:
     // A stopped voice's block already looked at: nothing writes it until the voice plays, so
     // the next blocks need not read it again.
     uint32_t stoppedSeen[kMixerChannels] = {}; // bit v for voice v
-    static constexpr uint32_t voiceBit(int v) noexcept { return uint32_t{1} << v; }
-    SignalRecord* bus[kNumVoices] = {}; // the head channel last processed for each voice
+    SignalRecord* bus[kNumVoices] = {};        // the head channel last processed for each voice
     // A member's silent blocks in a row (input or level missing), up to the number that leaves
     // its history and block all zeros.
     int silentBlocks[kMixerChannels][kNumVoices] = {};
