@@ -554,11 +554,6 @@ void ContourGenerator::release() noexcept
     spareRow.free();
 }
 
-int32_t ContourGenerator::stage(int voice) const noexcept
-{
-    return inUse ? stages[clampVoice(voice)] : kStageIdle;
-}
-
 // A change clears the hold flags set in earlier blocks. The settings that arrive between two
 // blocks (a program re-sent, a chunk restored, a preset loaded) belong together: the hold they
 // set survives the change of the release switch that comes with them, in either order.

@@ -70,7 +70,11 @@ public:
     void process() noexcept; // audio thread
     void release() noexcept;
 
-    int32_t stage(int voice) const noexcept; // kStageIdle while the instance is not in use
+    // kStageIdle while the instance is not in use.
+    int32_t stage(int voice) const noexcept
+    {
+        return inUse ? stages[clampVoice(voice)] : kStageIdle;
+    }
     void setReleaseSwitch(int on) noexcept;
     void setSustainHold(int on) noexcept;
 
