@@ -127,6 +127,7 @@ void ContourGenerator::setStartValues() noexcept
     for (int v = 0; v < kNumVoices; ++v)
     {
         gateInput[v].clear();
+        gateEvent[v] = nullptr;
         sustainInputs[v].clear();
         attackInputs[v].clear();
         decayInputs[v].clear();
@@ -221,6 +222,26 @@ void ContourGenerator::setSampleRate(float rate) noexcept
         computeCoefficients(v);
 }
 
+// Inlined into the loop over the voices, which mostly finds a voice at rest with its gate as
+// it was.
+[[gnu::always_inline]] inline void ContourGenerator::readGate(int v) noexcept
+{
+    if (gateEvent[v] == nullptr)
+        return;
+    const GateEvent& gate = *gateEvent[v];
+    if (gate.gate != lastGate[v] || gate.retrigger == 1)
+    {
+        if (gate.gate == 1)
+            startAttack(v);
+        // An idle voice has nothing to release. Were it to enter the release, a hold would
+        // lift it to its sustain level: a voice silenced while its key was down (a reset, a
+        // sample-rate change) would sound again when the key comes up.
+        else if (gate.gate == 0 && stages[v] != kStageIdle)
+            stages[v] = kStageRelease;
+    }
+    lastGate[v] = gate.gate;
+}
+
 void ContourGenerator::process() noexcept
 {
     std::fill(std::begin(holdSinceBlock), std::end(holdSinceBlock), false);
@@ -252,31 +273,18 @@ void ContourGenerator::process() noexcept
     {
         readGate(v);
         // An idle voice uses none of what the modulation sets; it is worked out again in the
-        // block its attack is requested.
+        // block its attack is requested. One at rest, its block already cleared, has nothing
+        // more to do.
+        if (stages[v] == kStageIdle && !blockWritten[v])
+        {
+            restingBlocks[v] = 0;
+            continue;
+        }
         if (stages[v] != kStageIdle)
             modulate(v);
         runStage(v);
     }
     runDecays();
-}
-
-void ContourGenerator::readGate(int v) noexcept
-{
-    const SignalRecord* record = gateInput[v].record;
-    if (record == nullptr || record->kind != kSignalGate || record->gate == nullptr)
-        return;
-    const GateEvent& gate = *record->gate;
-    if (gate.gate != lastGate[v] || gate.retrigger == 1)
-    {
-        if (gate.gate == 1)
-            startAttack(v);
-        // An idle voice has nothing to release. Were it to enter the release, a hold would
-        // lift it to its sustain level: a voice silenced while its key was down (a reset, a
-        // sample-rate change) would sound again when the key comes up.
-        else if (gate.gate == 0 && stages[v] != kStageIdle)
-            stages[v] = kStageRelease;
-    }
-    lastGate[v] = gate.gate;
 }
 
 void ContourGenerator::startAttack(int v) noexcept
@@ -546,11 +554,6 @@ void ContourGenerator::release() noexcept
     spareRow.free();
 }
 
-int32_t ContourGenerator::stage(int voice) const noexcept
-{
-    return inUse ? stages[clampVoice(voice)] : kStageIdle;
-}
-
 // A change clears the hold flags set in earlier blocks. The settings that arrive between two
 // blocks (a program re-sent, a chunk restored, a preset loaded) belong together: the hold they
 // set survives the change of the release switch that comes with them, in either order.
@@ -583,12 +586,15 @@ void ContourGenerator::releaseOutput(int voice) noexcept
 
 void ContourGenerator::attachGate(const SignalRecord* record, int voice) noexcept
 {
-    gateInput[clampVoice(voice)].attach(record, -1);
+    const int v = clampVoice(voice);
+    gateInput[v].attach(record, -1);
+    gateEvent[v] = record != nullptr && record->kind == kSignalGate ? record->gate : nullptr;
 }
 
 void ContourGenerator::detachGate(int voice) noexcept
 {
     gateInput[clampVoice(voice)].clear();
+    gateEvent[clampVoice(voice)] = nullptr;
 }
 
 InputSlots* ContourGenerator::modulationInputs(int32_t kind, int voice) noexcept

@@ -70,12 +70,17 @@ public:
     void process() noexcept; // audio thread
     void release() noexcept;
 
-    int32_t stage(int voice) const noexcept; // kStageIdle while the instance is not in use
+    // kStageIdle while the instance is not in use.
+    int32_t stage(int voice) const noexcept
+    {
+        return inUse ? stages[clampVoice(voice)] : kStageIdle;
+    }
     void setReleaseSwitch(int on) noexcept;
     void setSustainHold(int on) noexcept;
 
     // Matrix side: the gate, and the sustain, attack, decay and level modulation inputs of six
-    // slots each; attachInput answers 0 attached, 1 when full or of another kind.
+    // slots each; attachInput answers 0 attached, 1 when full or of another kind. A gate record
+    // is read for its kind and its events when it is attached.
     SignalRecord* takeOutput(int voice) noexcept;
     void releaseOutput(int voice) noexcept;
     void attachGate(const SignalRecord* record, int voice) noexcept;
@@ -162,6 +167,7 @@ private:
 
     VoiceOutputs outputs;
     SingleInput gateInput[kNumVoices];
+    const GateEvent* gateEvent[kNumVoices] = {}; // the gate record's events, or null
     InputSlots sustainInputs[kNumVoices];
     InputSlots attackInputs[kNumVoices];
     InputSlots decayInputs[kNumVoices];

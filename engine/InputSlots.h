@@ -56,6 +56,17 @@ public:
     bool empty() const noexcept { return used == 0; }
     int count() const noexcept { return used; }
 
+    // Whether any slot's record passes the test.
+    template <typename Test> bool any(Test test) const noexcept
+    {
+        if (used == 0)
+            return false;
+        for (int i = 0; i < kCapacity; ++i)
+            if (records[i] != nullptr && test(records[i]))
+                return true;
+        return false;
+    }
+
     // Most inputs have no source at all; those skip the walk over the slots.
     float sumFirstSamples() const noexcept
     {

@@ -1,5 +1,7 @@
 #include "ModAmountSlots.h"
 
+#include "VoiceBits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -27,6 +29,7 @@ int ModAmountSlots::init(const ModSlotSettings& s, int code, int rate)
     voiceCount = fromSettings ? std::min<int>(s.voiceCount, kNumVoices) : kNumVoices;
     // Computed once: at every usable rate it is 1, so an amount follows its target at once.
     coefficient = 1.0f - std::exp(-static_cast<float>(block) / (sampleRate * 3e-6f));
+    playing = 0;
     for (int k = 0; k < kModSlots; ++k)
     {
         if (!outputs[k].allocate(history, block, 1))
@@ -36,11 +39,11 @@ int ModAmountSlots::init(const ModSlotSettings& s, int code, int rate)
         }
         slotUses[k] = 0;
         inUse[k] = false;
+        wasPlaying[k] = 0;
         for (int v = 0; v < kNumVoices; ++v)
         {
             inputs[k][v].clear();
             states[k][v] = kVoiceIdle;
-            wasPlaying[k][v] = false;
             targets[k][v] = 1.0f;
             amounts[k][v] = 1.0f;
         }
@@ -56,9 +59,13 @@ int ModAmountSlots::set(const ModSlotSettings& s, ModSlotCode code) noexcept
         targets[limitSlot(s.slot)][clampVoice(s.voice)] = s.amount;
         break;
     case slotSetVoiceState:
+    {
+        const int v = clampVoice(s.voice);
         for (int k = 0; k < kModSlots; ++k)
-            states[k][clampVoice(s.voice)] = s.voiceState;
+            states[k][v] = s.voiceState;
+        playing = voicebits::with(playing, v, s.voiceState == kVoicePlaying);
         break;
+    }
     case slotSetVoiceCount:
         voiceCount = std::min<int>(s.voiceCount, kNumVoices);
         break;
@@ -84,17 +91,18 @@ void ModAmountSlots::process() noexcept
             }
             continue;
         }
-        for (int v = 0; v < voiceCount; ++v)
+        // Every voice takes its state in all slots at once; a silent voice that has not just
+        // stopped has nothing to do.
+        const uint32_t counted = voicebits::first(voiceCount);
+        for (uint32_t visit = (playing | wasPlaying[k]) & counted; visit != 0; visit &= visit - 1)
         {
+            const int v = voicebits::lowest(visit);
             SignalBuffer& out = outputs[k][v];
-            if (states[k][v] != kVoicePlaying)
+            if ((playing & voicebits::bit(v)) == 0)
             {
                 // Destinations that average over voices see nothing from a silent voice.
-                if (wasPlaying[k][v])
-                {
-                    wasPlaying[k][v] = false;
-                    out.zero();
-                }
+                wasPlaying[k] &= ~voicebits::bit(v);
+                out.zero();
                 continue;
             }
             float& amount = amounts[k][v];
@@ -122,7 +130,7 @@ void ModAmountSlots::process() noexcept
                 for (int n = 0; n < block; ++n)
                     data[n] = input->data[n] * amount;
             }
-            wasPlaying[k][v] = true;
+            wasPlaying[k] |= voicebits::bit(v);
         }
     }
 }

@@ -58,7 +58,8 @@ private:
     bool inUse[kModSlots] = {};
     SingleInput inputs[kModSlots][kNumVoices];
     int32_t states[kModSlots][kNumVoices];
-    bool wasPlaying[kModSlots][kNumVoices];
+    uint32_t playing = 0;                // bit v: voice v plays (in every slot)
+    uint32_t wasPlaying[kModSlots] = {}; // bit v: voice v's output written, not yet cleared
     float targets[kModSlots][kNumVoices];
     float amounts[kModSlots][kNumVoices];
 };

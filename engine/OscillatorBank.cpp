@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -109,6 +110,7 @@ int OscillatorBank::init(const OscillatorSettings& s, int rate, int instanceNumb
         release();
         return 1;
     }
+    playingVoices = startedVoices = 0;
     for (int i = 0; i < kNumVoices; ++i)
     {
         Voice& v = voices[i];
@@ -214,6 +216,7 @@ int OscillatorBank::set(const OscillatorSettings& s, OscillatorCode code) noexce
     case oscSetPitch:
     {
         v.state = s.voiceState;
+        markPlaying(clampVoice(s.voice), v.state);
         v.baseHz = std::clamp(s.frequencyHz, kMinHz, kMaxHz);
         v.waveValue = s.waveValue;
         v.syncMode = s.syncMode;
@@ -225,6 +228,7 @@ int OscillatorBank::set(const OscillatorSettings& s, OscillatorCode code) noexce
             // One oscillator serves every voice: voice 0 follows the voice just set.
             Voice& first = voices[0];
             first.state = v.state;
+            markPlaying(0, first.state);
             first.baseHz = v.baseHz;
             first.waveValue = v.waveValue;
             first.syncMode = 0;
@@ -279,6 +283,45 @@ int OscillatorBank::set(const OscillatorSettings& s, OscillatorCode code) noexce
 
 void OscillatorBank::process() noexcept
 {
+    if (!startBlock())
+        return;
+    // Every voice renders, then the triangles run side by side, then every voice's waveforms
+    // go out.
+    OscillatorBank* none = nullptr;
+    renderVoices(none);
+    renderTriangles();
+    finishBlock();
+}
+
+void OscillatorBank::processPair(OscillatorBank& first, OscillatorBank& second) noexcept
+{
+    OscillatorBank* pending = nullptr;
+    if (first.startBlock())
+    {
+        first.renderVoices(pending);
+        pending = &first;
+    }
+    const bool secondRuns = second.startBlock();
+    if (secondRuns)
+        second.renderVoices(pending);
+    if (pending != nullptr)
+    {
+        if (secondRuns)
+            renderTrianglesBeside(first, second);
+        else
+            first.renderTriangles();
+        first.finishBlock();
+    }
+    else if (secondRuns)
+    {
+        second.renderTriangles();
+    }
+    if (secondRuns)
+        second.finishBlock();
+}
+
+bool OscillatorBank::startBlock() noexcept
+{
     if (audio.totalUses() + sync.totalUses() == 0)
     {
         if (clearPending)
@@ -292,20 +335,47 @@ void OscillatorBank::process() noexcept
             }
             clearPending = false;
         }
-        return;
+        return false;
     }
     if (activeVoices < 1)
     {
         head = (head + kEngineBlockSize) & kRingMask;
         ++blocks;
-        return;
+        return false;
     }
-    // Every voice renders, then the triangles run side by side, then every voice's waveforms
-    // go out.
-    int rendered = 0;
-    triangleSpanCount = 0;
-    for (int i = 0; i < activeVoices; ++i)
+    return true;
+}
+
+bool OscillatorBank::publishes(const SignalRecord* record) const noexcept
+{
+    const std::less<const SignalRecord*> before;
+    const auto within = [&](const VoiceOutputs& outputs)
     {
+        return !before(record, &outputs[0].record()) &&
+               !before(&outputs[kNumVoices - 1].record(), record);
+    };
+    return record != nullptr && (within(audio) || within(sync));
+}
+
+bool OscillatorBank::readsFrom(const Voice& v, const OscillatorBank& other) const noexcept
+{
+    const auto published = [&](const SignalRecord* record) { return other.publishes(record); };
+    // The sync input is read only while the voice syncs.
+    return (v.syncMode != 0 && published(v.syncInput.record)) ||
+           published(v.modSectionInput.record) || published(voices[0].bendInput.record) ||
+           v.fmInputs.any(published) || v.pwmInputs.any(published);
+}
+
+void OscillatorBank::renderVoices(OscillatorBank*& pending) noexcept
+{
+    rendered = 0;
+    triangleSpanCount = 0;
+    // A voice neither playing nor started has nothing to render or to reset.
+    const uint32_t counted = voicebits::first(activeVoices);
+    uint32_t visit = (monoHandling || sharedVoice ? ~0u : playingVoices | startedVoices) & counted;
+    for (; visit != 0; visit &= visit - 1)
+    {
+        const int i = voicebits::lowest(visit);
         Voice& v = voices[i];
         if (sharedVoice && i > 0)
             continue;
@@ -318,15 +388,26 @@ void OscillatorBank::process() noexcept
             {
                 resetVoice(v);
                 v.started = false;
+                startedVoices &= ~voicebits::bit(i);
             }
             continue;
+        }
+        if (pending != nullptr && readsFrom(v, *pending))
+        {
+            // The voice reads the other bank's block: that bank finishes it first.
+            pending->renderTriangles();
+            pending->finishBlock();
+            pending = nullptr;
         }
         if (v.restartPending)
             v.renderPosition = head;
         renderVoice(v, i);
         renderedVoices[rendered++] = i;
     }
-    renderTriangles();
+}
+
+void OscillatorBank::finishBlock() noexcept
+{
     for (int k = 0; k < rendered; ++k)
         outputVoice(voices[renderedVoices[k]], renderedVoices[k]);
     if (sharedVoice)

@@ -25,6 +25,7 @@
 #include "InputSlots.h"
 #include "SignalBuffer.h"
 #include "StepTables.h"
+#include "VoiceBits.h"
 #include "VoiceOutputs.h"
 
 #include <cstdint>
@@ -105,6 +106,11 @@ public:
     int set(const OscillatorSettings& s, OscillatorCode code) noexcept; // audio thread
     void setSampleRate(float rate) noexcept;
     void process() noexcept; // audio thread: one block for all voices
+    // One block of two banks, the second's after the first's: the same output as first.process()
+    // and then second.process(). The triangles of the two run side by side where the second
+    // reads nothing the first publishes; a voice of the second that reads the first's outputs
+    // waits for the first to finish its block.
+    static void processPair(OscillatorBank& first, OscillatorBank& second) noexcept;
     void release() noexcept;
 
     int blockLength() const noexcept { return kEngineBlockSize; }
@@ -253,6 +259,14 @@ private:
         const PitchAhead* ahead; // null: each sample's pitch worked out as it is rendered
     };
 
+    // The steps of a block: false when there is nothing to render (the block is then done);
+    // every needed voice rendered, finishing `pending`'s block first where a voice reads its
+    // outputs (it is then set to null); and every rendered voice's waveforms out.
+    bool startBlock() noexcept;
+    void renderVoices(OscillatorBank*& pending) noexcept;
+    void finishBlock() noexcept;
+    bool publishes(const SignalRecord* record) const noexcept;
+    bool readsFrom(const Voice& v, const OscillatorBank& other) const noexcept;
     void resetVoice(Voice& v) noexcept;
     void renderVoice(Voice& v, int index) noexcept;
     void outputVoice(Voice& v, int index) noexcept;
@@ -289,7 +303,15 @@ private:
     };
     struct TriangleRun;
     void renderTriangles() noexcept;
-    void renderTriangleLanes(const TriangleSpan* spans) noexcept; // four of them
+    // Both banks' triangles, side by side in lanes where their constants agree.
+    static void renderTrianglesBeside(OscillatorBank& first, OscillatorBank& second) noexcept;
+    // The waiting spans as a list of voices of any bank, and the list rendered.
+    int listTriangles(OscillatorBank** banks, const TriangleSpan** spans) noexcept;
+    static void renderTriangleList(OscillatorBank* const* banks, const TriangleSpan* const* spans,
+                                   int count, bool lanes) noexcept;
+    // Two to four spans side by side in vector lanes, of banks that share their constants.
+    static void renderTriangleLanes(OscillatorBank* const* banks, const TriangleSpan* const* spans,
+                                    int used) noexcept;
     float ratio(float semitones) const noexcept;
     double nextPhaseChaos() noexcept;
     void selectStepTable() noexcept;
@@ -334,4 +356,12 @@ private:
     PitchAhead ahead;
     int triangleSpanCount = 0;
     int renderedVoices[kNumVoices];
+    int rendered = 0;
+    // Bit v: voice v's state is playing; voice v has started (and is not yet reset).
+    uint32_t playingVoices = 0;
+    uint32_t startedVoices = 0;
+    void markPlaying(int v, int32_t state) noexcept
+    {
+        playingVoices = voicebits::with(playingVoices, v, state == kVoicePlaying);
+    }
 };

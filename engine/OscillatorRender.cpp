@@ -794,6 +794,7 @@ int OscillatorBank::renderAheadRun(Voice& v, const BlockInputs& in, int n, int c
 void OscillatorBank::restart(Voice& v) noexcept
 {
     v.started = true;
+    startedVoices |= voicebits::bit(static_cast<int>(&v - voices));
     v.restartPending = false;
     v.warmup = 4 * step->lookahead;
     // Every start takes the next value of the chaotic generator, so notes start at new phases.

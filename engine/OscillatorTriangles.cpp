@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -35,6 +37,23 @@ struct TriangleLanes
     // The copies of the saw 2K back, and one lead further on those of the triangle pulse.
     const float* back[kTriangleLanes];
 };
+
+// The lanes whose width or period moved take their new gains, and their integrators follow so
+// that the outputs stay continuous; the other lanes keep theirs.
+template <typename Long, typename Int, typename Float, typename Double>
+[[gnu::always_inline]] inline void takeNewGains(Int moved, Float w, Float period, double rate,
+                                                Double& integrator, Double& gain, Float& gainWidth,
+                                                Float& gainPeriod) noexcept
+{
+    const Double wide = __builtin_convertvector(w, Double);
+    const Double next =
+        1.0 / (0.5 * wide * (1.0 - wide) * rate * __builtin_convertvector(period, Double));
+    const Long movedWide = __builtin_convertvector(moved, Long);
+    integrator = movedWide ? integrator * (gain / next) : integrator;
+    gain = movedWide ? next : gain;
+    gainWidth = moved ? w : gainWidth;
+    gainPeriod = moved ? period : gainPeriod;
+}
 
 // `count` samples of four warmed-up triangles, each lane the same operations as
 // TriangleRun::next in the same order. The lanes' chains of integrator and leak run side by
@@ -85,16 +104,7 @@ void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate
                                ring3[periods + at3]};
         const Int4 moved = (w != gainWidth) | (period != gainPeriod);
         if (anyLane(moved))
-        {
-            const Double4 wide = __builtin_convertvector(w, Double4);
-            const Double4 next =
-                1.0 / (0.5 * wide * (1.0 - wide) * rate * __builtin_convertvector(period, Double4));
-            const Long4 movedWide = __builtin_convertvector(moved, Long4);
-            integrator = movedWide ? integrator * (gain / next) : integrator;
-            gain = movedWide ? next : gain;
-            gainWidth = moved ? w : gainWidth;
-            gainPeriod = moved ? period : gainPeriod;
-        }
+            takeNewGains<Long4>(moved, w, period, rate, integrator, gain, gainWidth, gainPeriod);
         const Float4 pulse = {back0[pulses + k], back1[pulses + k], back2[pulses + k],
                               back3[pulses + k]};
         const Float4 saw = {back0[k], back1[k], back2[k], back3[k]};
@@ -113,6 +123,65 @@ void runTriangleLanes(TriangleLanes& t, int count, int lag, float a, double rate
     std::memcpy(t.gainWidth, &gainWidth, sizeof gainWidth);
     std::memcpy(t.gainPeriod, &gainPeriod, sizeof gainPeriod);
     std::memcpy(t.leak, &leak, sizeof leak);
+}
+
+using Float2 = float __attribute__((vector_size(8)));
+using Int2 = int32_t __attribute__((vector_size(8)));
+using Double2 = double __attribute__((vector_size(16)));
+using Long2 = int64_t __attribute__((vector_size(16)));
+
+// Lanes 0 and 1 of runTriangleLanes alone, in the same operations: two voices without the
+// gathers and the arithmetic of two spare lanes.
+TESSAPHON_CLONES(avx2)
+void runTrianglePair(TriangleLanes& t, int count, int lag, float a, double rate) noexcept
+{
+    constexpr int mask = OscillatorBank::kRingMask;
+    Double2 integrator = {t.integrator[0], t.integrator[1]};
+    Double2 gain = {t.gain[0], t.gain[1]};
+    Float2 gainWidth = {t.gainWidth[0], t.gainWidth[1]};
+    Float2 gainPeriod = {t.gainPeriod[0], t.gainPeriod[1]};
+    Float2 leak = {t.leak[0], t.leak[1]};
+    const Float2 sawTriangleWeight = {t.sawTriangleWeight[0], t.sawTriangleWeight[1]};
+    const Float2 zero{};
+    const Float2 narrowest = zero + 0.2f;
+    const Float2 widest = zero + 0.8f;
+    const float take = 1.0f - a;
+    constexpr int periods = OscillatorBank::kRingLength;
+    constexpr int widths = 2 * OscillatorBank::kRingLength;
+    constexpr int pulses = OscillatorBank::kLead;
+    const int pos0 = t.pos[0], pos1 = t.pos[1];
+    float* const ring0 = t.triangle[0];
+    float* const ring1 = t.triangle[1];
+    const float* __restrict back0 = t.back[0];
+    const float* __restrict back1 = t.back[1];
+    for (int k = 0; k < count; ++k)
+    {
+        const int at0 = (pos0 + k - lag) & mask, at1 = (pos1 + k - lag) & mask;
+        Float2 w = {ring0[widths + at0], ring1[widths + at1]};
+        w = w < narrowest ? narrowest : w;
+        w = widest < w ? widest : w;
+        const Float2 period = {ring0[periods + at0], ring1[periods + at1]};
+        const Int2 moved = (w != gainWidth) | (period != gainPeriod);
+        if ((moved[0] | moved[1]) != 0)
+            takeNewGains<Long2>(moved, w, period, rate, integrator, gain, gainWidth, gainPeriod);
+        const Float2 pulse = {back0[pulses + k], back1[pulses + k]};
+        const Float2 saw = {back0[k], back1[k]};
+        integrator += __builtin_convertvector(pulse, Double2);
+        const Float2 raw =
+            (saw + 0.5f) * sawTriangleWeight + __builtin_convertvector(gain * integrator, Float2);
+        leak = a * leak + take * raw;
+        const Float2 out = leak - raw;
+        ring0[(pos0 + k) & mask] = out[0];
+        ring1[(pos1 + k) & mask] = out[1];
+    }
+    for (int l = 0; l < 2; ++l)
+    {
+        t.integrator[l] = integrator[l];
+        t.gain[l] = gain[l];
+        t.gainWidth[l] = gainWidth[l];
+        t.gainPeriod[l] = gainPeriod[l];
+        t.leak[l] = leak[l];
+    }
 }
 } // namespace
 
@@ -215,26 +284,33 @@ struct OscillatorBank::TriangleRun
     }
 };
 
-void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
+void OscillatorBank::renderTriangleLanes(OscillatorBank* const* banks,
+                                         const TriangleSpan* const* spans, int used) noexcept
 {
     // Each voice warms up on its own (the warm-up and the integrator's start are rare), then
-    // the four run side by side for as long as all have samples, then each finishes alone.
-    TriangleRun runs[kTriangleLanes] = {
-        {*this, spans[0]}, {*this, spans[1]}, {*this, spans[2]}, {*this, spans[3]}};
-    int common = kLead;
+    // the lanes run side by side for as long as all have samples, then each finishes alone.
+    // Three voices take a fourth lane that repeats the first: it works out the same values
+    // into the same slots, and is not stored back.
+    // Only the used lanes' runs are built (a run holds references, so it cannot be assigned).
+    static_assert(std::is_trivially_destructible_v<TriangleRun>);
+    alignas(TriangleRun) unsigned char storage[kTriangleLanes][sizeof(TriangleRun)];
+    TriangleRun* runs[kTriangleLanes];
     for (int l = 0; l < kTriangleLanes; ++l)
+        runs[l] = l < used ? new (storage[l]) TriangleRun(*banks[l], *spans[l]) : runs[0];
+    int common = kLead;
+    for (int l = 0; l < used; ++l)
     {
-        TriangleRun& run = runs[l];
-        while (run.warmup > 0 && run.sample < spans[l].count)
+        TriangleRun& run = *runs[l];
+        while (run.warmup > 0 && run.sample < spans[l]->count)
             run.next();
-        common = std::min(common, spans[l].count - run.sample);
+        common = std::min(common, spans[l]->count - run.sample);
     }
     if (common > 0)
     {
         TriangleLanes t;
         for (int l = 0; l < kTriangleLanes; ++l)
         {
-            const TriangleRun& run = runs[l];
+            const TriangleRun& run = *runs[l];
             t.integrator[l] = run.integrator;
             t.gain[l] = run.gain;
             t.gainWidth[l] = run.gainWidth;
@@ -245,11 +321,17 @@ void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
             t.triangle[l] = run.triangle;
             t.back[l] = run.saw + run.sample;
         }
-        runTriangleLanes(t, common, 2 * step->lookahead, lowFrequency ? leakLow : leakNormal,
-                         static_cast<double>(sampleRate));
-        for (int l = 0; l < kTriangleLanes; ++l)
+        const OscillatorBank& bank = *banks[0];
+        const int lag = 2 * bank.step->lookahead;
+        const float a = bank.lowFrequency ? bank.leakLow : bank.leakNormal;
+        const double rate = static_cast<double>(bank.sampleRate);
+        if (used == 2)
+            runTrianglePair(t, common, lag, a, rate);
+        else
+            runTriangleLanes(t, common, lag, a, rate);
+        for (int l = 0; l < used; ++l)
         {
-            TriangleRun& run = runs[l];
+            TriangleRun& run = *runs[l];
             run.integrator = t.integrator[l];
             run.gain = t.gain[l];
             run.gainWidth = t.gainWidth[l];
@@ -259,43 +341,98 @@ void OscillatorBank::renderTriangleLanes(const TriangleSpan* spans) noexcept
             run.sample += common;
         }
     }
-    for (int l = 0; l < kTriangleLanes; ++l)
+    for (int l = 0; l < used; ++l)
     {
-        TriangleRun& run = runs[l];
-        while (run.sample < spans[l].count)
+        TriangleRun& run = *runs[l];
+        while (run.sample < spans[l]->count)
             run.next();
         run.store();
     }
 }
 
-void OscillatorBank::renderTriangles() noexcept
+namespace
 {
-    int i = 0;
-    for (; triangleLanes && i + kTriangleLanes <= triangleSpanCount; i += kTriangleLanes)
-        renderTriangleLanes(triangleSpans + i);
-    for (; i + 2 <= triangleSpanCount; i += 2)
+// Two voices' triangles in turn, each over its own span.
+template <typename Run>
+void runInTurn(Run& first, int firstCount, Run& second, int secondCount) noexcept
+{
+    const int both = std::min(firstCount, secondCount);
+    for (int k = 0; k < both; ++k)
     {
-        TriangleRun first(*this, triangleSpans[i]);
-        TriangleRun second(*this, triangleSpans[i + 1]);
-        const int both = std::min(triangleSpans[i].count, triangleSpans[i + 1].count);
-        for (int k = 0; k < both; ++k)
-        {
-            first.next();
-            second.next();
-        }
-        for (int k = both; k < triangleSpans[i].count; ++k)
-            first.next();
-        for (int k = both; k < triangleSpans[i + 1].count; ++k)
-            second.next();
-        first.store();
-        second.store();
+        first.next();
+        second.next();
     }
-    if (i < triangleSpanCount)
+    for (int k = both; k < firstCount; ++k)
+        first.next();
+    for (int k = both; k < secondCount; ++k)
+        second.next();
+    first.store();
+    second.store();
+}
+} // namespace
+
+void OscillatorBank::renderTriangleList(OscillatorBank* const* banks,
+                                        const TriangleSpan* const* spans, int count,
+                                        bool lanes) noexcept
+{
+    // In lanes: groups of four, and the two or three left over in a group of their own.
+    // Without: two in turn. Either way a last one alone.
+    int i = 0;
+    for (; lanes && i + 2 <= count; i += kTriangleLanes)
+        renderTriangleLanes(banks + i, spans + i, std::min(kTriangleLanes, count - i));
+    for (; i + 2 <= count; i += 2)
     {
-        TriangleRun last(*this, triangleSpans[i]);
-        for (int k = 0; k < triangleSpans[i].count; ++k)
+        TriangleRun first(*banks[i], *spans[i]);
+        TriangleRun second(*banks[i + 1], *spans[i + 1]);
+        runInTurn(first, spans[i]->count, second, spans[i + 1]->count);
+    }
+    if (i < count)
+    {
+        TriangleRun last(*banks[i], *spans[i]);
+        for (int k = 0; k < spans[i]->count; ++k)
             last.next();
         last.store();
     }
+}
+
+int OscillatorBank::listTriangles(OscillatorBank** banks, const TriangleSpan** spans) noexcept
+{
+    for (int i = 0; i < triangleSpanCount; ++i)
+    {
+        banks[i] = this;
+        spans[i] = triangleSpans + i;
+    }
+    const int count = triangleSpanCount;
     triangleSpanCount = 0;
+    return count;
+}
+
+void OscillatorBank::renderTriangles() noexcept
+{
+    OscillatorBank* banks[kNumVoices];
+    const TriangleSpan* spans[kNumVoices];
+    const int count = listTriangles(banks, spans);
+    renderTriangleList(banks, spans, count, triangleLanes);
+}
+
+void OscillatorBank::renderTrianglesBeside(OscillatorBank& first, OscillatorBank& second) noexcept
+{
+    // Each voice's triangle depends on its own voice alone, so the order they run in does not
+    // matter: where the two banks' triangles share their constants, the voices of both fill the
+    // lanes together.
+    const bool together = first.triangleLanes && second.triangleLanes &&
+                          first.step == second.step && first.sampleRate == second.sampleRate &&
+                          (first.lowFrequency ? first.leakLow : first.leakNormal) ==
+                              (second.lowFrequency ? second.leakLow : second.leakNormal);
+    if (!together)
+    {
+        first.renderTriangles();
+        second.renderTriangles();
+        return;
+    }
+    OscillatorBank* banks[2 * kNumVoices];
+    const TriangleSpan* spans[2 * kNumVoices];
+    int count = first.listTriangles(banks, spans);
+    count += second.listTriangles(banks + count, spans + count);
+    renderTriangleList(banks, spans, count, true);
 }

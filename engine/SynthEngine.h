@@ -235,7 +235,8 @@ private:
     void readExternalInput() noexcept;
     void smoothGlobalControls() noexcept;
     void runVoiceControls() noexcept;
-    bool prepareVoice(int v) noexcept; // false: the voice is skipped for the rest of the loop
+    bool prepareVoice(int v) noexcept;  // false: the voice is skipped for the rest of the loop
+    bool resting(int v) const noexcept; // an idle voice whose sources are clear: nothing to do
     float glideFrequency(int v) noexcept;
     void pitchOscillators(int v, float frequencyHz) noexcept;
     void processComponents() noexcept;
@@ -329,6 +330,7 @@ private:
     // Components, by value, in construction order.
     OscillatorBank osc[3];
     bool plainVoiceSum = false;
+    bool pairedBanks = true; // oscillators 1 and 2 in one pass (off: one bank after the other)
     NoiseSource noise;
     LadderFilter filter;
     ContourGenerator filterContour;

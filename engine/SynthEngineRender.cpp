@@ -148,6 +148,15 @@ void SynthEngine::smoothGlobalControls() noexcept
     bendSource.block()[0] = c.bend;
 }
 
+[[gnu::always_inline]] inline bool SynthEngine::resting(int v) const noexcept
+{
+    // What prepareVoice would leave as it is and answer false for.
+    const int32_t stage = loudnessContour.stage(v);
+    return (stage == kStageFinished || stage == kStageIdle) && voices.state[v] != kVoicePlaying &&
+           voices.sourcesCleared[v] && controls.monoHandling == 0 && voices.pressure[v] == 0.0f &&
+           voices.pressureTarget[v] == 0.0f && voices.velocity[v] == 0.0f;
+}
+
 void SynthEngine::runVoiceControls() noexcept
 {
     // Voices left above a reduced count still run until they end, though they are not summed.
@@ -159,7 +168,7 @@ void SynthEngine::runVoiceControls() noexcept
 
     for (int v = 0; v < voiceCount; ++v)
     {
-        if (!prepareVoice(v))
+        if (resting(v) || !prepareVoice(v))
             continue;
 
         const float frequencyHz = glideFrequency(v);
@@ -351,8 +360,15 @@ void SynthEngine::processComponents() noexcept
     lfo.process();
     noise.process();
     osc[2].process();
-    osc[0].process();
-    osc[1].process();
+    if (pairedBanks)
+    {
+        OscillatorBank::processPair(osc[0], osc[1]);
+    }
+    else
+    {
+        osc[0].process();
+        osc[1].process();
+    }
     mixer.process();
     modSlots.process();
     filter.process();
@@ -424,4 +440,5 @@ void SynthEngine::setPlainPaths(bool on) noexcept
     amp.setPlainLanes(on);
     chorus.setPlainReads(on);
     plainVoiceSum = on;
+    pairedBanks = !on;
 }

@@ -1,5 +1,6 @@
 #include "VoiceAmp.h"
 
+#include "VoiceBits.h"
 #include "VoiceLanes.h"
 #include "simd/InstructionSets.h"
 #include "simd/Vectors.h"
@@ -232,6 +233,7 @@ void VoiceAmp::setStartValues() noexcept
         levelGoal[v] = 1.0f;
         dcState[v] = lastMain[v] = lastSecond[v] = 0.0f;
     }
+    playing = dcHeld = 0;
     volumeTarget = volume = 1.0f;
     audioInputs = outputCount = 0;
     saturation = false;
@@ -306,6 +308,7 @@ int VoiceAmp::set(const AmpSettings& s, AmpCode code) noexcept
             secondOut[v].zero();
         }
         states[v] = s.voiceState;
+        playing = voicebits::with(playing, v, s.voiceState == kVoicePlaying);
         break;
     }
     case ampSetVolume:
@@ -362,8 +365,11 @@ void VoiceAmp::process() noexcept
 
     // Every playing voice takes a lane; the last group's spare lanes run on silence.
     int count = 0;
-    for (int v = 0; v < voiceCount; ++v)
+    // Only the playing voices and those with a DC state still to clear have anything to do.
+    const uint32_t counted = voicebits::first(voiceCount);
+    for (uint32_t visit = (playing | dcHeld) & counted; visit != 0; visit &= visit - 1)
     {
+        const int v = voicebits::lowest(visit);
         if (states[v] == kVoicePlaying)
             prepareLane(v, count++);
         else if (dcState[v] != 0.0f)
@@ -479,6 +485,7 @@ void VoiceAmp::finishLane(int v, int l) noexcept
 {
     levelFactor[v] = levelState[l];
     dcState[v] = audioInput[v].record == nullptr ? 0.0f : flushed(dcLane[l]);
+    dcHeld = voicebits::with(dcHeld, v, dcState[v] != 0.0f);
     lastMain[v] = inLane[l];
     lastSecond[v] = outLane[l];
 
@@ -495,6 +502,7 @@ void VoiceAmp::silence(int v) noexcept
     if (saturation)
         saturator.resetVoice(v);
     dcState[v] = lastMain[v] = lastSecond[v] = 0.0f;
+    dcHeld &= ~voicebits::bit(v);
 }
 
 void VoiceAmp::release() noexcept

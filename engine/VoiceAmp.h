@@ -129,6 +129,8 @@ private:
     bool saturation = false;
     bool plainLaneKernels = false;
     int32_t states[kNumVoices];
+    uint32_t playing = 0; // bit v: states[v] is playing
+    uint32_t dcHeld = 0;  // bit v: dcState[v] is not 0
 
     // Derived. The DC blocker's and the second output's coefficients keep the values of the
     // rate that init had.

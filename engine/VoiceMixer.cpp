@@ -1,5 +1,6 @@
 #include "VoiceMixer.h"
 
+#include "VoiceBits.h"
 #include "VoiceLanes.h"
 #include "simd/InstructionSets.h"
 
@@ -186,6 +187,7 @@ int VoiceMixer::init(const MixerSettings& s, int code, int rate)
     {
         bus[v] = &channels[0][v].record();
         states[v] = kVoiceIdle;
+        playing &= ~voicebits::bit(v);
     }
     std::fill(&silentBlocks[0][0], &silentBlocks[0][0] + kMixerChannels * kNumVoices, 0);
     silentBlocksToRest = 1 + (history + block - 1) / block;
@@ -208,6 +210,7 @@ int VoiceMixer::set(const MixerSettings& s, MixerCode code) noexcept
             for (int c = 0; c < kMixerChannels; ++c)
                 channels[c][v].zero();
         states[v] = s.voiceState;
+        playing = voicebits::with(playing, v, s.voiceState == kVoicePlaying);
         break;
     case mixSetLevel:
         levels[limitChannel(s.channel)][v] = s.level;
@@ -270,12 +273,13 @@ void VoiceMixer::process() noexcept
             continue;
         }
         // Voices whose level is settled are done at once; those whose level glides wait, and
-        // then glide side by side.
+        // then glide side by side. A stopped voice already seen is passed over.
+        const uint32_t counted = voicebits::first(voiceCount);
+        uint32_t visit = (monoHandling ? ~0u : playing | ~stoppedSeen[c]) & counted;
         int gliding = 0;
-        for (int v = 0; v < voiceCount; ++v)
+        for (; visit != 0; visit &= visit - 1)
         {
-            if (stoppedSeen[c][v] && !monoHandling && states[v] != kVoicePlaying)
-                continue;
+            const int v = voicebits::lowest(visit);
             if (startVoice(c, v))
                 glidingVoices[gliding++] = v;
         }
@@ -290,9 +294,9 @@ bool VoiceMixer::startVoice(int c, int v) noexcept
 {
     if (!monoHandling && states[v] != kVoicePlaying)
     {
-        if (stoppedSeen[c][v])
+        if ((stoppedSeen[c] & voicebits::bit(v)) != 0)
             return false;
-        stoppedSeen[c][v] = true;
+        stoppedSeen[c] |= voicebits::bit(v);
         // A voice that stopped: its block is cleared once.
         SignalBuffer& buffer = channels[c][v];
         if (buffer.block()[1] != 0.0f)
@@ -304,7 +308,7 @@ bool VoiceMixer::startVoice(int c, int v) noexcept
         }
         return false;
     }
-    stoppedSeen[c][v] = false;
+    stoppedSeen[c] &= ~voicebits::bit(v);
     SignalBuffer& buffer = channels[c][v];
     SignalRecord& record = buffer.record();
     float* out = buffer.block();

@@ -115,10 +115,11 @@ private:
     float modulationSum[kMixerChannels][kNumVoices];    // the level slots' sum at the last block
     float modulationFactor[kMixerChannels][kNumVoices]; // and the factor it gave
     int32_t states[kNumVoices] = {};                    // as last sent, the same for every channel
+    uint32_t playing = 0;                               // bit v: states[v] is playing
     // A stopped voice's block already looked at: nothing writes it until the voice plays, so
     // the next blocks need not read it again.
-    bool stoppedSeen[kMixerChannels][kNumVoices] = {};
-    SignalRecord* bus[kNumVoices] = {}; // the head channel last processed for each voice
+    uint32_t stoppedSeen[kMixerChannels] = {}; // bit v for voice v
+    SignalRecord* bus[kNumVoices] = {};        // the head channel last processed for each voice
     // A member's silent blocks in a row (input or level missing), up to the number that leaves
     // its history and block all zeros.
     int silentBlocks[kMixerChannels][kNumVoices] = {};

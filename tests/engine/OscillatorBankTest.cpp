@@ -241,6 +241,97 @@ TEST(OscillatorBank, ATriangleAmongOthersIsTheSameAsATriangleAlone)
     }
 }
 
+TEST(OscillatorBank, TwoBanksInOnePassRenderAsOneAfterTheOther)
+{
+    // Two banks in one pass, their triangles side by side in lanes (two, three or four voices
+    // of either bank to a group), against one bank after the other with each triangle alone or
+    // in pairs, to the last bit; also where the second reads the first's outputs (hard sync,
+    // FM), so that the first must finish its block before the second renders.
+    enum class Link
+    {
+        None,
+        Sync,
+        Fm
+    };
+    struct Row
+    {
+        const char* what;
+        int firstVoices, secondVoices;
+        Link link;
+        float rate;
+    };
+    const Row rows[] = {{"one voice each", 1, 1, Link::None, 44100.0f},
+                        {"one voice each at 96 kHz", 1, 1, Link::None, 96000.0f},
+                        {"two and one", 2, 1, Link::None, 44100.0f},
+                        {"three and none", 3, 0, Link::None, 44100.0f},
+                        {"three and three", 3, 3, Link::None, 44100.0f},
+                        {"five and two", 5, 2, Link::None, 48000.0f},
+                        {"the second synced to the first", 1, 1, Link::Sync, 44100.0f},
+                        {"the second modulated by the first", 2, 2, Link::Fm, 44100.0f}};
+    constexpr int kBlocks = 80;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::vector<float> renders[2];
+        for (int paired = 0; paired < 2; ++paired)
+        {
+            OscillatorRig first(row.rate, 1);
+            OscillatorRig second(row.rate, 2);
+            std::vector<int> firstVoices(static_cast<std::size_t>(row.firstVoices));
+            std::vector<int> secondVoices(static_cast<std::size_t>(row.secondVoices));
+            std::iota(firstVoices.begin(), firstVoices.end(), 0);
+            std::iota(secondVoices.begin(), secondVoices.end(), 0);
+            first.bank.setTriangleLanes(paired == 1);
+            second.bank.setTriangleLanes(paired == 1);
+            for (int v : firstVoices)
+                first.waves(0, 0, 1, v, v % 2);
+            for (int v : secondVoices)
+            {
+                if (row.link == Link::Sync)
+                {
+                    second.waves(1, 1, 0, v);
+                    ASSERT_EQ(second.bank.attachInput(kOscSyncInput, first.sync(v), v, 1), 0);
+                }
+                else
+                {
+                    second.waves(0, 1, 1, v, (v + 1) % 2);
+                }
+                if (row.link == Link::Fm)
+                {
+                    ASSERT_EQ(second.bank.attachInput(kOscFmInput, &first.output(v), v, 2), 0);
+                }
+            }
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                const float hz = 300.0f + 170.0f * static_cast<float>(b % 5);
+                const float width = 0.3f + 0.05f * static_cast<float>(b % 9);
+                first.pitch(firstVoices, hz, width);
+                second.pitch(secondVoices, 1.5f * hz, 0.8f - width, row.link == Link::Sync ? 1 : 0);
+                if (paired == 1)
+                {
+                    OscillatorBank::processPair(first.bank, second.bank);
+                }
+                else
+                {
+                    first.bank.process();
+                    second.bank.process();
+                }
+                for (const auto* rig : {&first, &second})
+                    for (int v = 0; v < std::max(row.firstVoices, row.secondVoices); ++v)
+                    {
+                        const SignalRecord& r = rig->output(v);
+                        renders[paired].insert(renders[paired].end(), r.data, r.data + r.block);
+                    }
+            }
+        }
+        EXPECT_GT(measure::peak(renders[1]), 0.1);
+        ASSERT_EQ(renders[0].size(), renders[1].size());
+        for (std::size_t n = 0; n < renders[0].size(); ++n)
+            ASSERT_EQ(std::memcmp(&renders[0][n], &renders[1][n], sizeof(float)), 0)
+                << "sample " << n << ": " << renders[0][n] << " and " << renders[1][n];
+    }
+}
+
 TEST(OscillatorBank, ATriangleStartsCentredAtEveryStart)
 {
     // The integrator starts at the ideal triangle's value for the phase the voice starts at, so

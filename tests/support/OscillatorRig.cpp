@@ -40,17 +40,22 @@ void OscillatorRig::drift(float amount)
 
 void OscillatorRig::block(const std::vector<int>& voices, float hz, float width)
 {
+    pitch(voices, hz, width);
+    bank.process();
+}
+
+void OscillatorRig::pitch(const std::vector<int>& voices, float hz, float width, int syncMode)
+{
     for (int v : voices)
     {
         settings.voice = v;
         settings.frequencyHz = hz;
         settings.waveValue = width;
         settings.voiceState = kVoicePlaying;
-        settings.syncMode = 0;
+        settings.syncMode = syncMode;
         settings.lowFrequency = 0;
         bank.set(settings, oscSetPitch);
     }
-    bank.process();
 }
 
 std::vector<float> OscillatorRig::render(int samples, float hz, float width, int voice,

@@ -25,6 +25,8 @@ public:
                               int syncMode = 0, int lowFrequency = 0);
     // One block of every voice in `voices`, each at hz.
     void block(const std::vector<int>& voices, float hz, float width = 0.5f);
+    // The pitch of every voice in `voices` for the next block, which the caller processes.
+    void pitch(const std::vector<int>& voices, float hz, float width = 0.5f, int syncMode = 0);
     const SignalRecord& output(int voice) const { return *outputs[voice]; }
     SignalRecord* sync(int voice) { return bank.takeOutput(kOscSyncOutput, voice); }
     void idle(int voice);
