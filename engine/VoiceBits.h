@@ -8,6 +8,8 @@
 // with something to do, lowest first, rather than test every voice.
 namespace voicebits
 {
+static_assert(kNumVoices <= 32, "a voice set is one 32-bit mask");
+
 constexpr uint32_t bit(int voice) noexcept
 {
     return uint32_t{1} << voice;
