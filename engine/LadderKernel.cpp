@@ -15,6 +15,20 @@ namespace
 {
 constexpr int kStride = kNumVoices;
 
+// What a group alone reads of lane (or vector) j's coefficients beyond g, k, p and q: q's
+// powers and the products that linearFourth and the arctangent's scaled polynomial take.
+template <typename State> [[gnu::always_inline]] inline void alonePowers(State& s, int j) noexcept
+{
+    s.q2[j] = s.q[j] * s.q[j];
+    s.q3[j] = s.q2[j] * s.q[j];
+    s.q4[j] = s.q2[j] * s.q2[j];
+    s.pq[j] = s.p[j] * s.q[j];
+    s.carry[0][j] = s.q3[j] - s.p[j] * s.q4[j];
+    s.carry[1][j] = s.q2[j] - s.p[j] * s.q3[j];
+    s.carry[2][j] = s.q[j] - s.p[j] * s.q2[j];
+    s.nq4k[j] = -(s.q4[j] * s.k[j]);
+}
+
 // What the fourth section's new output takes from the old state and the gained input of lane (or
 // vector) j of a group alone, all but the fed-back arctangent. The sections are linear, so it is
 // the sum of each section's input and output carried up through the sections above it, each
@@ -202,14 +216,7 @@ runPlainGroups(LadderLanes& lanes, const LadderLaneSignals& signals, const int* 
             }
             for (int j = first; j < first + std::min(width, kLadderLaneGroup) && groups == 1; ++j)
             {
-                s.q2[j] = s.q[j] * s.q[j];
-                s.q3[j] = s.q2[j] * s.q[j];
-                s.q4[j] = s.q2[j] * s.q2[j];
-                s.pq[j] = s.p[j] * s.q[j];
-                s.carry[0][j] = s.q3[j] - s.p[j] * s.q4[j];
-                s.carry[1][j] = s.q2[j] - s.p[j] * s.q3[j];
-                s.carry[2][j] = s.q[j] - s.p[j] * s.q2[j];
-                s.nq4k[j] = -(s.q4[j] * s.k[j]);
+                alonePowers(s, j);
             }
         }
         for (int j = 0; j < width; ++j)
@@ -395,14 +402,7 @@ template <int vectors>
         load(s.q[i], signals.scale + at);
         if constexpr (vectors <= kGroupVectors)
         {
-            s.q2[i] = s.q[i] * s.q[i];
-            s.q3[i] = s.q2[i] * s.q[i];
-            s.q4[i] = s.q2[i] * s.q2[i];
-            s.pq[i] = s.p[i] * s.q[i];
-            s.carry[0][i] = s.q3[i] - s.p[i] * s.q4[i];
-            s.carry[1][i] = s.q2[i] - s.p[i] * s.q3[i];
-            s.carry[2][i] = s.q[i] - s.p[i] * s.q2[i];
-            s.nq4k[i] = -(s.q4[i] * s.k[i]);
+            alonePowers(s, i);
         }
     }
 }
